@@ -1,0 +1,3 @@
+-- Motivo propio de cada renglón devuelto; nulo: rige el de la devolución.
+
+ALTER TABLE devolucion_detalle ADD COLUMN motivo TEXT;
