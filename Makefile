@@ -1,0 +1,35 @@
+# Puntos de entrada: `make run` (la aplicación) y `make test` (todas las pruebas).
+SHELL := /bin/bash
+BUILD ?= build
+JOBS ?= $(shell nproc)
+TIPO ?= RelWithDebInfo
+
+.PHONY: run test build deps interfaz host bench fuzz clean
+
+deps:
+	@bash scripts/install-deps
+
+interfaz: deps
+	cd interfaz && npm run --silent build
+
+host: interfaz
+	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=$(TIPO) >/dev/null
+	cmake --build $(BUILD)/host -j $(JOBS)
+
+build: host
+
+run:
+	@$(MAKE) --no-print-directory build TIPO=Release
+	bash scripts/ejecutar
+
+test: build
+	bash scripts/probar
+
+bench: build
+	bash scripts/medir
+
+fuzz: deps
+	bash scripts/fuzz largo
+
+clean:
+	rm -rf $(BUILD) interfaz/dist

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "configuracion/archivos.hpp"
+#include "configuracion/configuracion.hpp"
+
+using namespace quelma;
+namespace fs = std::filesystem;
+
+namespace {
+std::string leer(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+TEST(Configuracion, Identidad) {
+  auto c = contexto_generado();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->producto, "Quelma");
+  EXPECT_EQ(c->version, "10.1.3");
+  EXPECT_TRUE(c->identificador.ends_with(".quelma"));
+  EXPECT_EQ(c->principal.etiqueta, "main");
+  EXPECT_EQ(c->principal.titulo, "Quelma");
+  EXPECT_EQ(c->principal.ancho, 1024);
+  EXPECT_EQ(c->principal.alto, 768);
+  EXPECT_EQ(c->principal.ancho_minimo, 800);
+  EXPECT_EQ(c->principal.alto_minimo, 600);
+  EXPECT_TRUE(c->principal.maximizada);
+  EXPECT_TRUE(c->principal.centrada);
+  EXPECT_FALSE(c->principal.visible);
+  EXPECT_FALSE(c->principal.marco_nativo);
+  EXPECT_EQ(c->actualizador.clave_publica.size(), 152u);
+  EXPECT_TRUE(c->actualizador.endpoint.starts_with("https://"));
+  EXPECT_TRUE(c->actualizador.endpoint.ends_with("/quelma/latest.json"));
+  EXPECT_EQ(c->actualizador.modo_instalacion, "passive");
+}
+
+TEST(Configuracion, PoliticaDeContenidoEnOrden) {
+  auto c = *contexto_generado();
+  std::string csp = c.texto_csp();
+  std::vector<std::string> directivas;
+  for (auto& [d, f] : c.csp) directivas.push_back(d);
+  EXPECT_EQ(directivas, (std::vector<std::string>{"default-src", "connect-src", "script-src", "frame-src", "img-src",
+                                                   "style-src"}));
+  EXPECT_TRUE(csp.starts_with("default-src 'self' ipc: http://ipc.localhost; connect-src 'self' ipc: "
+                              "http://ipc.localhost http://localhost:3000 https://"))
+      << csp;
+  EXPECT_NE(csp.find("img-src 'self' asset: http://asset.localhost data:; style-src 'self' 'unsafe-inline'"),
+            std::string::npos);
+  EXPECT_EQ(csp.find("font-src"), std::string::npos);
+  // frame-src solo admite al proveedor por HTTPS.
+  auto frame = std::find_if(c.csp.begin(), c.csp.end(), [](auto& p) { return p.first == "frame-src"; });
+  ASSERT_EQ(frame->second.size(), 1u);
+  EXPECT_TRUE(frame->second[0].starts_with("https://"));
+}
+
+TEST(Configuracion, PermisosDeVentanas) {
+  auto c = *contexto_generado();
+  EXPECT_EQ(permiso_permitir("abrir_base"), "allow-abrir-base");
+  EXPECT_EQ(permiso_negar("borrar_base"), "deny-borrar-base");
+  EXPECT_EQ(permiso_permitir("listar_impresoras"), "allow-listar-impresoras");
+  namespace op = operaciones;
+  for (auto o : {op::emitir_a, op::cerrar, op::minimizar, op::alternar_maximizar, op::arrastrar, op::esta_maximizada})
+    EXPECT_TRUE(c.admite_operacion("registro", o)) << o;
+  for (auto o : {op::escuchar, op::emitir, op::mostrar, op::crear_ventana, op::abrir_url, op::dialogo_abrir})
+    EXPECT_FALSE(c.admite_operacion("registro", o)) << o;
+  for (auto o : {op::mostrar, op::crear_ventana, op::escuchar, op::dialogo_guardar, op::reiniciar})
+    EXPECT_TRUE(c.admite_operacion("main", o)) << o;
+  // La principal no puede terminar el proceso ni abrir cuadros de mensaje.
+  EXPECT_FALSE(c.admite_operacion("main", "proceso:salir"));
+  EXPECT_FALSE(c.admite_operacion("main", "dialogo:mensaje"));
+  EXPECT_FALSE(c.admite_operacion("main", "actualizador:descargar_e_instalar"));
+}
+
+TEST(Configuracion, AbridorDeEnlacesSoloMensajeriaPorHttps) {
+  auto c = *contexto_generado();
+  const std::string h = c.anfitrion_mensajeria;
+  struct {
+    std::string url;
+    bool admitida;
+  } casos[] = {
+      {"https://" + h + "/5215512345678?text=Hola", true},
+      {"https://" + h, true},
+      {"HTTPS://" + h + "/x", true},
+      {"http://" + h + "/5215512345678", false},
+      {"https://otro.example/" + h, false},
+      {"https://" + h + ".otro.example/", false},
+      {"https://" + h + "@otro.example/", false},
+      {"https://usuario@" + h + "/", false},
+      {"https://" + h + ":8443/", false},
+      {"https://" + h + "/a b", false},
+      {"javascript:alert(1)", false},
+  };
+  for (auto& k : casos) EXPECT_EQ(c.admite_url("main", k.url), k.admitida) << k.url;
+  EXPECT_FALSE(c.admite_url("registro", "https://" + h + "/1"));
+}
+
+TEST(ArchivosEmbebidos, BusquedaConRespaldos) {
+  ASSERT_NE(buscar_archivo("/index.html"), nullptr);
+  EXPECT_EQ(buscar_archivo("")->ruta, "/index.html");
+  EXPECT_EQ(buscar_archivo("/registro")->ruta, "/registro.html");
+  EXPECT_EQ(buscar_archivo("/no/existe.js")->ruta, "/index.html");
+  EXPECT_EQ(buscar_archivo("/")->ruta, "/index.html");
+}
+
+TEST(ArchivosEmbebidos, CadaArchivoSeDescomprimeALosBytesCompilados) {
+  fs::path dist = QUELMA_DIST_DIR;
+  size_t n = 0;
+  for (auto& e : fs::recursive_directory_iterator(dist)) {
+    if (!e.is_regular_file()) continue;
+    std::string ruta = "/" + fs::relative(e.path(), dist).generic_string();
+    auto* a = buscar_archivo(ruta);
+    ASSERT_NE(a, nullptr) << ruta;
+    EXPECT_EQ(a->ruta, ruta);
+    EXPECT_EQ(descomprimir(*a), leer(e.path())) << ruta;
+    ++n;
+  }
+  EXPECT_EQ(n, archivos_embebidos().size());
+  EXPECT_EQ(tipo_mime("/assets/a.js"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(tipo_mime("/x.woff2"), "font/woff2");
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Decodificación de argumentos por clave, con los textos exactos del despachador.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/resultado.hpp"
+
+namespace quelma::argumentos {
+
+using Json = nlohmann::json;
+
+// "invalid args `{clave}` for command `{comando}`: {razon}"
+std::string error_argumento(std::string_view clave, std::string_view comando, std::string_view razon);
+
+// "command {comando} missing required key {clave}", ya envuelto en error_argumento.
+std::string error_falta(std::string_view clave, std::string_view comando);
+
+// Cómo describe el lector JSON un valor que no es del tipo esperado: "integer `5`", "string \"a\"", "map"...
+std::string describir(const Json& valor);
+// "invalid type: {describir(valor)}, expected {esperado}"
+std::string tipo_invalido(const Json& valor, std::string_view esperado);
+
+// El valor bajo la clave, o nulo si falta (las claves sobrantes se ignoran).
+const Json* buscar(const Json& args, std::string_view clave);
+
+Resultado<std::string> texto(const Json& args, std::string_view clave, std::string_view comando);
+// Falta o null -> nullopt.
+Resultado<std::optional<std::string>> texto_o_nulo(const Json& args, std::string_view clave,
+                                                   std::string_view comando);
+// Una lista de valores JSON cualesquiera.
+Resultado<std::vector<Json>> lista(const Json& args, std::string_view clave, std::string_view comando);
+// Una lista de números enteros de 0 a 255.
+Resultado<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view clave, std::string_view comando);
+
+}  // namespace quelma::argumentos

@@ -1,0 +1,86 @@
+#include "comandos/despachador.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "base_datos/base_datos.hpp"
+#include "comandos/comandos.hpp"
+#include "comandos/pool_hilos.hpp"
+#include "configuracion/configuracion.hpp"
+
+namespace quelma {
+
+namespace {
+
+Respuesta correr(const Comando& c, const std::string& args_json, BaseDatos& base) {
+  try {
+    Json args = args_json.empty() ? Json::object() : Json::parse(args_json);
+    if (auto d = decodificar_argumentos(c, args); !d) return {false, std::move(d.error())};
+    auto r = c.cuerpo(args, base);
+    if (!r) return {false, std::move(r.error())};
+    return {true, r->dump(-1, ' ', false, Json::error_handler_t::replace)};
+  } catch (const Json::parse_error& e) {
+    return {false, e.what()};
+  } catch (const std::exception& e) {
+    // Fin anormal del cuerpo: el texto del motor de tareas.
+    return {false, std::string("la tarea terminó de forma anormal: ") + e.what()};
+  } catch (...) {
+    return {false, "la tarea terminó de forma anormal"};
+  }
+}
+
+}  // namespace
+
+Despachador::Despachador(const Configuracion& configuracion, BaseDatos& base)
+    : configuracion_(configuracion), base_(base) {
+  unsigned n = std::max(4u, std::thread::hardware_concurrency());
+  bloqueante_ = std::make_unique<PoolHilos>(std::min(n, 16u));
+  tareas_ = std::make_unique<PoolHilos>(4);
+}
+
+Despachador::~Despachador() {
+  esperar_tareas();
+  tareas_.reset();
+  bloqueante_.reset();
+}
+
+void Despachador::esperar_tareas() {
+  tareas_->esperar_vacio();
+  bloqueante_->esperar_vacio();
+}
+
+void Despachador::llamar(std::string_view ventana, std::string_view nombre, std::string args_json,
+                         Responder responder) {
+  if (!configuracion_.admite_comando(ventana, nombre)) {
+    responder({false, "Command " + std::string(nombre) + " not allowed by ACL"});
+    return;
+  }
+  if (!manejador_comandos(nombre, std::move(args_json), responder))
+    responder({false, "Command " + std::string(nombre) + " not found"});
+}
+
+bool Despachador::manejador_comandos(std::string_view nombre, std::string args_json, Responder& responder) {
+  const Comando* c = buscar_comando(nombre);
+  if (!c) return false;
+  switch (c->clase) {
+    case ClaseComando::inmediato:
+      responder(correr(*c, args_json, base_));
+      break;
+    case ClaseComando::tarea_trabajador:
+      bloqueante_->encolar([c, a = std::move(args_json), r = std::move(responder), this]() mutable {
+        r(correr(*c, a, base_));
+      });
+      break;
+    case ClaseComando::tarea_propia:
+      tareas_->encolar([c, a = std::move(args_json), r = std::move(responder), this]() mutable {
+        r(correr(*c, a, base_));
+      });
+      break;
+  }
+  return true;
+}
+
+}  // namespace quelma

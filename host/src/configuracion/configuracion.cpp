@@ -1,0 +1,122 @@
+#include "configuracion/configuracion.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ajustes.hpp"
+
+namespace quelma {
+
+const std::vector<std::string_view>& nombres_comandos() {
+  static const std::vector<std::string_view> nombres = {
+      "abrir_base",        "cerrar_base",     "borrar_base",      "consultar",         "ejecutar_lote",
+      "crear_copia",       "listar_copias",   "borrar_copia",     "copiar_a",          "preparar_copia",
+      "consultar_copia",   "restaurar_copia", "calcular_hash_pin", "verificar_hash_pin", "listar_impresoras",
+      "imprimir_crudo",    "leer_secreto",    "guardar_secreto",  "borrar_secreto",    "guardar_archivo",
+      "datos_equipo"};
+  return nombres;
+}
+
+namespace {
+std::string con_guiones(std::string_view comando) {
+  std::string r(comando);
+  std::replace(r.begin(), r.end(), '_', '-');
+  return r;
+}
+}  // namespace
+
+std::string permiso_permitir(std::string_view comando) { return "allow-" + con_guiones(comando); }
+std::string permiso_negar(std::string_view comando) { return "deny-" + con_guiones(comando); }
+
+std::string Configuracion::texto_csp() const {
+  std::string r;
+  for (const auto& [directiva, fuentes] : csp) {
+    if (!r.empty()) r += "; ";
+    r += directiva;
+    for (const auto& f : fuentes) r += " " + f;
+  }
+  return r;
+}
+
+bool Configuracion::admite_comando(std::string_view ventana, std::string_view comando) const {
+  auto it = permisos.find(ventana);
+  if (it == permisos.end()) return false;
+  const auto& p = it->second;
+  return p.contains(permiso_permitir(comando)) && !p.contains(permiso_negar(comando));
+}
+
+bool Configuracion::admite_operacion(std::string_view ventana, std::string_view operacion) const {
+  auto it = permisos.find(ventana);
+  return it != permisos.end() && it->second.contains(std::string(operacion));
+}
+
+bool Configuracion::admite_url(std::string_view ventana, std::string_view url) const {
+  if (!admite_operacion(ventana, operaciones::abrir_url)) return false;
+  constexpr std::string_view esquema = "https://";
+  if (url.size() < esquema.size()) return false;
+  for (size_t i = 0; i < esquema.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != esquema[i]) return false;
+  std::string_view resto = url.substr(esquema.size());
+  size_t fin = resto.find_first_of("/?#");
+  std::string_view autoridad = resto.substr(0, fin);
+  // Sin usuario, contraseña ni puerto: solo el anfitrión exacto.
+  if (autoridad.size() != anfitrion_mensajeria.size()) return false;
+  for (size_t i = 0; i < autoridad.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(autoridad[i])) != anfitrion_mensajeria[i]) return false;
+  // Nada de espacios ni caracteres de control en el resto de la dirección.
+  return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+}
+
+Resultado<Configuracion> contexto_generado() {
+  Configuracion c;
+  c.identificador = ajustes::identificador;
+  c.producto = ajustes::producto;
+  c.version = ajustes::version;
+
+  c.principal.etiqueta = std::string(VENTANA_PRINCIPAL);
+  c.principal.pagina = "index.html";
+  c.principal.titulo = c.producto;
+
+  const std::string nube = ajustes::nube;
+  const std::string verificacion = ajustes::verificacion_script;
+  c.csp = {
+      {"default-src", {"'self'", "ipc:", "http://ipc.localhost"}},
+      {"connect-src", {"'self'", "ipc:", "http://ipc.localhost", "http://localhost:3000", nube}},
+      {"script-src", {"'self'", verificacion}},
+      {"frame-src", {verificacion}},
+      {"img-src", {"'self'", "asset:", "http://asset.localhost", "data:"}},
+      {"style-src", {"'self'", "'unsafe-inline'"}},
+  };
+
+  std::set<std::string> principal;
+  for (auto nombre : nombres_comandos()) principal.insert(permiso_permitir(nombre));
+  namespace op = operaciones;
+  for (auto o : {op::mostrar, op::ocultar, op::cerrar, op::minimizar, op::desminimizar, op::alternar_maximizar,
+                 op::arrastrar, op::enfocar, op::es_visible, op::esta_maximizada, op::esta_minimizada,
+                 op::esta_enfocada, op::factor_escala, op::posicion_exterior, op::tamano_interior,
+                 op::tamano_exterior, op::titulo, op::tema, op::listar_ventanas, op::crear_ventana,
+                 op::listar_webviews, op::emitir, op::emitir_a, op::escuchar, op::dejar_de_escuchar,
+                 op::version_app, op::nombre_app, op::identificador_app, op::dialogo_abrir, op::dialogo_guardar,
+                 op::abrir_url, op::reiniciar, op::buscar_actualizacion, op::descargar_actualizacion,
+                 op::instalar_actualizacion})
+    principal.insert(std::string(o));
+  c.permisos.emplace(std::string(VENTANA_PRINCIPAL), std::move(principal));
+
+  // La ventana de registro no llama comandos ni escucha: solo avisa a una ventana y se maneja a sí misma.
+  c.permisos.emplace(std::string(VENTANA_REGISTRO),
+                     std::set<std::string>{std::string(op::emitir_a), std::string(op::cerrar),
+                                           std::string(op::minimizar), std::string(op::alternar_maximizar),
+                                           std::string(op::arrastrar), std::string(op::esta_maximizada)});
+
+  c.anfitrion_mensajeria = ajustes::mensajeria;
+  std::transform(c.anfitrion_mensajeria.begin(), c.anfitrion_mensajeria.end(), c.anfitrion_mensajeria.begin(),
+                 [](unsigned char ch) { return std::tolower(ch); });
+
+  c.actualizador.endpoint = std::string(ajustes::descargas) + "/quelma/latest.json";
+  c.actualizador.clave_publica = ajustes::clave_actualizaciones;
+  c.actualizador.modo_instalacion = "passive";
+  if (c.actualizador.clave_publica.size() != 152) return fallo("clave de actualizaciones mal formada");
+  return c;
+}
+
+}  // namespace quelma

@@ -1,0 +1,50 @@
+// Ejecutable solo de pruebas: la misma configuración, permisos y tabla de comandos que la
+// aplicación. Lee una llamada JSON por línea en stdin y escribe una respuesta por línea en stdout.
+//   entrada: {"id": 1, "ventana": "main", "comando": "consultar", "args": {...}}
+//   salida:  {"id": 1, "ok": <valor>}  o  {"id": 1, "error": "texto"}
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "base_datos/base_datos.hpp"
+#include "comandos/despachador.hpp"
+#include "configuracion/configuracion.hpp"
+
+int main() {
+  using nlohmann::json;
+  std::ios::sync_with_stdio(false);
+  auto configuracion = quelma::contexto_generado();
+  if (!configuracion) {
+    std::cerr << configuracion.error() << "\n";
+    return 1;
+  }
+  quelma::BaseDatos base;
+  std::mutex salida;
+  auto escribir = [&](const json& id, const quelma::Respuesta& r) {
+    std::string linea = "{\"id\":" + id.dump() + (r.ok ? ",\"ok\":" + r.texto : ",\"error\":" + json(r.texto).dump(-1, ' ', false, json::error_handler_t::replace)) + "}\n";
+    std::lock_guard l(salida);
+    std::cout << linea << std::flush;
+  };
+  {
+    quelma::Despachador despachador(*configuracion, base);
+    std::string linea;
+    while (std::getline(std::cin, linea)) {
+      if (linea.empty()) continue;
+      json llamada;
+      try {
+        llamada = json::parse(linea);
+      } catch (const json::exception& e) {
+        escribir(nullptr, {false, e.what()});
+        continue;
+      }
+      json id = llamada.value("id", json(nullptr));
+      std::string ventana = llamada.value("ventana", std::string("main"));
+      std::string comando = llamada.value("comando", std::string());
+      std::string args = llamada.contains("args") ? llamada["args"].dump() : "{}";
+      despachador.llamar(ventana, comando, std::move(args), [&, id](quelma::Respuesta r) { escribir(id, r); });
+    }
+  }  // el despachador espera las tareas en curso antes de salir
+  return 0;
+}

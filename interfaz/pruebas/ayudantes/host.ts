@@ -1,0 +1,76 @@
+// Arranca el ejecutable de comandos del host (la misma tabla de comandos y
+// permisos que la aplicación) y ofrece un `invocar` con la semántica real.
+import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import type { Argumentos } from '../../src/plataforma/invocar';
+
+export const RUTA_COMANDOS =
+  process.env.QUELMA_COMANDOS ?? resolve(import.meta.dirname, '../../../build/host/quelma-comandos');
+
+export interface HostPrueba {
+  /** Carpeta que hace de XDG_DATA_HOME. */
+  datos: string;
+  /** Carpeta de datos de la aplicación dentro de `datos`. */
+  carpetaApp: string;
+  invocar<T = unknown>(nombre: string, args?: Argumentos, ventana?: string): Promise<T>;
+  /** Termina el proceso y borra la carpeta temporal (salvo que se pida conservarla). */
+  cerrar(opciones?: { conservar?: boolean }): Promise<void>;
+  proceso: ChildProcessWithoutNullStreams;
+}
+
+interface Pendiente {
+  resolver: (v: unknown) => void;
+  rechazar: (e: unknown) => void;
+}
+
+export async function abrirHost(opciones: { datos?: string; entorno?: Record<string, string> } = {}): Promise<HostPrueba> {
+  if (!existsSync(RUTA_COMANDOS)) throw new Error(`No existe ${RUTA_COMANDOS}: corre make build`);
+  const datos = opciones.datos ?? mkdtempSync(join(tmpdir(), 'quelma-prueba-'));
+  const proceso = spawn(RUTA_COMANDOS, [], {
+    env: { ...process.env, XDG_DATA_HOME: datos, ...opciones.entorno },
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  const pendientes = new Map<number, Pendiente>();
+  let siguiente = 1;
+  let stderr = '';
+  proceso.stderr.on('data', (b: Buffer) => {
+    stderr += b.toString();
+  });
+  const lineas = createInterface({ input: proceso.stdout });
+  lineas.on('line', (linea) => {
+    const r = JSON.parse(linea) as { id: number; ok?: unknown; error?: string };
+    const p = pendientes.get(r.id);
+    if (!p) return;
+    pendientes.delete(r.id);
+    if (typeof r.error === 'string') p.rechazar(r.error);
+    else p.resolver(r.ok ?? null);
+  });
+  const terminado = new Promise<void>((res) => proceso.on('close', () => res()));
+  proceso.on('close', (codigo) => {
+    for (const p of pendientes.values()) p.rechazar(new Error(`el host terminó (${codigo}): ${stderr}`));
+    pendientes.clear();
+  });
+  const { identificador } = (await import('../../../ajustes.json', { with: { type: 'json' } })).default as {
+    identificador: string;
+  };
+  return {
+    datos,
+    carpetaApp: join(datos, identificador),
+    proceso,
+    invocar<T>(nombre: string, args: Argumentos = {}, ventana = 'main'): Promise<T> {
+      const id = siguiente++;
+      return new Promise<T>((resolver, rechazar) => {
+        pendientes.set(id, { resolver: resolver as (v: unknown) => void, rechazar });
+        proceso.stdin.write(JSON.stringify({ id, ventana, comando: nombre, args }) + '\n');
+      });
+    },
+    async cerrar({ conservar = false } = {}) {
+      proceso.stdin.end();
+      await terminado;
+      if (!conservar && !opciones.datos) rmSync(datos, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,2 @@
+export { invocar, establecerTransporte, transporteWebView } from './invocar';
+export type { Argumentos, Transporte } from './invocar';
