@@ -1,0 +1,44 @@
+// Admisión, emparejamiento y decodificación de argumentos con JSON arbitrario.
+// Nunca corre los cuerpos: solo lo que el despachador hace antes de ellos.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "comandos/comandos.hpp"
+#include "configuracion/configuracion.hpp"
+
+namespace {
+const quelma::Configuracion& config() {
+  static const quelma::Configuracion c = *quelma::contexto_generado();
+  return c;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam) {
+  using nlohmann::json;
+  std::string texto(reinterpret_cast<const char*>(datos), tam);
+  json llamada = json::parse(texto, nullptr, false);
+  if (llamada.is_discarded() || !llamada.is_object()) {
+    // También el nombre crudo: el emparejamiento nunca debe fallar.
+    (void)quelma::buscar_comando(texto);
+    return 0;
+  }
+  std::string ventana = llamada.value("ventana", std::string("main"));
+  std::string nombre = llamada.value("comando", std::string());
+  const json args = llamada.contains("args") ? llamada["args"] : json::object();
+
+  bool admitido = config().admite_comando(ventana, nombre);
+  const quelma::Comando* c = quelma::buscar_comando(nombre);
+  // Lo admitido es siempre un comando; lo que no es comando nunca se admite.
+  if (admitido && !c) std::abort();
+  if (!c) return 0;
+  auto r = quelma::decodificar_argumentos(*c, args);
+  if (!r) {
+    // Todo error es un texto plano no vacío.
+    if (r.error().empty()) std::abort();
+    (void)json(r.error()).dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+  return 0;
+}
