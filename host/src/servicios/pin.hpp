@@ -1,0 +1,49 @@
+#pragma once
+// Hash de PIN con Argon2id en texto PHC. El hash guardado llega de fuera (una copia, una
+// restauración), así que la verificación lee el texto ella misma y acota su costo.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/resultado.hpp"
+
+namespace quelma::pin {
+
+// Parámetros con los que este programa calcula cada hash. Son también el techo de lo que
+// acepta al verificar: un hash más caro no se calcula.
+inline constexpr std::uint32_t kMemoriaKiB = 19456;
+inline constexpr std::uint32_t kPasadas = 2;
+inline constexpr std::uint32_t kCarriles = 1;
+inline constexpr std::size_t kBytesSal = 16;
+inline constexpr std::size_t kBytesSalida = 32;
+
+enum class Variante { argon2d, argon2i, argon2id };
+
+struct HashPhc {
+  Variante variante = Variante::argon2id;
+  std::uint32_t version = 0x10;  // sin campo v= el texto es de la versión 0x10
+  std::uint32_t memoria = 0;
+  std::uint32_t pasadas = 0;
+  std::uint32_t carriles = 0;
+  std::optional<std::vector<std::uint8_t>> sal;
+  std::optional<std::vector<std::uint8_t>> salida;
+};
+
+// Lee un texto PHC de Argon2. Un texto que no lo es, o que pide más memoria, pasadas o
+// carriles que los de este programa, da el texto del error.
+Resultado<HashPhc> leer_hash(std::string_view texto);
+
+// Un hash nuevo, con sal nueva del generador del sistema.
+Resultado<std::string> calcular(std::string_view pin);
+
+// true si el PIN corresponde; false si no, o si el hash no trae sal o salida.
+Resultado<bool> verificar(std::string_view pin, std::string_view hash);
+
+// Sal del generador criptográfico del sistema.
+Resultado<void> llenar_al_azar(std::uint8_t* destino, std::size_t bytes);
+
+std::string base64_sin_relleno(const std::uint8_t* datos, std::size_t bytes);
+
+}  // namespace quelma::pin
