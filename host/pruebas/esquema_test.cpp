@@ -175,11 +175,11 @@ Foto fotografiar(Base& b) {
     }
     std::string orden;
     for (auto& l : llave) orden += (orden.empty() ? "" : ", ") + l;
+    // SELECT * devuelve las columnas en orden de declaración.
+    const auto declaradas = b.filas("SELECT name FROM pragma_table_xinfo('" + tabla + "') ORDER BY cid");
     auto& filas = foto[tabla];
     for (auto& f : b.filas("SELECT * FROM " + tabla + " ORDER BY " + orden)) {
       std::map<std::string, std::string> fila;
-      // SELECT * devuelve las columnas en orden de declaración.
-      auto declaradas = b.filas("SELECT name FROM pragma_table_xinfo('" + tabla + "') ORDER BY cid");
       for (size_t i = 0; i < f.size(); ++i)
         fila[declaradas[i][0].substr(1, declaradas[i][0].size() - 2)] = f[i];
       filas.push_back(std::move(fila));
@@ -541,6 +541,348 @@ TEST_F(EsquemaFinal, LasReconstruccionesNoDejanRastroYLosIndicesCambiadosYaNoEst
           << t << " apunta a " << f[0];
       EXPECT_EQ(f[1], "'id'") << t;
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// Actualizaciones desde versiones viejas
+
+// Datos escritos como los escribía la aplicación en la versión 2.
+constexpr const char* kDatosV2 = R"sql(
+INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos) VALUES
+  ('a1', 'nA', '2024-01-01T09:00:00.000Z', 'Refresco 600 ml', 1800),
+  ('a2', 'nB', '2024-01-01T09:00:00.000Z', 'Pan dulce', 850);
+-- Fuera de orden a propósito: el folio no debe salir del orden de inserción.
+INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos) VALUES
+  ('vA-d', 'nA', '2024-01-03T09:00:00.000Z', 'eq1', 'u1', 1800, 0),
+  ('vA-c', 'nA', '2024-01-02T10:00:05.000Z', 'eq1', 'u1', 1800, 0),
+  ('vB-z', 'nB', '2024-01-02T10:00:05.000Z', 'eq2', 'u9', 850, 150),
+  ('vA-b', 'nA', '2024-01-02T10:00:05.000Z', 'eq1', 'u1', 3600, 400),
+  ('vB-y', 'nB', '2024-01-05T08:00:00.000Z', 'eq2', 'u9', 1700, 0),
+  ('vA-a', 'nA', '2024-01-02T10:00:00.000Z', 'eq1', 'u1', 1800, 200);
+INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas,
+                           precio_unitario_centavos, importe_centavos) VALUES
+  ('dA-a', 'nA', '2024-01-02T10:00:00.000Z', 'vA-a', 'a1', 1000, 1800, 1800),
+  ('dA-b', 'nA', '2024-01-02T10:00:05.000Z', 'vA-b', 'a1', 2000, 1800, 3600),
+  ('dB-z', 'nB', '2024-01-02T10:00:05.000Z', 'vB-z', 'a2', 1000, 850, 850);
+INSERT INTO cobro (id, negocio_id, creado_en, venta_id, metodo_pago, monto_centavos, recibido_centavos) VALUES
+  ('cA-a', 'nA', '2024-01-02T10:00:00.000Z', 'vA-a', 'efectivo', 1800, 2000),
+  ('cA-b', 'nA', '2024-01-02T10:00:05.000Z', 'vA-b', 'transferencia', 3600, 3600);
+INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, venta_id) VALUES
+  ('mA-0', 'nA', '2024-01-01T09:00:00.000Z', 'a1', 48000, 'entrada_inicial', NULL),
+  ('mA-a', 'nA', '2024-01-02T10:00:00.000Z', 'a1', -1000, 'venta', 'vA-a');
+INSERT INTO cola_cambios (id, negocio_id, creado_en, entidad, entidad_id, operacion, enviado_en) VALUES
+  ('q1', 'nA', '2024-01-02T10:00:00.000Z', 'venta', 'vA-a', 'crear', '2024-01-02T10:00:09.000Z'),
+  ('q2', 'nA', '2024-01-02T10:00:05.000Z', 'venta', 'vA-b', 'crear', NULL);
+INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES
+  ('dispositivo_id', '0190a1b2-0000-7000-8000-000000000001', '2024-01-01T08:00:00.000Z');
+)sql";
+
+// Versión 5: negocio, usuarios (el personal con PIN), catálogos, caja y fiado.
+constexpr const char* kDatosV5 = R"sql(
+INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', '2024-01-01T08:00:00.000Z');
+INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol, hash_pin) VALUES
+  ('u1', 'n1', '2024-01-01T08:00:00.000Z', 'Lupita', 'dueno', NULL),
+  ('u2', 'n1', '2024-01-01T08:05:00.000Z', 'Beto', 'cajero', '$argon2id$v=19$m=19456,t=2,p=1$c2FsdA$aGFzaGJldG8');
+INSERT INTO bitacora_auditoria (id, negocio_id, creado_en, usuario_id, dispositivo_id, accion, entidad,
+                                entidad_id, valor_nuevo) VALUES
+  ('b1', 'n1', '2024-01-01T08:05:00.000Z', 'u1', 'eq1', 'usuario_creado', 'usuario', 'u2', '{"nombre":"Beto"}');
+INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat1', 'n1', '2024-01-01T08:10:00.000Z', 'Bebidas');
+INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES
+  ('un1', 'n1', '2024-01-01T08:10:00.000Z', 'Pieza', 'pz', 0),
+  ('un2', 'n1', '2024-01-01T08:10:00.000Z', 'Kilo', 'kg', 1);
+INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos, codigo, categoria_id, unidad_id,
+                      costo_centavos, minimo_milesimas, anulado_en, anulado_por, motivo_anulacion) VALUES
+  ('a1', 'n1', '2024-01-01T08:20:00.000Z', 'Refresco 600 ml', 1800, '7501000000011', 'cat1', 'un1', 1200, 6000,
+   NULL, NULL, NULL),
+  ('a2', 'n1', '2024-01-01T08:21:00.000Z', 'Queso fresco', 12000, NULL, NULL, 'un2', NULL, NULL, NULL, NULL, NULL),
+  ('a3', 'n1', '2024-01-01T08:22:00.000Z', 'Chicle', 100, '7501000000028', NULL, 'un1', NULL, NULL,
+   '2024-01-02T08:00:00.000Z', 'u1', 'Ya no se vende');
+INSERT INTO cliente (id, negocio_id, creado_en, nombre, telefono, limite_credito_centavos, dias_credito) VALUES
+  ('c1', 'n1', '2024-01-01T08:30:00.000Z', 'Doña Mari', '5512345678', 50000, 15);
+INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en, cerrada_por,
+                         cerrada_en, efectivo_contado_centavos) VALUES
+  ('s1', 'n1', '2024-01-02T08:00:00.000Z', 'eq1', 'u2', '2024-01-02T08:00:00.000Z', 'u1',
+   '2024-01-02T20:00:00.000Z', 53600),
+  ('s2', 'n1', '2024-01-03T08:00:00.000Z', 'eq1', 'u2', '2024-01-03T08:00:00.000Z', NULL, NULL, NULL);
+INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, folio,
+                   cliente_id, sesion_caja_id, anulado_en, anulado_por, motivo_anulacion) VALUES
+  ('v1', 'n1', '2024-01-02T09:00:00.000Z', 'eq1', 'u2', 3600, 400, 1, NULL, 's1', NULL, NULL, NULL),
+  ('v2', 'n1', '2024-01-03T09:30:00.000Z', 'eq1', 'u2', 6000, 0, 2, 'c1', 's2', NULL, NULL, NULL),
+  ('v3', 'n1', '2024-01-03T10:00:00.000Z', 'eq1', 'u2', 1800, 0, 3, NULL, 's2', '2024-01-03T10:05:00.000Z', 'u1',
+   'Se cobró dos veces');
+INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas,
+                           precio_unitario_centavos, importe_centavos) VALUES
+  ('d1', 'n1', '2024-01-02T09:00:00.000Z', 'v1', 'a1', 2000, 1800, 3600),
+  ('d2', 'n1', '2024-01-03T09:30:00.000Z', 'v2', 'a2', 500, 12000, 6000),
+  ('d3', 'n1', '2024-01-03T10:00:00.000Z', 'v3', 'a1', 1000, 1800, 1800);
+INSERT INTO cobro (id, negocio_id, creado_en, venta_id, metodo_pago, monto_centavos, recibido_centavos) VALUES
+  ('cb1', 'n1', '2024-01-02T09:00:00.000Z', 'v1', 'efectivo', 3600, 4000),
+  ('cb2', 'n1', '2024-01-03T09:30:00.000Z', 'v2', 'transferencia', 6000, 6000),
+  ('cb3', 'n1', '2024-01-03T10:00:00.000Z', 'v3', 'efectivo', 1800, 1800);
+INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, venta_id) VALUES
+  ('mi1', 'n1', '2024-01-01T08:20:00.000Z', 'a1', 24000, 'entrada_inicial', NULL),
+  ('mi2', 'n1', '2024-01-02T09:00:00.000Z', 'a1', -2000, 'venta', 'v1'),
+  ('mi3', 'n1', '2024-01-03T09:30:00.000Z', 'a2', -500, 'venta', 'v2'),
+  ('mi4', 'n1', '2024-01-03T10:00:00.000Z', 'a1', -1000, 'venta', 'v3');
+INSERT INTO movimiento_efectivo (id, negocio_id, creado_en, sesion_caja_id, usuario_id, monto_centavos, tipo,
+                                 venta_id, motivo) VALUES
+  ('me1', 'n1', '2024-01-02T08:00:00.000Z', 's1', 'u2', 50000, 'apertura', NULL, NULL),
+  ('me2', 'n1', '2024-01-02T09:00:00.000Z', 's1', 'u2', 3600, 'venta', 'v1', NULL),
+  ('me3', 'n1', '2024-01-03T09:00:00.000Z', 's2', 'u2', -20000, 'salida', NULL, 'Pago de garrafones'),
+  ('me4', 'n1', '2024-01-03T10:00:00.000Z', 's2', 'u2', 1800, 'venta', 'v3', NULL),
+  ('me5', 'n1', '2024-01-03T10:05:00.000Z', 's2', 'u1', -1800, 'anulacion', 'v3', NULL);
+INSERT INTO movimiento_fiado (id, negocio_id, creado_en, cliente_id, usuario_id, monto_centavos, tipo, venta_id,
+                              sesion_caja_id, motivo) VALUES
+  ('mf1', 'n1', '2024-01-01T08:30:00.000Z', 'c1', 'u1', 6000, 'ajuste', NULL, NULL, 'Saldo del cuaderno'),
+  ('mf2', 'n1', '2024-01-03T11:00:00.000Z', 'c1', 'u2', -2000, 'abono', NULL, 's2', NULL);
+INSERT INTO cola_cambios (id, negocio_id, creado_en, entidad, entidad_id, operacion, enviado_en) VALUES
+  ('q1', 'n1', '2024-01-02T09:00:00.000Z', 'venta', 'v1', 'crear', '2024-01-02T09:00:04.000Z'),
+  ('q2', 'n1', '2024-01-03T09:30:00.000Z', 'venta', 'v2', 'crear', NULL),
+  ('q3', 'n1', '2024-01-03T10:00:00.000Z', 'venta', 'v3', 'crear', NULL);
+)sql";
+
+// Versión 10, sobre los datos de la 5: roles, descuentos con IVA por
+// renglón, devoluciones y un ticket en espera.
+constexpr const char* kDatosV10 = R"sql(
+INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r1', 'n1', '2024-02-01T08:00:00.000Z', 'Cajeros');
+INSERT INTO permiso_rol (id, negocio_id, creado_en, rol_id, clave, nivel) VALUES
+  ('pr1', 'n1', '2024-02-01T08:00:00.000Z', 'r1', 'terminal.venta', 'escritura'),
+  ('pr2', 'n1', '2024-02-01T08:00:00.000Z', 'r1', 'caja.corte', 'lectura');
+UPDATE usuario SET rol_id = 'r1', version = version + 1 WHERE id = 'u2';
+UPDATE negocio SET iva_puntos_base = 800, corte_modo = 'por_turno', version = version + 1;
+INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, folio,
+                   sesion_caja_id, descuento_centavos, redondeo_efectivo_centavos) VALUES
+  ('v4', 'n1', '2024-02-01T10:00:00.000Z', 'eq1', 'u2', 5400, 100, 4, 's2', 200, 50);
+INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas,
+                           precio_unitario_centavos, importe_centavos, nombre_articulo, descuento_centavos,
+                           iva_puntos_base, iva_centavos) VALUES
+  ('d4', 'n1', '2024-02-01T10:00:00.000Z', 'v4', 'a1', 2000, 1800, 3600, 'Refresco 600 ml', 130, 800, 257),
+  ('d5', 'n1', '2024-02-01T10:00:00.000Z', 'v4', 'a2', 167, 12000, 2004, 'Queso fresco', 70, 0, 0);
+INSERT INTO devolucion (id, negocio_id, creado_en, venta_id, usuario_id, forma, monto_centavos, motivo) VALUES
+  ('dv1', 'n1', '2024-02-02T09:00:00.000Z', 'v1', 'u2', 'efectivo', 1800, 'Venía abierto'),
+  ('dv2', 'n1', '2024-02-02T09:10:00.000Z', 'v4', 'u1', 'transferencia', 2500, 'Se arrepintió');
+INSERT INTO devolucion_detalle (id, negocio_id, creado_en, devolucion_id, detalle_venta_id, cantidad_milesimas,
+                                monto_centavos) VALUES
+  ('dd1', 'n1', '2024-02-02T09:00:00.000Z', 'dv1', 'd1', 1000, 1800),
+  ('dd2', 'n1', '2024-02-02T09:10:00.000Z', 'dv2', 'd4', 1000, 1735),
+  ('dd3', 'n1', '2024-02-02T09:10:00.000Z', 'dv2', 'd5', 100, 765);
+INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en, resuelto_en) VALUES
+  ('te1', 'n1', 'u2', '{"renglones":[{"articulo":"a1","cantidad":1000}]}', '2024-02-03T12:00:00.000Z', NULL);
+)sql";
+
+// Versión 13, sobre la 10: una supervisora con PIN y rol, y registros que
+// apuntan a ella en cada tabla que nombra a un usuario.
+constexpr const char* kDatosV13 = R"sql(
+INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol, hash_pin, intentos_pin, bloqueado_hasta, rol_id) VALUES
+  ('u3', 'n1', '2024-03-01T08:00:00.000Z', 'Chela', 'supervisor',
+   '$argon2id$v=19$m=19456,t=2,p=1$c2FsZGVjaGVsYQ$aGFzaGNoZWxh', 2, '2024-03-01T10:15:00.000Z', 'r1');
+INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en, cerrada_por,
+                         cerrada_en, efectivo_contado_centavos) VALUES
+  ('s3', 'n1', '2024-03-01T08:00:00.000Z', 'eq2', 'u3', '2024-03-01T08:00:00.000Z', 'u3',
+   '2024-03-01T18:00:00.000Z', 90000);
+INSERT INTO movimiento_efectivo (id, negocio_id, creado_en, sesion_caja_id, usuario_id, monto_centavos, tipo) VALUES
+  ('me6', 'n1', '2024-03-01T08:00:00.000Z', 's3', 'u3', 90000, 'apertura');
+INSERT INTO movimiento_fiado (id, negocio_id, creado_en, cliente_id, usuario_id, monto_centavos, tipo,
+                              sesion_caja_id, motivo, forma_pago, redondeo_efectivo_centavos, anula_id) VALUES
+  ('mf3', 'n1', '2024-03-01T09:00:00.000Z', 'c1', 'u3', -1000, 'abono', 's3', NULL, 'efectivo', 50, NULL),
+  ('mf4', 'n1', '2024-03-01T09:05:00.000Z', 'c1', 'u3', 1000, 'anulacion', NULL, 'Abono mal capturado', NULL, 0,
+   'mf3');
+INSERT INTO devolucion (id, negocio_id, creado_en, venta_id, usuario_id, forma, monto_centavos, motivo) VALUES
+  ('dv3', 'n1', '2024-03-01T11:00:00.000Z', 'v2', 'u3', 'fiado', 1200, 'En mal estado');
+INSERT INTO devolucion_detalle (id, negocio_id, creado_en, devolucion_id, detalle_venta_id, cantidad_milesimas,
+                                monto_centavos, motivo) VALUES
+  ('dd4', 'n1', '2024-03-01T11:00:00.000Z', 'dv3', 'd2', 100, 1200, 'Olía raro');
+INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en, resuelto_en) VALUES
+  ('te2', 'n1', 'u3', '{"renglones":[]}', '2024-03-01T12:00:00.000Z', '2024-03-01T12:10:00.000Z');
+UPDATE cola_cambios SET rechazado_en = '2024-03-01T12:00:00.000Z', motivo_rechazo = 'documento inválido'
+  WHERE id = 'q3';
+)sql";
+
+class EsquemaActualizacion : public ConCarpeta {
+ protected:
+  // Lleva el archivo por las versiones dadas, cargando en cada una sus datos,
+  // con llaves foráneas encendidas como escribe la aplicación.
+  void preparar(Base& b, std::initializer_list<std::pair<int, const char*>> pasos) {
+    for (const auto& [version, datos] : pasos) {
+      ASSERT_EQ(migrar(b, version), "");
+      ASSERT_EQ(b.entero("PRAGMA user_version"), version);
+      ASSERT_EQ(b.ejecutar(datos), "") << "datos de la versión " << version;
+    }
+  }
+
+  // Migra a la última versión y comprueba que cada fila y valor siguen ahí.
+  void migrar_conservando(Base& b) {
+    const Foto antes = fotografiar(b);
+    ASSERT_EQ(migrar(b), "");
+    EXPECT_EQ(b.entero("PRAGMA user_version"), kUltimaVersion);
+    esperar_filas_intactas(antes, fotografiar(b));
+  }
+};
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion2NumeraLasVentasDeCadaNegocioPorInstanteYLuegoPorId) {
+  Base b(ruta());
+  preparar(b, {{2, kDatosV2}});
+  migrar_conservando(b);
+  EXPECT_EQ(b.filas("SELECT id, folio FROM venta ORDER BY negocio_id, folio"),
+            (std::vector<Fila>{{"'vA-a'", "1"},
+                               {"'vA-b'", "2"},
+                               {"'vA-c'", "3"},
+                               {"'vA-d'", "4"},
+                               {"'vB-z'", "1"},
+                               {"'vB-y'", "2"}}));
+  // Las columnas nuevas toman su omisión en las filas viejas.
+  EXPECT_EQ(b.filas("SELECT DISTINCT descuento_centavos, redondeo_efectivo_centavos, cotizacion_id, anulado_en "
+                    "FROM venta"),
+            (std::vector<Fila>{{"0", "0", "NULL", "NULL"}}));
+  EXPECT_EQ(b.filas("SELECT DISTINCT descuento_centavos, iva_puntos_base, iva_centavos, ahorro_centavos, "
+                    "presentacion_cantidad, costo_unitario_centavos, promocion_id FROM detalle_venta"),
+            (std::vector<Fila>{{"0", "0", "0", "0", "NULL", "NULL", "NULL"}}));
+  EXPECT_EQ(b.filas("SELECT id FROM cola_cambios WHERE enviado_en IS NULL AND rechazado_en IS NULL"),
+            (std::vector<Fila>{{"'q2'"}}));
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion5ConservaCobrosMovimientosYColaAlReconstruirlos) {
+  Base b(ruta());
+  preparar(b, {{5, kDatosV5}});
+  migrar_conservando(b);
+  // Los movimientos viejos quedan sin usuario, motivo ni compra.
+  EXPECT_EQ(b.filas("SELECT count(*) FROM movimiento_inventario WHERE usuario_id IS NULL AND motivo IS NULL "
+                    "AND compra_id IS NULL"),
+            (std::vector<Fila>{{"4"}}));
+  EXPECT_EQ(b.filas("SELECT iva_puntos_base, corte_modo, corte_dias_maximos, vender_sin_existencias, rfc "
+                    "FROM negocio"),
+            (std::vector<Fila>{{"1600", "'libre'", "NULL", "1", "NULL"}}));
+  EXPECT_EQ(b.filas("SELECT id, lleva_iva, tiene_caducidad, dias_aviso_caducidad FROM articulo ORDER BY id"),
+            (std::vector<Fila>{{"'a1'", "1", "0", "NULL"}, {"'a2'", "1", "0", "NULL"}, {"'a3'", "1", "0", "NULL"}}));
+  // Cada cobro y movimiento sigue apuntando a su venta.
+  EXPECT_EQ(b.entero("SELECT count(*) FROM cobro JOIN venta ON venta.id = cobro.venta_id"), 3);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM movimiento_inventario m JOIN venta v ON v.id = m.venta_id"), 3);
+  // Las tablas reconstruidas ya aceptan lo nuevo y siguen vigilando llaves.
+  EXPECT_EQ(b.ejecutar("INSERT INTO cobro (id, negocio_id, creado_en, venta_id, metodo_pago, monto_centavos, "
+                       "recibido_centavos) VALUES ('cb4', 'n1', 'T', 'v2', 'fiado', 100, 0)"),
+            "");
+  EXPECT_EQ(b.ejecutar("INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, "
+                       "cantidad_milesimas, tipo, venta_id) VALUES ('mi9', 'n1', 'T', 'a1', 1000, 'devolucion', "
+                       "'no-existe')"),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(b.ejecutar("INSERT INTO cola_cambios (id, negocio_id, creado_en, entidad, entidad_id, operacion) "
+                       "VALUES ('q9', 'n1', 'T', 'articulo', 'a1', 'actualizar')"),
+            "");
+}
+
+TEST_F(EsquemaActualizacion, UnMovimientoViejoQueRompeLaReglaNuevaDetieneLaMigracionSinPerderNada) {
+  Base b(ruta());
+  preparar(b, {{5, kDatosV5}});
+  // La versión 5 no exigía venta en un movimiento de venta; la 6 sí. Antes
+  // que copiar mal o tirar la fila, la migración entera no se aplica.
+  ASSERT_EQ(b.ejecutar("INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, "
+                       "cantidad_milesimas, tipo) VALUES ('mi9', 'n1', 'T', 'a1', -1000, 'venta')"),
+            "");
+  const Foto antes = fotografiar(b);
+  EXPECT_EQ(migrar(b), "Falló la migración 6: CHECK constraint failed: movimiento_inventario_venta");
+  EXPECT_EQ(b.entero("PRAGMA user_version"), 5);
+  const Foto despues = fotografiar(b);
+  EXPECT_EQ(antes, despues);
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion10LasDevolucionesYSusRenglonesSiguenLigados) {
+  Base b(ruta());
+  preparar(b, {{5, kDatosV5}, {10, kDatosV10}});
+  migrar_conservando(b);
+  EXPECT_EQ(b.filas("SELECT dd.id, d.id, d.forma FROM devolucion_detalle dd "
+                    "JOIN devolucion d ON d.id = dd.devolucion_id ORDER BY dd.id"),
+            (std::vector<Fila>{{"'dd1'", "'dv1'", "'efectivo'"},
+                               {"'dd2'", "'dv2'", "'transferencia'"},
+                               {"'dd3'", "'dv2'", "'transferencia'"}}));
+  EXPECT_EQ(b.entero("SELECT count(*) FROM devolucion_detalle WHERE motivo IS NULL"), 3);
+  EXPECT_EQ(b.ejecutar("INSERT INTO devolucion (id, negocio_id, creado_en, venta_id, usuario_id, forma, "
+                       "monto_centavos, motivo) VALUES ('dv9', 'n1', 'T', 'v4', 'u2', 'fiado', 100, 'Cambio')"),
+            "");
+  // La hija reconstruida apunta a la devolución nueva, no a un nombre temporal.
+  EXPECT_EQ(b.ejecutar("INSERT INTO devolucion_detalle (id, negocio_id, creado_en, devolucion_id, "
+                       "detalle_venta_id, cantidad_milesimas, monto_centavos) "
+                       "VALUES ('dd9', 'n1', 'T', 'dv-fantasma', 'd4', 100, 10)"),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(b.ejecutar("INSERT INTO devolucion_detalle (id, negocio_id, creado_en, devolucion_id, "
+                       "detalle_venta_id, cantidad_milesimas, monto_centavos) "
+                       "VALUES ('dd9', 'n1', 'T', 'dv9', 'd4', 100, 10)"),
+            "");
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion13LaSupervisoraConservaPinRolYCadaReferencia) {
+  Base b(ruta());
+  preparar(b, {{5, kDatosV5}, {10, kDatosV10}, {13, kDatosV13}});
+  // Antes de la 14 el personal no podía quedar sin PIN.
+  EXPECT_EQ(b.ejecutar("INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) "
+                       "VALUES ('u4', 'n1', 'T', 'Toño', 'cajero')"),
+            "CHECK constraint failed: usuario_pin");
+  migrar_conservando(b);
+  EXPECT_EQ(b.filas("SELECT hash_pin, rol, rol_id, intentos_pin, bloqueado_hasta FROM usuario WHERE id = 'u3'"),
+            (std::vector<Fila>{{"'$argon2id$v=19$m=19456,t=2,p=1$c2FsZGVjaGVsYQ$aGFzaGNoZWxh'", "'supervisor'",
+                                "'r1'", "2", "'2024-03-01T10:15:00.000Z'"}}));
+  // Cada tabla que nombra a un usuario lo sigue encontrando.
+  EXPECT_EQ(b.entero("SELECT (SELECT count(*) FROM sesion_caja s JOIN usuario u ON u.id = s.abierta_por "
+                     "  WHERE u.id = 'u3') "
+                     "+ (SELECT count(*) FROM sesion_caja s JOIN usuario u ON u.id = s.cerrada_por WHERE u.id = 'u3') "
+                     "+ (SELECT count(*) FROM movimiento_efectivo m JOIN usuario u ON u.id = m.usuario_id "
+                     "  WHERE u.id = 'u3') "
+                     "+ (SELECT count(*) FROM movimiento_fiado m JOIN usuario u ON u.id = m.usuario_id "
+                     "  WHERE u.id = 'u3') "
+                     "+ (SELECT count(*) FROM devolucion d JOIN usuario u ON u.id = d.usuario_id WHERE u.id = 'u3') "
+                     "+ (SELECT count(*) FROM ticket_espera t JOIN usuario u ON u.id = t.usuario_id "
+                     "  WHERE u.id = 'u3')"),
+            7);
+  // Ya se acepta personal sin PIN (llega así de la nube); las llaves hacia
+  // usuario y los tres índices siguen en pie.
+  EXPECT_EQ(b.ejecutar("INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol, rol_id) "
+                       "VALUES ('u4', 'n1', 'T', 'Toño', 'cajero', 'r1')"),
+            "");
+  EXPECT_EQ(b.ejecutar("INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en) "
+                       "VALUES ('s9', 'n1', 'T', 'eq1', 'fantasma', 'T')"),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(b.ejecutar("INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) "
+                       "VALUES ('u5', 'n1', 'T', 'Otro dueño', 'dueno')"),
+            "UNIQUE constraint failed: usuario.negocio_id");
+  EXPECT_EQ(b.ejecutar("UPDATE usuario SET rol_id = 'rol-fantasma' WHERE id = 'u4'"), "FOREIGN KEY constraint failed");
+}
+
+TEST_F(EsquemaActualizacion, FoliosRepetidosYDosSesionesAbiertasSoloCabenDesdeLaVersion27) {
+  Base b(ruta());
+  preparar(b, {{26, R"sql(
+    INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
+    INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) VALUES ('u1', 'n1', 'T', 'Lupita', 'dueno');
+    INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, folio)
+      VALUES ('v1', 'n1', 'T', 'eq1', 'u1', 100, 0, 7);
+    INSERT INTO cotizacion (id, negocio_id, creado_en, folio, usuario_id, vigente_hasta, total_centavos)
+      VALUES ('ct1', 'n1', 'T', 3, 'u1', '2024-05-08', 100);
+    INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en)
+      VALUES ('s1', 'n1', 'T', 'eq1', 'u1', 'T');
+  )sql"}});
+  const std::string otra_venta =
+      "INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, "
+      "folio) VALUES ('v2', 'n1', 'T', 'eq2', 'u1', 100, 0, 7)";
+  const std::string otra_cotizacion =
+      "INSERT INTO cotizacion (id, negocio_id, creado_en, folio, usuario_id, vigente_hasta, total_centavos) "
+      "VALUES ('ct2', 'n1', 'T', 3, 'u1', '2024-05-08', 100)";
+  const std::string otra_sesion =
+      "INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en) "
+      "VALUES ('s2', 'n1', 'T', 'eq2', 'u1', 'T')";
+  EXPECT_EQ(b.ejecutar(otra_venta), "UNIQUE constraint failed: venta.negocio_id, venta.folio");
+  EXPECT_EQ(b.ejecutar(otra_cotizacion), "UNIQUE constraint failed: cotizacion.negocio_id, cotizacion.folio");
+  EXPECT_EQ(b.ejecutar(otra_sesion), "UNIQUE constraint failed: sesion_caja.negocio_id");
+  migrar_conservando(b);
+  EXPECT_EQ(b.ejecutar(otra_venta), "");
+  EXPECT_EQ(b.ejecutar(otra_cotizacion), "");
+  EXPECT_EQ(b.ejecutar(otra_sesion), "");
+}
+
+TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {
+  Base b(ruta());
+  ASSERT_EQ(migrar(b), "");
+  const std::string esquema = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema")[0][0];
+  ASSERT_EQ(migrar(b), "");
+  EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema")[0][0], esquema);
 }
 
 }  // namespace
