@@ -1,0 +1,34 @@
+// Texto para buscar y para los avatares de personas.
+
+/** Para comparar en búsquedas: sin diacríticos (acentos, tilde de la ñ, diéresis), en minúsculas y recortado. */
+export function normalizarBusqueda(texto: string): string {
+  return texto.normalize('NFD').replace(/\p{Diacritic}/gu, '').toLowerCase().trim();
+}
+
+// Se comparan tal como están escritas: "De" con mayúscula sí cuenta.
+const PALABRAS_MENORES: ReadonlySet<string> = new Set(['de', 'del', 'el', 'la', 'las', 'los', 'y', 'con']);
+
+function primeraLetra(palabra: string): string {
+  for (const caracter of palabra) return caracter;
+  return '';
+}
+
+/** "María de la Luz" da ML, "Ana" da A. */
+export function iniciales(nombre: string): string {
+  const palabras = nombre.split(/\s+/).filter((p) => p !== '');
+  const primera = palabras[0];
+  if (primera === undefined) return '';
+  const segunda = palabras.slice(1).find((p) => !PALABRAS_MENORES.has(p));
+  return (primeraLetra(primera) + (segunda === undefined ? '' : primeraLetra(segunda))).toLocaleUpperCase('es-MX');
+}
+
+const COLOR_DUENO = '#1f6fef';
+const COLORES_AVATAR = ['#d6336c', '#7048e8', '#0c8599', '#e8590c', '#2f9e44', '#c2255c'] as const;
+
+/** Color fijo por nombre, para que cada persona se reconozca igual en todas las pantallas. */
+export function colorAvatar(nombre: string, esDueno: boolean): string {
+  if (esDueno) return COLOR_DUENO;
+  let h = 0;
+  for (const caracter of nombre) h = (h * 31 + (caracter.codePointAt(0) ?? 0)) % 9973;
+  return COLORES_AVATAR[h % COLORES_AVATAR.length] ?? COLORES_AVATAR[0];
+}
