@@ -1,20 +1,67 @@
 #pragma once
-// Estado administrado del host: un candado alrededor de la conexión opcional.
+// Estado administrado del host: un candado alrededor de la conexión opcional. No guarda ruta:
+// cada comando la deriva otra vez de su argumento `archivo`.
+#include <exception>
 #include <mutex>
+#include <optional>
 
-struct sqlite3;
+#include "base_datos/conexion.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace quelma {
 
+inline constexpr const char* TEXTO_CONEXION_INUTILIZABLE = "La conexión quedó inutilizable";
+inline constexpr const char* TEXTO_BASE_NO_ABIERTA = "La base de datos no está abierta";
+
 class BaseDatos {
  public:
+  // Acceso exclusivo a la conexión mientras vive. Si el cuerpo que lo tiene termina por una
+  // excepción, el candado queda marcado para siempre: a medio camino la conexión pudo quedar
+  // dentro de una transacción o con una migración a medias, y nadie debe volver a usarla.
+  class Acceso {
+   public:
+    Acceso(Acceso&& otro) noexcept
+        : base_(otro.base_), cerrojo_(std::move(otro.cerrojo_)), excepciones_(otro.excepciones_) {}
+    Acceso& operator=(Acceso&&) = delete;
+    ~Acceso() {
+      if (cerrojo_.owns_lock() && std::uncaught_exceptions() > excepciones_) base_->envenenada_ = true;
+    }
+
+    // Vacía cuando no hay base abierta.
+    std::optional<Conexion>& conexion() { return base_->conexion_; }
+
+   private:
+    friend class BaseDatos;
+    explicit Acceso(BaseDatos& base)
+        : base_(&base), cerrojo_(base.candado_), excepciones_(std::uncaught_exceptions()) {}
+
+    BaseDatos* base_;
+    std::unique_lock<std::mutex> cerrojo_;
+    int excepciones_;
+  };
+
   BaseDatos() = default;
   BaseDatos(const BaseDatos&) = delete;
   BaseDatos& operator=(const BaseDatos&) = delete;
 
-  std::mutex candado;
-  bool envenenada = false;       // un cuerpo terminó de forma anormal con el candado tomado
-  sqlite3* conexion = nullptr;   // sin conexión hasta abrir_base
+  // Espera el candado. Si un cuerpo terminó de forma anormal con él tomado: "La conexión quedó inutilizable".
+  Resultado<Acceso> tomar() {
+    Acceso acceso(*this);
+    if (envenenada_) return fallo(TEXTO_CONEXION_INUTILIZABLE);
+    return Resultado<Acceso>(std::in_place, std::move(acceso));
+  }
+
+  // Toma el candado y exige una conexión abierta (consultar, ejecutar_lote y quienes los imitan).
+  Resultado<Acceso> tomar_abierta() {
+    auto acceso = tomar();
+    if (acceso && !acceso->conexion()) return fallo(TEXTO_BASE_NO_ABIERTA);
+    return acceso;
+  }
+
+ private:
+  std::mutex candado_;
+  bool envenenada_ = false;
+  std::optional<Conexion> conexion_;
 };
 
 }  // namespace quelma

@@ -1,11 +1,46 @@
+// Los comandos de la conexión compartida. Cada uno toma el candado de BaseDatos durante todo su
+// trabajo, así las sentencias sobre la única conexión nunca se intercalan.
+#include <nlohmann/json.hpp>
+
+#include "base_datos/base_datos.hpp"
+#include "base_datos/consultas.hpp"
+#include "base_datos/rutas.hpp"
 #include "comandos/comandos.hpp"
-#include "comandos/pendiente.hpp"
+#include "migraciones/migrar.hpp"
 
 namespace quelma {
 
-Resultado<Json> comando_abrir_base(const Json&, BaseDatos&) { return sin_construir("abrir_base"); }
-Resultado<Json> comando_cerrar_base(const Json&, BaseDatos&) { return sin_construir("cerrar_base"); }
-Resultado<Json> comando_consultar(const Json&, BaseDatos&) { return sin_construir("consultar"); }
-Resultado<Json> comando_ejecutar_lote(const Json&, BaseDatos&) { return sin_construir("ejecutar_lote"); }
+Resultado<Json> comando_consultar(const Json& args, BaseDatos& base) {
+  auto acceso = base.tomar_abierta();
+  if (!acceso) return fallo(acceso.error());
+  return consultar_en(*acceso->conexion(), args.at("sql").get_ref<const std::string&>(), args.at("parametros"));
+}
+
+Resultado<Json> comando_ejecutar_lote(const Json& args, BaseDatos& base) {
+  auto acceso = base.tomar_abierta();
+  if (!acceso) return fallo(acceso.error());
+  if (auto r = ejecutar_lote_en(*acceso->conexion(), args.at("sentencias")); !r) return fallo(r.error());
+  return Json(nullptr);
+}
+
+Resultado<Json> comando_cerrar_base(const Json&, BaseDatos& base) {
+  auto acceso = base.tomar();
+  if (!acceso) return fallo(acceso.error());
+  acceso->conexion().reset();
+  return Json(nullptr);
+}
+
+Resultado<Json> comando_abrir_base(const Json& args, BaseDatos& base) {
+  auto ruta = ruta_base_datos(args.at("archivo").get_ref<const std::string&>(), true);
+  if (!ruta) return fallo(ruta.error());
+  // El candado se tiene hasta el final: nadie consulta durante un respaldo, una migración o una poda.
+  auto acceso = base.tomar();
+  if (!acceso) return fallo(acceso.error());
+  acceso->conexion().reset();
+  auto abierta = abrir_y_migrar(*ruta, migraciones());
+  if (!abierta) return fallo(abierta.error());
+  acceso->conexion().emplace(std::move(abierta->conexion));
+  return apertura_a_json(abierta->apertura);
+}
 
 }  // namespace quelma

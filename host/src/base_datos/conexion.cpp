@@ -1,0 +1,127 @@
+#include "base_datos/conexion.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace quelma {
+
+namespace {
+
+struct CerrarBase {
+  void operator()(sqlite3* b) const { sqlite3_close_v2(b); }
+};
+
+struct Entrada {
+  std::string sql;
+  sqlite3_stmt* sentencia;
+};
+
+}  // namespace
+
+// La caché va de la menos reciente (al frente) a la más reciente (al fondo). Con 16 entradas una
+// búsqueda lineal cuesta menos que mantener un índice.
+struct EstadoConexion {
+  std::unique_ptr<sqlite3, CerrarBase> base;
+  std::vector<Entrada> cache;
+
+  ~EstadoConexion() {
+    // Las sentencias antes que la conexión: sqlite3_close_v2 dejaría la conexión viva si quedara alguna.
+    for (auto& e : cache) sqlite3_finalize(e.sentencia);
+  }
+
+  void devolver(std::string sql, sqlite3_stmt* s) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    auto igual = std::find_if(cache.begin(), cache.end(), [&](const Entrada& e) { return e.sql == sql; });
+    if (igual != cache.end()) {
+      // Ya hay otra preparada con el mismo texto: basta una.
+      sqlite3_finalize(s);
+      return;
+    }
+    if (cache.size() >= CAPACIDAD_CACHE_SENTENCIAS) {
+      sqlite3_finalize(cache.front().sentencia);
+      cache.erase(cache.begin());
+    }
+    cache.push_back({std::move(sql), s});
+  }
+};
+
+std::string error_motor(sqlite3* base) {
+  const char* m = base ? sqlite3_errmsg(base) : nullptr;
+  return m ? m : "error desconocido de la base de datos";
+}
+
+SentenciaPreparada::SentenciaPreparada(SentenciaPreparada&& otra) noexcept
+    : estado_(otra.estado_), sql_(std::move(otra.sql_)), sentencia_(otra.sentencia_) {
+  otra.sentencia_ = nullptr;
+}
+
+SentenciaPreparada::~SentenciaPreparada() {
+  if (sentencia_) estado_->devolver(std::move(sql_), sentencia_);
+}
+
+Conexion::Conexion(sqlite3* base) : estado_(std::make_unique<EstadoConexion>()) {
+  estado_->base.reset(base);
+  estado_->cache.reserve(CAPACIDAD_CACHE_SENTENCIAS + 1);
+}
+
+Conexion::Conexion(Conexion&&) noexcept = default;
+Conexion& Conexion::operator=(Conexion&&) noexcept = default;
+Conexion::~Conexion() = default;
+
+Resultado<Conexion> Conexion::abrir(const std::filesystem::path& ruta, int banderas) {
+  sqlite3* b = nullptr;
+  int rc = sqlite3_open_v2(ruta.c_str(), &b, banderas, nullptr);
+  // Aun al fallar, sqlite3_open_v2 suele entregar un manejador que hay que cerrar.
+  std::unique_ptr<sqlite3, CerrarBase> base(b);
+  if (rc != SQLITE_OK) return fallo(base ? error_motor(base.get()) : std::string(sqlite3_errstr(rc)));
+  sqlite3_extended_result_codes(base.get(), 1);
+  return Conexion(base.release());
+}
+
+sqlite3* Conexion::get() const { return estado_->base.get(); }
+
+std::size_t Conexion::sentencias_en_cache() const { return estado_->cache.size(); }
+
+Resultado<SentenciaPreparada> Conexion::preparar(std::string_view sql) {
+  auto& cache = estado_->cache;
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->sql.size() == sql.size() && it->sql == sql) {
+      Entrada e = std::move(*it);
+      cache.erase(it);
+      return SentenciaPreparada(estado_.get(), std::move(e.sql), e.sentencia);
+    }
+  }
+  sqlite3* b = get();
+  sqlite3_stmt* s = nullptr;
+  const char* resto = nullptr;
+  if (sqlite3_prepare_v3(b, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, &resto) !=
+      SQLITE_OK)
+    return fallo(error_motor(b));
+  if (!s) return fallo("El texto SQL no tiene ninguna sentencia");
+  // Lo que sigue a la primera sentencia no puede ser otra: si al prepararlo sale una sentencia
+  // (o un error), el texto traía más de una.
+  const char* fin = sql.data() + sql.size();
+  if (resto && resto < fin) {
+    sqlite3_stmt* otra = nullptr;
+    int rc = sqlite3_prepare_v2(b, resto, static_cast<int>(fin - resto), &otra, nullptr);
+    if (rc != SQLITE_OK || otra) {
+      sqlite3_finalize(otra);
+      sqlite3_finalize(s);
+      return fallo("El texto SQL tiene más de una sentencia");
+    }
+  }
+  return SentenciaPreparada(estado_.get(), std::string(sql), s);
+}
+
+Resultado<void> Conexion::ejecutar(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(get(), sql, nullptr, nullptr, &error) == SQLITE_OK) return {};
+  std::string texto = error ? error : error_motor(get());
+  sqlite3_free(error);
+  return fallo(std::move(texto));
+}
+
+}  // namespace quelma

@@ -1,0 +1,25 @@
+#pragma once
+// Consultas y lotes sobre una conexión cualquiera, con las reglas de conversión entre JSON y SQL.
+// El host nunca mira ni reescribe el SQL: solo enlaza valores, corre sentencias y vuelve filas JSON.
+#include <nlohmann/json_fwd.hpp>
+
+#include <string_view>
+
+#include "base_datos/conexion.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace quelma {
+
+using Json = nlohmann::json;
+
+// Un parámetro admitido: null, entero de 64 bits con signo o texto. Si no, el texto del rechazo.
+Resultado<void> revisar_parametro(const Json& valor);
+
+// Una consulta: la lista JSON de filas (objetos con las columnas en orden de bytes de su nombre;
+// con nombres repetidos gana la última columna) o el texto del error.
+Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Json& parametros);
+
+// Un lote de Sentencia ({sql, parametros} o [sql, parametros]) en una sola transacción: todo o nada.
+Resultado<void> ejecutar_lote_en(Conexion& conexion, const Json& sentencias);
+
+}  // namespace quelma

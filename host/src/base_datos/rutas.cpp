@@ -1,0 +1,81 @@
+#include "base_datos/rutas.hpp"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "ajustes.hpp"
+#include "base_datos/utf8.hpp"
+
+namespace quelma {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Variable de entorno con una ruta absoluta, o vacía.
+fs::path absoluta_de_entorno(const char* nombre) {
+  const char* v = std::getenv(nombre);
+  if (!v || !*v) return {};
+  fs::path p(v);
+  return p.is_absolute() ? p : fs::path();
+}
+
+}  // namespace
+
+Resultado<fs::path> carpeta_datos() {
+  fs::path base = absoluta_de_entorno("XDG_DATA_HOME");
+  if (base.empty()) {
+    fs::path casa = absoluta_de_entorno("HOME");
+    if (casa.empty()) {
+      // Sin HOME, la carpeta personal que registra el sistema para este usuario.
+      if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) casa = pw->pw_dir;
+    }
+    if (casa.empty() || !casa.is_absolute()) return fallo("No se encontró la carpeta de datos del usuario");
+    base = casa / ".local" / "share";
+  }
+  return base / ajustes::identificador;
+}
+
+Resultado<fs::path> crear_carpeta_datos() {
+  auto carpeta = carpeta_datos();
+  if (!carpeta) return carpeta;
+  std::error_code ec;
+  if (fs::is_directory(*carpeta, ec)) return carpeta;
+  if (auto padre = carpeta->parent_path(); !padre.empty()) {
+    fs::create_directories(padre, ec);
+    if (ec) return fallo(ec.message());
+  }
+  // Solo el usuario entra a sus datos: la base, los respaldos y las copias viven aquí.
+  if (::mkdir(carpeta->c_str(), 0700) != 0 && errno != EEXIST) return fallo(std::generic_category().message(errno));
+  if (!fs::is_directory(*carpeta, ec)) return fallo(ec ? ec.message() : std::generic_category().message(ENOTDIR));
+  return carpeta;
+}
+
+Resultado<void> validar_nombre_archivo(std::string_view nombre) {
+  bool valido = !nombre.empty() && nombre.find("..") == std::string_view::npos;
+  for (char c : nombre) {
+    if (!valido) break;
+    valido = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  }
+  if (!valido) return fallo("Nombre de archivo no válido: " + std::string(nombre));
+  return {};
+}
+
+Resultado<fs::path> ruta_base_datos(std::string_view archivo, bool crear) {
+  if (auto v = validar_nombre_archivo(archivo); !v) return fallo(v.error());
+  auto carpeta = crear ? crear_carpeta_datos() : carpeta_datos();
+  if (!carpeta) return carpeta;
+  return *carpeta / fs::path(std::string(archivo));
+}
+
+std::string raiz_archivo(const fs::path& ruta) {
+  if (!ruta.has_filename()) return "base";
+  return utf8_con_reemplazo(ruta.stem().native());
+}
+
+}  // namespace quelma

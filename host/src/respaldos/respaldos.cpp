@@ -1,0 +1,213 @@
+#include "respaldos/respaldos.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "base_datos/disco.hpp"
+#include "base_datos/rutas.hpp"
+#include "migraciones/migrar.hpp"
+
+namespace quelma {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string texto_errno(int e) { return std::generic_category().message(e); }
+
+// Hay una entrada con ese nombre, sea lo que sea (también un enlace roto).
+bool existe_entrada(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Borra un archivo (nunca una carpeta). El error es el texto del sistema de archivos.
+Resultado<void> borrar_archivo(const fs::path& p) {
+  if (::unlink(p.c_str()) != 0) return fallo(texto_errno(errno));
+  return {};
+}
+
+fs::path con_sufijo(const fs::path& ruta, const char* sufijo) {
+  fs::path p = ruta;
+  p += sufijo;
+  return p;
+}
+
+bool empieza_con(const std::string& texto, const std::string& prefijo) {
+  return texto.size() >= prefijo.size() && texto.compare(0, prefijo.size(), prefijo) == 0;
+}
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Copia el contenido de `origen` en un archivo nuevo `destino` y lo vuelca a disco.
+Resultado<void> copiar_volcado(const fs::path& origen, const fs::path& destino) {
+  Descriptor entrada{::open(origen.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (entrada.fd < 0) return fallo(texto_errno(errno));
+  {
+    Descriptor salida{::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (salida.fd < 0) return fallo(texto_errno(errno));
+    std::vector<char> bufer(1 << 20);
+    for (;;) {
+      ssize_t leidos = ::read(entrada.fd, bufer.data(), bufer.size());
+      if (leidos < 0) {
+        if (errno == EINTR) continue;
+        return fallo(texto_errno(errno));
+      }
+      if (leidos == 0) break;
+      for (ssize_t escritos = 0; escritos < leidos;) {
+        ssize_t n = ::write(salida.fd, bufer.data() + escritos, static_cast<std::size_t>(leidos - escritos));
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          return fallo(texto_errno(errno));
+        }
+        escritos += n;
+      }
+    }
+    int fd = salida.fd;
+    salida.fd = -1;
+    if (::close(fd) != 0) return fallo(texto_errno(errno));
+  }
+  if (auto ec = disco::sincronizar(destino)) return fallo(ec.message());
+  return {};
+}
+
+fs::path carpeta_de(const fs::path& ruta) {
+  fs::path padre = ruta.parent_path();
+  return padre.empty() ? fs::path(".") : padre;
+}
+
+}  // namespace
+
+fs::path carpeta_respaldos(const fs::path& ruta_base) {
+  fs::path padre = ruta_base.parent_path();
+  return padre.empty() ? fs::path("respaldos") : padre / "respaldos";
+}
+
+std::string prefijo_respaldo(const fs::path& ruta_base) { return raiz_archivo(ruta_base) + "-v"; }
+
+Resultado<fs::path> respaldar_verificado(Conexion& conexion, const fs::path& ruta_base, std::int64_t version) {
+  const fs::path carpeta = carpeta_respaldos(ruta_base);
+  std::error_code ec;
+  fs::create_directories(carpeta, ec);
+  if (ec) return fallo(ec.message());
+
+  const auto ahora = std::chrono::system_clock::now().time_since_epoch();
+  const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(ahora).count();
+  if (segundos < 0) return fallo("El reloj del equipo marca una fecha anterior a 1970");
+
+  const std::string base = prefijo_respaldo(ruta_base) + std::to_string(version) + "-" + std::to_string(segundos);
+  fs::path ruta = carpeta / (base + ".db");
+  for (int n = 1; existe_entrada(ruta); ++n) ruta = carpeta / (base + "-" + std::to_string(n) + ".db");
+
+  {
+    sqlite3* b = conexion.get();
+    sqlite3_stmt* crudo = nullptr;
+    if (sqlite3_prepare_v2(b, "VACUUM INTO ?1", -1, &crudo, nullptr) != SQLITE_OK)
+      return fallo("No se pudo crear el respaldo: " + error_motor(b));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(crudo, sqlite3_finalize);
+    const std::string texto = ruta.string();
+    sqlite3_bind_text(s.get(), 1, texto.c_str(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(s.get()) != SQLITE_DONE) return fallo("No se pudo crear el respaldo: " + error_motor(b));
+  }
+  // VACUUM INTO escribe sin volcar: el respaldo y su entrada en la carpeta se vuelcan antes de
+  // darlo por hecho, porque podría ser lo único que quede si la migración falla.
+  if (auto e = disco::sincronizar(ruta)) return fallo("No se pudo crear el respaldo: " + e.message());
+  if (auto e = disco::sincronizar(carpeta)) return fallo("No se pudo crear el respaldo: " + e.message());
+
+  auto lectura = Conexion::abrir(ruta, SQLITE_OPEN_READONLY);
+  if (!lectura) return fallo("No se pudo abrir el respaldo para verificarlo: " + lectura.error());
+  if (auto r = verificar_integridad(lectura->get()); !r) return fallo("El respaldo no es válido: " + r.error());
+  auto leida = leer_version(lectura->get());
+  if (!leida) return fallo(leida.error());
+  if (*leida != version) return fallo("El respaldo no tiene la versión esperada");
+  return ruta;
+}
+
+Resultado<void> podar_respaldos(const fs::path& ruta_base, const std::optional<fs::path>& conservar) {
+  const fs::path carpeta = carpeta_respaldos(ruta_base);
+  const std::string prefijo = prefijo_respaldo(ruta_base);
+  struct Respaldo {
+    fs::file_time_type escrito;
+    fs::path ruta;
+  };
+  std::vector<Respaldo> respaldos;
+  std::error_code ec;
+  fs::directory_iterator it(carpeta, ec);
+  if (ec) return fallo(ec.message());
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code ee;
+    if (!empieza_con(it->path().filename().string(), prefijo)) continue;
+    auto escrito = it->last_write_time(ee);
+    if (ee) continue;  // una entrada que no se puede leer no cuenta
+    respaldos.push_back({escrito, it->path()});
+  }
+  if (ec) return fallo(ec.message());
+
+  // Más nuevo primero; con la misma fecha, la ruta mayor primero.
+  std::stable_sort(respaldos.begin(), respaldos.end(), [](const Respaldo& a, const Respaldo& b) {
+    if (a.escrito != b.escrito) return a.escrito > b.escrito;
+    return a.ruta.compare(b.ruta) > 0;
+  });
+  if (conservar) {
+    // Con el reloj atrasado el respaldo recién hecho parecería el más viejo: va primero siempre.
+    const auto nombre = conservar->filename();
+    std::stable_partition(respaldos.begin(), respaldos.end(),
+                          [&](const Respaldo& r) { return r.ruta.filename() == nombre; });
+  }
+  for (std::size_t i = RESPALDOS_CONSERVADOS; i < respaldos.size(); ++i)
+    if (auto r = borrar_archivo(respaldos[i].ruta); !r) return r;
+  return {};
+}
+
+Resultado<void> restaurar_respaldo(const fs::path& origen, const fs::path& ruta_base) {
+  for (const char* sufijo : {"-wal", "-shm"}) {
+    fs::path p = con_sufijo(ruta_base, sufijo);
+    if (existe_entrada(p))
+      if (auto r = borrar_archivo(p); !r) return r;
+  }
+  // Se copia a un temporal en la misma carpeta, se vuelca y se renombra encima de la base: un
+  // corte a medio camino deja la base vieja entera o la nueva entera, nunca una mezcla.
+  const fs::path carpeta = carpeta_de(ruta_base);
+  const fs::path temporal = carpeta / ("." + ruta_base.filename().string() + ".restaurando");
+  auto copiada = copiar_volcado(origen, temporal);
+  if (copiada && ::rename(temporal.c_str(), ruta_base.c_str()) != 0) copiada = fallo(texto_errno(errno));
+  if (!copiada) {
+    ::unlink(temporal.c_str());
+    return fallo("No se pudo restaurar el respaldo: " + copiada.error());
+  }
+  if (auto ec = disco::sincronizar(carpeta)) return fallo("No se pudo restaurar el respaldo: " + ec.message());
+  return {};
+}
+
+Resultado<void> borrar_archivos_base(const fs::path& ruta_base) {
+  for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
+    fs::path p = con_sufijo(ruta_base, sufijo);
+    if (existe_entrada(p))
+      if (auto r = borrar_archivo(p); !r) return r;
+  }
+  std::error_code ec;
+  fs::directory_iterator it(carpeta_respaldos(ruta_base), ec);
+  if (ec) return {};  // sin carpeta de respaldos no hay nada más que borrar
+  const std::string prefijo = prefijo_respaldo(ruta_base);
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (!empieza_con(it->path().filename().string(), prefijo)) continue;
+    if (auto r = borrar_archivo(it->path()); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace quelma
