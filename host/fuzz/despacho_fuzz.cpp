@@ -25,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
     (void)quelma::buscar_comando(texto);
     return 0;
   }
-  std::string ventana = llamada.value("ventana", std::string("main"));
-  std::string nombre = llamada.value("comando", std::string());
+  auto texto_de = [&](const char* clave, std::string omision) {
+    auto it = llamada.find(clave);
+    return it != llamada.end() && it->is_string() ? it->get<std::string>() : omision;
+  };
+  std::string ventana = texto_de("ventana", "main");
+  std::string nombre = texto_de("comando", "");
   const json args = llamada.contains("args") ? llamada["args"] : json::object();
 
   bool admitido = config().admite_comando(ventana, nombre);

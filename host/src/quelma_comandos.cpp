@@ -39,9 +39,17 @@ int main() {
         escribir(nullptr, {false, e.what()});
         continue;
       }
+      if (!llamada.is_object()) {
+        escribir(nullptr, {false, "se esperaba un objeto"});
+        continue;
+      }
+      auto texto_de = [&](const char* clave, std::string omision) {
+        auto it = llamada.find(clave);
+        return it != llamada.end() && it->is_string() ? it->get<std::string>() : omision;
+      };
       json id = llamada.value("id", json(nullptr));
-      std::string ventana = llamada.value("ventana", std::string("main"));
-      std::string comando = llamada.value("comando", std::string());
+      std::string ventana = texto_de("ventana", "main");
+      std::string comando = texto_de("comando", "");
       std::string args = llamada.contains("args") ? llamada["args"].dump() : "{}";
       despachador.llamar(ventana, comando, std::move(args), [&, id](quelma::Respuesta r) { escribir(id, r); });
     }
