@@ -885,4 +885,696 @@ TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {
   EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema")[0][0], esquema);
 }
 
+
+// ---------------------------------------------------------------------------
+// Reglas de negocio que cargan los CHECK, índices y disparadores
+
+// Una fila válida de cada tabla, escrita con llaves foráneas encendidas.
+constexpr const char* kDatosBase = R"sql(
+INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
+INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r1', 'n1', 'T', 'Cajeros');
+INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol, rol_id) VALUES
+  ('u1', 'n1', 'T', 'Lupita', 'dueno', NULL),
+  ('u2', 'n1', 'T', 'Beto', 'cajero', 'r1');
+INSERT INTO permiso_rol (id, negocio_id, creado_en, rol_id, clave, nivel) VALUES
+  ('pe1', 'n1', 'T', 'r1', 'caja.corte', 'escritura');
+INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat1', 'n1', 'T', 'Bebidas');
+INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura) VALUES ('un1', 'n1', 'T', 'Pieza', 'pz');
+INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos, codigo, categoria_id, unidad_id) VALUES
+  ('a1', 'n1', 'T', 'Refresco', 1800, '750100', 'cat1', 'un1'),
+  ('a2', 'n1', 'T', 'Galletas', 2000, NULL, NULL, 'un1');
+INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo) VALUES
+  ('p1', 'n1', 'T', 'a1', 'Paquete 12', 12000, '750199');
+INSERT INTO precio_cantidad (id, negocio_id, creado_en, articulo_id, desde_milesimas, precio_centavos) VALUES
+  ('pc1', 'n1', 'T', 'a1', 12000, 1600);
+INSERT INTO lista_precios (id, negocio_id, creado_en, nombre) VALUES ('l1', 'n1', 'T', 'Mayoreo');
+INSERT INTO precio_lista (id, negocio_id, creado_en, articulo_id, lista_precios_id, precio_centavos) VALUES
+  ('pl1', 'n1', 'T', 'a1', 'l1', 1500);
+INSERT INTO cliente (id, negocio_id, creado_en, nombre) VALUES ('c1', 'n1', 'T', 'Doña Mari');
+INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en) VALUES
+  ('s1', 'n1', 'T', 'eq1', 'u2', 'T');
+INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, folio,
+                   sesion_caja_id) VALUES
+  ('v1', 'n1', 'T', 'eq1', 'u2', 3600, 0, 1, 's1');
+INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas,
+                           precio_unitario_centavos, importe_centavos) VALUES
+  ('d1', 'n1', 'T', 'v1', 'a1', 2000, 1800, 3600);
+INSERT INTO cobro (id, negocio_id, creado_en, venta_id, metodo_pago, monto_centavos, recibido_centavos) VALUES
+  ('cb1', 'n1', 'T', 'v1', 'efectivo', 3600, 4000);
+INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, venta_id) VALUES
+  ('mi1', 'n1', 'T', 'a1', -2000, 'venta', 'v1');
+INSERT INTO movimiento_efectivo (id, negocio_id, creado_en, sesion_caja_id, usuario_id, monto_centavos, tipo,
+                                 venta_id) VALUES
+  ('me1', 'n1', 'T', 's1', 'u2', 3600, 'venta', 'v1');
+INSERT INTO movimiento_guardado (id, negocio_id, creado_en, usuario_id, monto_centavos, tipo, motivo) VALUES
+  ('mg1', 'n1', 'T', 'u1', 5000, 'agregar', 'Fondo inicial');
+INSERT INTO movimiento_fiado (id, negocio_id, creado_en, cliente_id, usuario_id, monto_centavos, tipo, venta_id) VALUES
+  ('mf1', 'n1', 'T', 'c1', 'u2', 1000, 'cargo', 'v1');
+INSERT INTO proveedor (id, negocio_id, creado_en, nombre) VALUES ('pv1', 'n1', 'T', 'Central');
+INSERT INTO compra (id, negocio_id, creado_en, usuario_id, proveedor_id, fecha, forma_pago, sale_de_caja,
+                    total_centavos) VALUES
+  ('co1', 'n1', 'T', 'u1', 'pv1', '2024-05-01', 'credito', 0, 24000);
+INSERT INTO renglon_compra (id, negocio_id, creado_en, compra_id, articulo_id, cantidad_milesimas, costo_centavos,
+                            costo_unidad_centavos, importe_centavos) VALUES
+  ('rc1', 'n1', 'T', 'co1', 'a1', 24000, 1000, 1000, 24000);
+INSERT INTO movimiento_proveedor (id, negocio_id, creado_en, proveedor_id, usuario_id, monto_centavos, tipo,
+                                  compra_id) VALUES
+  ('mp1', 'n1', 'T', 'pv1', 'u1', 24000, 'cargo', 'co1');
+INSERT INTO abono_proveedor (id, negocio_id, creado_en, proveedor_id, usuario_id, forma_pago, sale_de_caja,
+                             monto_centavos) VALUES
+  ('ap1', 'n1', 'T', 'pv1', 'u1', 'transferencia', 0, 10000);
+INSERT INTO categoria_gasto (id, negocio_id, creado_en, nombre) VALUES ('cg1', 'n1', 'T', 'Luz');
+INSERT INTO gasto (id, negocio_id, creado_en, usuario_id, fecha, concepto, categoria_gasto_id, forma_pago,
+                   monto_centavos, sale_de_caja) VALUES
+  ('g1', 'n1', 'T', 'u1', '2024-05-01', 'Recibo de luz', 'cg1', 'efectivo', 50000, 1);
+INSERT INTO promocion (id, negocio_id, creado_en, nombre, clase, precio_centavos, inicio) VALUES
+  ('pm1', 'n1', 'T', 'Combo desayuno', 'combo', 5000, '2024-05-01');
+INSERT INTO promocion_producto (id, negocio_id, creado_en, promocion_id, articulo_id, cantidad_milesimas) VALUES
+  ('pp1', 'n1', 'T', 'pm1', 'a1', 1000);
+INSERT INTO cotizacion (id, negocio_id, creado_en, folio, usuario_id, vigente_hasta, total_centavos) VALUES
+  ('ct1', 'n1', 'T', 1, 'u1', '2024-05-08', 3600);
+INSERT INTO renglon_cotizacion (id, negocio_id, creado_en, cotizacion_id, articulo_id, nombre_articulo,
+                                cantidad_milesimas, precio_unitario_centavos, importe_centavos, iva_puntos_base) VALUES
+  ('rk1', 'n1', 'T', 'ct1', 'a1', 'Refresco', 2000, 1800, 3600, 1600);
+INSERT INTO devolucion (id, negocio_id, creado_en, venta_id, usuario_id, forma, monto_centavos, motivo) VALUES
+  ('dv1', 'n1', 'T', 'v1', 'u2', 'efectivo', 1800, 'Caducado');
+INSERT INTO devolucion_detalle (id, negocio_id, creado_en, devolucion_id, detalle_venta_id, cantidad_milesimas,
+                                monto_centavos) VALUES
+  ('dd1', 'n1', 'T', 'dv1', 'd1', 1000, 1800);
+INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en) VALUES ('te1', 'n1', 'u2', '{}', 'T');
+INSERT INTO bitacora_auditoria (id, negocio_id, creado_en, usuario_id, accion, entidad, entidad_id) VALUES
+  ('b1', 'n1', 'T', 'u2', 'venta_registrada', 'venta', 'v1');
+INSERT INTO cola_cambios (id, negocio_id, creado_en, entidad, entidad_id, operacion) VALUES
+  ('q1', 'n1', 'T', 'venta', 'v1', 'crear');
+INSERT INTO restauracion_documento (entidad, entidad_id, negocio_id, version, orden, creado_en, datos) VALUES
+  ('venta', 'v1', 'n1', 1, 5, 'T', '{}');
+)sql";
+
+// Un caso: sentencias que se prueban juntas y el texto exacto del motor que
+// deben producir, o nullptr si se aceptan.
+struct Caso {
+  const char* que;
+  std::string sql;
+  const char* error;
+};
+
+class EsquemaReglas : public ConCarpeta {
+ protected:
+  void SetUp() override {
+    ConCarpeta::SetUp();
+    base_ = std::make_unique<Base>(ruta());
+    ASSERT_EQ(migrar(*base_), "");
+    ASSERT_EQ(base_->ejecutar(kDatosBase), "");
+  }
+
+  // Cada caso corre en su propio punto de guardado y se deshace, así que
+  // todos parten de los mismos datos.
+  void revisar(const std::vector<Caso>& casos) {
+    for (const auto& c : casos) {
+      ASSERT_EQ(base_->ejecutar("SAVEPOINT caso"), "");
+      const std::string r = base_->ejecutar(c.sql);
+      ASSERT_EQ(base_->ejecutar("ROLLBACK TO caso; RELEASE caso"), "");
+      EXPECT_EQ(r, c.error == nullptr ? "" : c.error) << c.que << "\n  " << c.sql;
+    }
+  }
+
+  std::unique_ptr<Base> base_;
+};
+
+TEST_F(EsquemaReglas, AnulacionTodoONadaConMotivoNoEnBlanco) {
+  static const char* const kConRegla[][2] = {
+      {"usuario", "u2"},         {"rol", "r1"},         {"presentacion", "p1"},     {"precio_cantidad", "pc1"},
+      {"proveedor", "pv1"},      {"compra", "co1"},     {"renglon_compra", "rc1"},  {"abono_proveedor", "ap1"},
+      {"categoria_gasto", "cg1"}, {"gasto", "g1"},      {"lista_precios", "l1"},    {"precio_lista", "pl1"},
+      {"promocion", "pm1"},      {"cotizacion", "ct1"}, {"renglon_cotizacion", "rk1"},
+  };
+  std::vector<Caso> casos;
+  for (const auto& [tabla, id] : kConRegla) {
+    const std::string t = tabla;
+    const std::string donde = " WHERE id = '" + std::string(id) + "'";
+    const std::string anular =
+        "UPDATE " + t + " SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = 'Duplicado'" + donde;
+    static std::vector<std::string> errores;  // dueños de los textos esperados
+    errores.push_back("CHECK constraint failed: " + t + "_anulacion");
+    const char* error = errores.back().c_str();
+    casos.push_back({"anulación completa", anular, nullptr});
+    casos.push_back({"motivo de espacios",
+                     "UPDATE " + t + " SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = '    '" + donde,
+                     error});
+    casos.push_back({"sin motivo", "UPDATE " + t + " SET anulado_en = 'T2', anulado_por = 'u1'" + donde, error});
+    casos.push_back({"solo la fecha", "UPDATE " + t + " SET anulado_en = 'T2'" + donde, error});
+    casos.push_back({"sin quién", "UPDATE " + t + " SET anulado_en = 'T2', motivo_anulacion = 'X'" + donde, error});
+    casos.push_back({"solo el motivo", "UPDATE " + t + " SET motivo_anulacion = 'X'" + donde, error});
+    casos.push_back({"borrar la fecha dejando quién y motivo",
+                     anular + "; UPDATE " + t + " SET anulado_en = NULL" + donde, error});
+    casos.push_back({"desanular del todo",
+                     anular + "; UPDATE " + t + " SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL" +
+                         donde,
+                     nullptr});
+  }
+  // Estas tablas llevan las columnas de anulación sin la regla que las ata.
+  for (const char* suelta : {"UPDATE articulo SET anulado_en = 'T2' WHERE id = 'a2'",
+                             "UPDATE categoria SET motivo_anulacion = 'X' WHERE id = 'cat1'",
+                             "UPDATE unidad SET anulado_por = 'u1' WHERE id = 'un1'",
+                             "UPDATE venta SET anulado_en = 'T2', anulado_por = 'u1' WHERE id = 'v1'",
+                             "UPDATE cliente SET anulado_en = 'T2' WHERE id = 'c1'"})
+    casos.push_back({"anulación sin regla", suelta, nullptr});
+  revisar(casos);
+}
+
+TEST_F(EsquemaReglas, SignosDeDineroYCantidadesYTiposEnteros) {
+  revisar({
+      {"precio negativo", "UPDATE articulo SET precio_centavos = -1 WHERE id = 'a1'",
+       "CHECK constraint failed: articulo_precio"},
+      {"precio cero", "UPDATE articulo SET precio_centavos = 0 WHERE id = 'a1'", nullptr},
+      {"texto que se lee como entero", "UPDATE articulo SET precio_centavos = '1850' WHERE id = 'a1'", nullptr},
+      {"decimal en dinero", "UPDATE articulo SET precio_centavos = 18.5 WHERE id = 'a1'",
+       "cannot store REAL value in INTEGER column articulo.precio_centavos"},
+      {"texto en dinero", "UPDATE articulo SET precio_centavos = '18.50' WHERE id = 'a1'",
+       "cannot store REAL value in INTEGER column articulo.precio_centavos"},
+      {"medio en un booleano", "UPDATE negocio SET vender_sin_existencias = 0.5",
+       "cannot store REAL value in INTEGER column negocio.vender_sin_existencias"},
+      {"dos en un booleano", "UPDATE negocio SET vender_sin_existencias = 2",
+       "CHECK constraint failed: negocio_vender_sin_existencias"},
+      {"costo negativo", "UPDATE articulo SET costo_centavos = -1 WHERE id = 'a1'",
+       "CHECK constraint failed: articulo_costo"},
+      {"mínimo negativo", "UPDATE articulo SET minimo_milesimas = -1 WHERE id = 'a1'",
+       "CHECK constraint failed: articulo_minimo"},
+      {"aviso de caducidad de 366 días", "UPDATE articulo SET dias_aviso_caducidad = 366 WHERE id = 'a1'",
+       "CHECK constraint failed: articulo_dias_aviso_caducidad"},
+      {"venta en cero", "UPDATE venta SET total_centavos = 0 WHERE id = 'v1'", "CHECK constraint failed: venta_total"},
+      {"cambio negativo", "UPDATE venta SET cambio_centavos = -1 WHERE id = 'v1'",
+       "CHECK constraint failed: venta_cambio"},
+      {"descuento negativo", "UPDATE venta SET descuento_centavos = -1 WHERE id = 'v1'",
+       "CHECK constraint failed: venta_descuento"},
+      {"redondeo negativo", "UPDATE venta SET redondeo_efectivo_centavos = -50 WHERE id = 'v1'",
+       "CHECK constraint failed: venta_redondeo_efectivo"},
+      {"renglón sin cantidad", "UPDATE detalle_venta SET cantidad_milesimas = 0 WHERE id = 'd1'",
+       "CHECK constraint failed: detalle_venta_cantidad"},
+      {"importe negativo", "UPDATE detalle_venta SET importe_centavos = -1 WHERE id = 'd1'",
+       "CHECK constraint failed: detalle_venta_importe"},
+      {"IVA de más del 100 %", "UPDATE detalle_venta SET iva_puntos_base = 10001 WHERE id = 'd1'",
+       "CHECK constraint failed: detalle_venta_iva_puntos_base"},
+      {"ahorro negativo", "UPDATE detalle_venta SET ahorro_centavos = -1 WHERE id = 'd1'",
+       "CHECK constraint failed: detalle_venta_ahorro"},
+      {"costo unitario negativo", "UPDATE detalle_venta SET costo_unitario_centavos = -1 WHERE id = 'd1'",
+       "CHECK constraint failed: detalle_venta_costo_unitario"},
+      {"cobro en cero", "UPDATE cobro SET monto_centavos = 0, recibido_centavos = 0 WHERE id = 'cb1'",
+       "CHECK constraint failed: cobro_monto"},
+      {"efectivo que recibe menos de lo que cubre", "UPDATE cobro SET recibido_centavos = 3599 WHERE id = 'cb1'",
+       "CHECK constraint failed: cobro_recibido"},
+      {"fiado que recibe dinero", "UPDATE cobro SET metodo_pago = 'fiado', recibido_centavos = 100 WHERE id = 'cb1'",
+       "CHECK constraint failed: cobro_recibido"},
+      {"fiado sin dinero", "UPDATE cobro SET metodo_pago = 'fiado', recibido_centavos = 0 WHERE id = 'cb1'", nullptr},
+      {"transferencia exacta", "UPDATE cobro SET metodo_pago = 'transferencia', recibido_centavos = 3600", nullptr},
+      {"método desconocido", "UPDATE cobro SET metodo_pago = 'tarjeta'", "CHECK constraint failed: cobro_metodo_pago"},
+      {"movimiento de inventario en cero", "UPDATE movimiento_inventario SET cantidad_milesimas = 0",
+       "CHECK constraint failed: movimiento_inventario_cantidad"},
+      {"movimiento de efectivo en cero", "UPDATE movimiento_efectivo SET monto_centavos = 0",
+       "CHECK constraint failed: movimiento_efectivo_monto"},
+      {"límite de crédito negativo", "UPDATE cliente SET limite_credito_centavos = -1",
+       "CHECK constraint failed: cliente_limite_credito"},
+      {"días de crédito negativos", "UPDATE cliente SET dias_credito = -1",
+       "CHECK constraint failed: cliente_dias_credito"},
+      {"cargo de fiado negativo", "UPDATE movimiento_fiado SET monto_centavos = -1000",
+       "CHECK constraint failed: movimiento_fiado_monto"},
+      {"abono de fiado positivo", "UPDATE movimiento_fiado SET tipo = 'abono', venta_id = NULL",
+       "CHECK constraint failed: movimiento_fiado_monto"},
+      {"movimiento de fiado en cero", "UPDATE movimiento_fiado SET monto_centavos = 0",
+       "CHECK constraint failed: movimiento_fiado_monto"},
+      {"ajuste de fiado negativo con motivo",
+       "UPDATE movimiento_fiado SET tipo = 'ajuste', monto_centavos = -500, motivo = 'Error de captura'", nullptr},
+      {"redondeo de abono negativo", "UPDATE movimiento_fiado SET redondeo_efectivo_centavos = -1",
+       "CHECK constraint failed: movimiento_fiado_redondeo_efectivo"},
+      {"cargo de proveedor negativo", "UPDATE movimiento_proveedor SET monto_centavos = -1",
+       "CHECK constraint failed: movimiento_proveedor_monto"},
+      {"abono a proveedor positivo", "UPDATE movimiento_proveedor SET tipo = 'abono'",
+       "CHECK constraint failed: movimiento_proveedor_monto"},
+      {"paquete que no contiene nada", "UPDATE presentacion SET factor_milesimas = 0",
+       "CHECK constraint failed: presentacion_factor"},
+      {"paquete de precio cero", "UPDATE presentacion SET precio_centavos = 0",
+       "CHECK constraint failed: presentacion_precio"},
+      {"escalón desde cero", "UPDATE precio_cantidad SET desde_milesimas = 0",
+       "CHECK constraint failed: precio_cantidad_desde"},
+      {"escalón de precio cero", "UPDATE precio_cantidad SET precio_centavos = 0",
+       "CHECK constraint failed: precio_cantidad_precio"},
+      {"precio de lista cero", "UPDATE precio_lista SET precio_centavos = 0",
+       "CHECK constraint failed: precio_lista_precio"},
+      {"compra en cero", "UPDATE compra SET total_centavos = 0", "CHECK constraint failed: compra_total"},
+      {"gasto en cero", "UPDATE gasto SET monto_centavos = 0", "CHECK constraint failed: gasto_monto"},
+      {"pago a proveedor en cero", "UPDATE abono_proveedor SET monto_centavos = 0",
+       "CHECK constraint failed: abono_proveedor_monto"},
+      {"devolución en cero", "UPDATE devolucion SET monto_centavos = 0", "CHECK constraint failed: devolucion_monto"},
+      {"renglón devuelto sin cantidad", "UPDATE devolucion_detalle SET cantidad_milesimas = 0",
+       "CHECK constraint failed: devolucion_detalle_cantidad"},
+      {"renglón devuelto sin reembolso", "UPDATE devolucion_detalle SET monto_centavos = 0", nullptr},
+      {"cotización en cero", "UPDATE cotizacion SET total_centavos = 0", "CHECK constraint failed: cotizacion_total"},
+      {"intentos de PIN negativos", "UPDATE usuario SET intentos_pin = -1 WHERE id = 'u2'",
+       "CHECK constraint failed: usuario_intentos_pin"},
+      {"id nulo", "INSERT INTO negocio (id, nombre, creado_en) VALUES (NULL, 'Otro', 'T')",
+       "NOT NULL constraint failed: negocio.id"},
+  });
+}
+
+TEST_F(EsquemaReglas, CorteDeCajaYDineroGuardado) {
+  revisar({
+      {"corte sin conteo", "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1'",
+       "CHECK constraint failed: sesion_caja_corte"},
+      {"conteo sin corte", "UPDATE sesion_caja SET efectivo_contado_centavos = 100",
+       "CHECK constraint failed: sesion_caja_corte"},
+      {"conteo negativo", "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1', efectivo_contado_centavos = -1",
+       "CHECK constraint failed: sesion_caja_efectivo_contado"},
+      {"corte completo", "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1', efectivo_contado_centavos = 0",
+       nullptr},
+      {"dejar todo lo contado",
+       "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1', efectivo_contado_centavos = 500, "
+       "dejado_centavos = 500",
+       nullptr},
+      {"dejar más de lo contado",
+       "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1', efectivo_contado_centavos = 500, "
+       "dejado_centavos = 501",
+       "CHECK constraint failed: sesion_caja_dejado"},
+      {"dejar dinero sin conteo", "UPDATE sesion_caja SET dejado_centavos = 0",
+       "CHECK constraint failed: sesion_caja_dejado"},
+      {"sacar en positivo", "UPDATE movimiento_guardado SET tipo = 'sacar'",
+       "CHECK constraint failed: movimiento_guardado_monto"},
+      {"agregar en negativo", "UPDATE movimiento_guardado SET monto_centavos = -5000",
+       "CHECK constraint failed: movimiento_guardado_monto"},
+      {"guardado en cero", "UPDATE movimiento_guardado SET monto_centavos = 0",
+       "CHECK constraint failed: movimiento_guardado_monto"},
+      {"corte sin sesión", "UPDATE movimiento_guardado SET tipo = 'corte'",
+       "CHECK constraint failed: movimiento_guardado_sesion"},
+      {"corte con sesión", "UPDATE movimiento_guardado SET tipo = 'corte', sesion_caja_id = 's1'", nullptr},
+      {"apertura con sesión",
+       "UPDATE movimiento_guardado SET tipo = 'apertura', sesion_caja_id = 's1', monto_centavos = -5000", nullptr},
+      {"sacar con sesión", "UPDATE movimiento_guardado SET tipo = 'sacar', monto_centavos = -100, sesion_caja_id = 's1'",
+       "CHECK constraint failed: movimiento_guardado_sesion"},
+      {"sacar sin motivo", "UPDATE movimiento_guardado SET tipo = 'sacar', monto_centavos = -100, motivo = ' '",
+       "CHECK constraint failed: movimiento_guardado_motivo"},
+      {"tipo desconocido", "UPDATE movimiento_guardado SET tipo = 'prestamo'",
+       "CHECK constraint failed: movimiento_guardado_tipo"},
+  });
+}
+
+TEST_F(EsquemaReglas, TiposDeMovimientoYSusLigasYMotivos) {
+  const std::string inv =
+      "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, venta_id, "
+      "motivo) VALUES ('mi9', 'n1', 'T', 'a1', ";
+  const std::string efe =
+      "INSERT INTO movimiento_efectivo (id, negocio_id, creado_en, sesion_caja_id, usuario_id, monto_centavos, tipo, "
+      "motivo) VALUES ('me9', 'n1', 'T', 's1', 'u2', ";
+  revisar({
+      {"venta sin venta", inv + "-1000, 'venta', NULL, NULL)", "CHECK constraint failed: movimiento_inventario_venta"},
+      {"compra con venta", inv + "1000, 'compra', 'v1', NULL)", "CHECK constraint failed: movimiento_inventario_venta"},
+      {"entrada inicial con venta", inv + "1000, 'entrada_inicial', 'v1', NULL)",
+       "CHECK constraint failed: movimiento_inventario_venta"},
+      {"devolución con su venta", inv + "1000, 'devolucion', 'v1', NULL)", nullptr},
+      {"devolución sin venta", inv + "1000, 'devolucion', NULL, NULL)",
+       "CHECK constraint failed: movimiento_inventario_venta"},
+      {"anulación sin motivo", inv + "2000, 'anulacion', 'v1', NULL)",
+       "CHECK constraint failed: movimiento_inventario_motivo"},
+      {"anulación con motivo", inv + "2000, 'anulacion', 'v1', 'Venta cancelada')", nullptr},
+      {"ajuste con motivo de espacios", inv + "-500, 'ajuste', NULL, '   ')",
+       "CHECK constraint failed: movimiento_inventario_motivo"},
+      {"merma sin motivo", inv + "-500, 'merma', NULL, NULL)", "CHECK constraint failed: movimiento_inventario_motivo"},
+      {"merma con motivo", inv + "-500, 'merma', NULL, 'Se rompió')", nullptr},
+      {"conteo sin motivo", inv + "-500, 'conteo', NULL, NULL)", nullptr},
+      {"compra de una compra que no existe",
+       "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, compra_id) "
+       "VALUES ('mi9', 'n1', 'T', 'a1', 1000, 'compra', 'co-fantasma')",
+       "FOREIGN KEY constraint failed"},
+      {"tipo de inventario desconocido", inv + "1000, 'regalo', NULL, NULL)",
+       "CHECK constraint failed: movimiento_inventario_tipo"},
+      {"salida con motivo en blanco", efe + "-100, 'salida', '  ')", "CHECK constraint failed: movimiento_efectivo_motivo"},
+      {"entrada sin motivo", efe + "100, 'entrada', NULL)", "CHECK constraint failed: movimiento_efectivo_motivo"},
+      {"entrada con motivo", efe + "100, 'entrada', 'Cambio del banco')", nullptr},
+      {"devolución de efectivo", efe + "-100, 'devolucion', NULL)", nullptr},
+      {"tipo de efectivo desconocido", efe + "100, 'propina', NULL)", "CHECK constraint failed: movimiento_efectivo_tipo"},
+      {"ajuste de fiado sin motivo", "UPDATE movimiento_fiado SET tipo = 'ajuste'",
+       "CHECK constraint failed: movimiento_fiado_motivo"},
+      {"anulación de fiado sin motivo", "UPDATE movimiento_fiado SET tipo = 'anulacion'",
+       "CHECK constraint failed: movimiento_fiado_motivo"},
+      {"fiado pagado con fiado", "UPDATE movimiento_fiado SET forma_pago = 'fiado'",
+       "CHECK constraint failed: movimiento_fiado_forma_pago"},
+      {"tipo de fiado desconocido", "UPDATE movimiento_fiado SET tipo = 'regalo'",
+       "CHECK constraint failed: movimiento_fiado_tipo"},
+      {"cargo a proveedor sin compra", "UPDATE movimiento_proveedor SET compra_id = NULL",
+       "CHECK constraint failed: movimiento_proveedor_cargo_con_compra"},
+      {"ajuste a proveedor sin motivo", "UPDATE movimiento_proveedor SET tipo = 'ajuste'",
+       "CHECK constraint failed: movimiento_proveedor_motivo"},
+      {"tipo de proveedor desconocido", "UPDATE movimiento_proveedor SET tipo = 'regalo'",
+       "CHECK constraint failed: movimiento_proveedor_tipo"},
+      {"operación de cola desconocida", "UPDATE cola_cambios SET operacion = 'borrar'",
+       "CHECK constraint failed: cola_cambios_operacion"},
+      {"operación de cola actualizar", "UPDATE cola_cambios SET operacion = 'actualizar'", nullptr},
+  });
+}
+
+TEST_F(EsquemaReglas, UnSoloDuenoPorNegocio) {
+  revisar({
+      {"segundo dueño del mismo negocio",
+       "INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) VALUES ('u9', 'n1', 'T', 'Otro', 'dueno')",
+       "UNIQUE constraint failed: usuario.negocio_id"},
+      {"cajero que pasa a dueño", "UPDATE usuario SET rol = 'dueno', rol_id = NULL WHERE id = 'u2'",
+       "UNIQUE constraint failed: usuario.negocio_id"},
+      {"dueño de otro negocio en el mismo archivo",
+       "INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) VALUES ('u9', 'n2', 'T', 'Otra', 'dueno')",
+       nullptr},
+      {"varios cajeros",
+       "INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) VALUES ('u9', 'n1', 'T', 'Toño', 'cajero')",
+       nullptr},
+      {"nombre de cuatro espacios", "UPDATE usuario SET nombre = '    ' WHERE id = 'u2'",
+       "CHECK constraint failed: usuario_nombre"},
+      {"tipo de usuario desconocido", "UPDATE usuario SET rol = 'gerente' WHERE id = 'u2'",
+       "CHECK constraint failed: usuario_rol"},
+      {"rol que no existe", "UPDATE usuario SET rol_id = 'r-fantasma' WHERE id = 'u2'",
+       "FOREIGN KEY constraint failed"},
+  });
+}
+
+TEST_F(EsquemaReglas, NombresYCodigosUnicosEntreLosActivos) {
+  const auto art = [](const char* id, const char* negocio, const char* codigo) {
+    return std::string("INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos, codigo) VALUES ('") +
+           id + "', '" + negocio + "', 'T', 'Otro', 100, " + codigo + ")";
+  };
+  const std::string anula = "SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = 'Se cambió'";
+  revisar({
+      {"código repetido", art("a9", "n1", "'750100'"), "UNIQUE constraint failed: articulo.negocio_id, articulo.codigo"},
+      {"código de un artículo anulado",
+       "UPDATE articulo " + anula + " WHERE id = 'a1'; " + art("a9", "n1", "'750100'"), nullptr},
+      {"dos sin código", art("a9", "n1", "NULL") + "; " + art("a8", "n1", "NULL"), nullptr},
+      {"mismo código en otro negocio", art("a9", "n2", "'750100'"), nullptr},
+      {"código de paquete repetido",
+       "INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo) "
+       "VALUES ('p9', 'n1', 'T', 'a2', 'Caja', 6000, '750199')",
+       "UNIQUE constraint failed: presentacion.negocio_id, presentacion.codigo"},
+      {"paquete con el nombre de otro del mismo artículo",
+       "INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas) "
+       "VALUES ('p9', 'n1', 'T', 'a1', 'Paquete 12', 6000)",
+       "UNIQUE constraint failed: presentacion.negocio_id, presentacion.articulo_id, presentacion.nombre"},
+      {"mismo nombre de paquete en otro artículo",
+       "INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas) "
+       "VALUES ('p9', 'n1', 'T', 'a2', 'Paquete 12', 6000)",
+       nullptr},
+      {"nombre de un paquete anulado",
+       "UPDATE presentacion " + anula + "; INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, "
+       "factor_milesimas, codigo) VALUES ('p9', 'n1', 'T', 'a1', 'Paquete 12', 6000, '750199')",
+       nullptr},
+      {"rol repetido", "INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r9', 'n1', 'T', 'Cajeros')",
+       "UNIQUE constraint failed: rol.negocio_id, rol.nombre"},
+      {"nombre de un rol anulado",
+       "UPDATE rol " + anula + "; INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r9', 'n1', 'T', 'Cajeros')",
+       nullptr},
+      {"categoría repetida",
+       "INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat9', 'n1', 'T', 'Bebidas')",
+       "UNIQUE constraint failed: categoria.negocio_id, categoria.nombre"},
+      {"unidad repetida",
+       "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura) VALUES ('un9', 'n1', 'T', 'Pieza', 'p')",
+       "UNIQUE constraint failed: unidad.negocio_id, unidad.nombre"},
+      {"categoría de gasto repetida",
+       "INSERT INTO categoria_gasto (id, negocio_id, creado_en, nombre) VALUES ('cg9', 'n1', 'T', 'Luz')",
+       "UNIQUE constraint failed: categoria_gasto.negocio_id, categoria_gasto.nombre"},
+      {"lista repetida",
+       "INSERT INTO lista_precios (id, negocio_id, creado_en, nombre) VALUES ('l9', 'n1', 'T', 'Mayoreo')",
+       "UNIQUE constraint failed: lista_precios.negocio_id, lista_precios.nombre"},
+      {"proveedor que solo cambia mayúsculas",
+       "INSERT INTO proveedor (id, negocio_id, creado_en, nombre) VALUES ('pv9', 'n1', 'T', 'central')",
+       "UNIQUE constraint failed: proveedor.negocio_id, proveedor.nombre"},
+      {"proveedor tras anular el primero",
+       "UPDATE proveedor " + anula +
+           "; INSERT INTO proveedor (id, negocio_id, creado_en, nombre) VALUES ('pv9', 'n1', 'T', 'central')",
+       nullptr},
+      {"segundo escalón desde la misma cantidad",
+       "INSERT INTO precio_cantidad (id, negocio_id, creado_en, articulo_id, desde_milesimas, precio_centavos) "
+       "VALUES ('pc9', 'n1', 'T', 'a1', 12000, 1500)",
+       "UNIQUE constraint failed: precio_cantidad.negocio_id, precio_cantidad.articulo_id, "
+       "precio_cantidad.desde_milesimas"},
+      {"escalón tras anular el primero",
+       "UPDATE precio_cantidad " + anula +
+           "; INSERT INTO precio_cantidad (id, negocio_id, creado_en, articulo_id, desde_milesimas, precio_centavos) "
+           "VALUES ('pc9', 'n1', 'T', 'a1', 12000, 1500)",
+       nullptr},
+      {"dos precios activos en una lista",
+       "INSERT INTO precio_lista (id, negocio_id, creado_en, articulo_id, lista_precios_id, precio_centavos) "
+       "VALUES ('pl9', 'n1', 'T', 'a1', 'l1', 1400)",
+       "UNIQUE constraint failed: precio_lista.negocio_id, precio_lista.lista_precios_id, precio_lista.articulo_id"},
+      {"el mismo artículo en otra lista",
+       "INSERT INTO precio_lista (id, negocio_id, creado_en, articulo_id, lista_precios_id, precio_centavos) "
+       "VALUES ('pl9', 'n1', 'T', 'a1', 'l2', 1400)",
+       nullptr},
+      {"artículo dos veces en un combo",
+       "INSERT INTO promocion_producto (id, negocio_id, creado_en, promocion_id, articulo_id, cantidad_milesimas) "
+       "VALUES ('pp9', 'n1', 'T', 'pm1', 'a1', 2000)",
+       "UNIQUE constraint failed: promocion_producto.negocio_id, promocion_producto.promocion_id, "
+       "promocion_producto.articulo_id"},
+      {"permiso repetido en un rol",
+       "INSERT INTO permiso_rol (id, negocio_id, creado_en, rol_id, clave, nivel) "
+       "VALUES ('pe9', 'n1', 'T', 'r1', 'caja.corte', 'lectura')",
+       "UNIQUE constraint failed: permiso_rol.rol_id, permiso_rol.clave"},
+      {"el mismo permiso en otro rol",
+       "INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r9', 'n1', 'T', 'Supervisores'); "
+       "INSERT INTO permiso_rol (id, negocio_id, creado_en, rol_id, clave, nivel) "
+       "VALUES ('pe9', 'n1', 'T', 'r9', 'caja.corte', 'lectura')",
+       nullptr},
+      {"permiso de un rol que no existe",
+       "INSERT INTO permiso_rol (id, negocio_id, creado_en, rol_id, clave, nivel) "
+       "VALUES ('pe9', 'n1', 'T', 'r-fantasma', 'caja.corte', 'lectura')",
+       "FOREIGN KEY constraint failed"},
+      {"nivel desconocido", "UPDATE permiso_rol SET nivel = 'total'", "CHECK constraint failed: permiso_rol_nivel"},
+      {"clave en blanco", "UPDATE permiso_rol SET clave = '  '", "CHECK constraint failed: permiso_rol_clave"},
+      {"revertir dos veces un movimiento de fiado",
+       "INSERT INTO movimiento_fiado (id, negocio_id, creado_en, cliente_id, usuario_id, monto_centavos, tipo, motivo, "
+       "anula_id) VALUES ('mf8', 'n1', 'T', 'c1', 'u2', -1000, 'anulacion', 'Error', 'mf1'); "
+       "INSERT INTO movimiento_fiado (id, negocio_id, creado_en, cliente_id, usuario_id, monto_centavos, tipo, motivo, "
+       "anula_id) VALUES ('mf9', 'n1', 'T', 'c1', 'u2', -1000, 'anulacion', 'Error', 'mf1')",
+       "UNIQUE constraint failed: movimiento_fiado.negocio_id, movimiento_fiado.anula_id"},
+      {"el mismo documento de restauración dos veces",
+       "INSERT INTO restauracion_documento (entidad, entidad_id, negocio_id, version, orden, creado_en, datos) "
+       "VALUES ('venta', 'v1', 'n1', 2, 5, 'T', '{}')",
+       "UNIQUE constraint failed: restauracion_documento.entidad, restauracion_documento.entidad_id"},
+      {"documento de restauración con upsert",
+       "INSERT INTO restauracion_documento (entidad, entidad_id, negocio_id, version, orden, creado_en, datos) "
+       "VALUES ('venta', 'v1', 'n1', 2, 5, 'T', '{}') ON CONFLICT (entidad, entidad_id) DO UPDATE "
+       "SET version = max(version, excluded.version), datos = excluded.datos",
+       nullptr},
+  });
+}
+
+TEST_F(EsquemaReglas, FoliosYSesionesAbiertasPuedenRepetirseEntreComputadoras) {
+  revisar({
+      {"dos ventas con el mismo folio",
+       "INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, "
+       "folio) VALUES ('v9', 'n1', 'T', 'eq2', 'u2', 100, 0, 1)",
+       nullptr},
+      {"venta de folio cero", "UPDATE venta SET folio = 0", "CHECK constraint failed: venta_folio"},
+      {"venta sin folio", "UPDATE venta SET folio = NULL", nullptr},
+      {"dos cotizaciones con el mismo folio",
+       "INSERT INTO cotizacion (id, negocio_id, creado_en, folio, usuario_id, vigente_hasta, total_centavos) "
+       "VALUES ('ct9', 'n1', 'T', 1, 'u2', '2024-05-08', 100)",
+       nullptr},
+      {"cotización sin folio", "UPDATE cotizacion SET folio = NULL", "NOT NULL constraint failed: cotizacion.folio"},
+      {"cotización de folio cero", "UPDATE cotizacion SET folio = 0", "CHECK constraint failed: cotizacion_folio"},
+      {"dos sesiones abiertas del negocio",
+       "INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en) "
+       "VALUES ('s9', 'n1', 'T', 'eq2', 'u1', 'T')",
+       nullptr},
+  });
+}
+
+TEST_F(EsquemaReglas, PaquetesEnVentasComprasYCotizaciones) {
+  revisar({
+      {"2 paquetes de 12 que suman 23 piezas",
+       "UPDATE detalle_venta SET presentacion_id = 'p1', presentacion_nombre = 'Paquete 12', "
+       "presentacion_factor_milesimas = 12000, presentacion_cantidad = 2, cantidad_milesimas = 23000",
+       "CHECK constraint failed: detalle_venta_presentacion"},
+      {"2 paquetes de 12 que suman 24 piezas",
+       "UPDATE detalle_venta SET presentacion_id = 'p1', presentacion_nombre = 'Paquete 12', "
+       "presentacion_factor_milesimas = 12000, presentacion_cantidad = 2, cantidad_milesimas = 24000",
+       nullptr},
+      {"paquete sin nombre",
+       "UPDATE detalle_venta SET presentacion_id = 'p1', presentacion_factor_milesimas = 12000, "
+       "presentacion_cantidad = 2, cantidad_milesimas = 24000",
+       "CHECK constraint failed: detalle_venta_presentacion"},
+      {"venta suelta con el id de un paquete", "UPDATE detalle_venta SET presentacion_id = 'p1'",
+       "CHECK constraint failed: detalle_venta_presentacion"},
+      {"venta suelta con precio de paquete", "UPDATE detalle_venta SET presentacion_precio_centavos = 20000",
+       "CHECK constraint failed: detalle_venta_presentacion"},
+      {"cero paquetes",
+       "UPDATE detalle_venta SET presentacion_id = 'p1', presentacion_nombre = 'Paquete 12', "
+       "presentacion_factor_milesimas = 12000, presentacion_cantidad = 0, cantidad_milesimas = 24000",
+       "CHECK constraint failed: detalle_venta_presentacion"},
+      {"paquete vendido que no existe",
+       "UPDATE detalle_venta SET presentacion_id = 'p-fantasma', presentacion_nombre = 'X', "
+       "presentacion_factor_milesimas = 1000, presentacion_cantidad = 2, cantidad_milesimas = 2000",
+       "FOREIGN KEY constraint failed"},
+      {"3 cajas de 24 que suman 72 piezas",
+       "UPDATE renglon_compra SET presentacion_id = 'p1', presentacion_nombre = 'Caja', "
+       "presentacion_factor_milesimas = 24000, presentacion_cantidad = 3, cantidad_milesimas = 72000",
+       nullptr},
+      {"3 cajas de 24 que suman 70 piezas",
+       "UPDATE renglon_compra SET presentacion_id = 'p1', presentacion_nombre = 'Caja', "
+       "presentacion_factor_milesimas = 24000, presentacion_cantidad = 3, cantidad_milesimas = 70000",
+       "CHECK constraint failed: renglon_compra_presentacion"},
+      {"compra suelta con nombre de paquete", "UPDATE renglon_compra SET presentacion_nombre = 'Caja'",
+       "CHECK constraint failed: renglon_compra_presentacion"},
+      {"cotización de paquete sin su precio",
+       "UPDATE renglon_cotizacion SET presentacion_id = 'p1', presentacion_nombre = 'Paquete 12', "
+       "presentacion_factor_milesimas = 12000, presentacion_cantidad = 1, cantidad_milesimas = 12000",
+       nullptr},
+      {"cotización suelta con precio de paquete", "UPDATE renglon_cotizacion SET presentacion_precio_centavos = 0",
+       "CHECK constraint failed: renglon_cotizacion_presentacion"},
+      {"cotización de paquete con cantidad que no cuadra",
+       "UPDATE renglon_cotizacion SET presentacion_id = 'p1', presentacion_nombre = 'Paquete 12', "
+       "presentacion_factor_milesimas = 12000, presentacion_cantidad = 1, cantidad_milesimas = 2000",
+       "CHECK constraint failed: renglon_cotizacion_presentacion"},
+      {"paquete solo de compra sin costo", "UPDATE presentacion SET se_vende = 0",
+       "CHECK constraint failed: presentacion_se_vende"},
+      {"paquete solo de compra con costo cero", "UPDATE presentacion SET se_vende = 0, costo_centavos = 0", nullptr},
+      {"se_vende en dos", "UPDATE presentacion SET se_vende = 2, costo_centavos = 100",
+       "CHECK constraint failed: presentacion_se_vende"},
+      {"costo de paquete negativo", "UPDATE presentacion SET costo_centavos = -1",
+       "CHECK constraint failed: presentacion_costo"},
+  });
+}
+
+TEST_F(EsquemaReglas, NegocioProveedoresComprasGastosYDias) {
+  const std::string largo201 = "substr(hex(zeroblob(201)), 1, 201)";
+  revisar({
+      {"nombre de negocio en blanco", "UPDATE negocio SET nombre = '   '", "CHECK constraint failed: negocio_nombre"},
+      {"IVA negativo", "UPDATE negocio SET iva_puntos_base = -1", "CHECK constraint failed: negocio_iva"},
+      {"IVA de 100 %", "UPDATE negocio SET iva_puntos_base = 10000", nullptr},
+      {"modo de corte desconocido", "UPDATE negocio SET corte_modo = 'semanal'",
+       "CHECK constraint failed: negocio_corte_modo"},
+      {"cero días de corte", "UPDATE negocio SET corte_dias_maximos = 0",
+       "CHECK constraint failed: negocio_corte_dias_maximos"},
+      {"31 días de corte", "UPDATE negocio SET corte_dias_maximos = 31",
+       "CHECK constraint failed: negocio_corte_dias_maximos"},
+      {"30 días de corte", "UPDATE negocio SET corte_dias_maximos = 30", nullptr},
+      {"RFC de 11", "UPDATE negocio SET rfc = 'ABC12345678'", "CHECK constraint failed: negocio_rfc"},
+      {"RFC de 14", "UPDATE negocio SET rfc = 'ABCD1234567890'", "CHECK constraint failed: negocio_rfc"},
+      {"RFC de 12 y de 13", "UPDATE negocio SET rfc = 'ABC123456789'; UPDATE negocio SET rfc = 'ABCD123456789'",
+       nullptr},
+      {"dirección vacía", "UPDATE negocio SET direccion = ''", "CHECK constraint failed: negocio_direccion"},
+      {"teléfono de 31", "UPDATE negocio SET telefono = substr(hex(zeroblob(31)), 1, 31)",
+       "CHECK constraint failed: negocio_telefono"},
+      {"pie de 201", "UPDATE negocio SET mensaje_pie = " + largo201, "CHECK constraint failed: negocio_mensaje_pie"},
+      {"compra a crédito sin proveedor", "UPDATE compra SET proveedor_id = NULL",
+       "CHECK constraint failed: compra_credito_con_proveedor"},
+      {"compra por transferencia que sale del cajón",
+       "UPDATE compra SET forma_pago = 'transferencia', sale_de_caja = 1",
+       "CHECK constraint failed: compra_caja_solo_efectivo"},
+      {"compra en efectivo del cajón sin proveedor",
+       "UPDATE compra SET forma_pago = 'efectivo', sale_de_caja = 1, proveedor_id = NULL", nullptr},
+      {"nota de compra de 201", "UPDATE compra SET nota = " + largo201, "CHECK constraint failed: compra_nota"},
+      {"día de compra sin ceros", "UPDATE compra SET fecha = '2024-5-01'", "CHECK constraint failed: compra_fecha"},
+      {"caducidad con diagonales", "UPDATE renglon_compra SET caducidad = '2024/06/01'",
+       "CHECK constraint failed: renglon_compra_caducidad"},
+      {"caducidad válida", "UPDATE renglon_compra SET caducidad = '2024-06-01'", nullptr},
+      {"gasto con concepto en blanco", "UPDATE gasto SET concepto = '  '", "CHECK constraint failed: gasto_concepto"},
+      {"gasto en un día sin ceros", "UPDATE gasto SET fecha = '2024-05-1'", "CHECK constraint failed: gasto_fecha"},
+      {"gasto por transferencia del cajón", "UPDATE gasto SET forma_pago = 'transferencia'",
+       "CHECK constraint failed: gasto_caja_solo_efectivo"},
+      {"pago a proveedor por transferencia del cajón", "UPDATE abono_proveedor SET sale_de_caja = 1",
+       "CHECK constraint failed: abono_proveedor_caja_solo_efectivo"},
+      {"pago a proveedor a crédito", "UPDATE abono_proveedor SET forma_pago = 'credito'",
+       "CHECK constraint failed: abono_proveedor_forma_pago"},
+      {"teléfono de proveedor de 31", "UPDATE proveedor SET telefono = substr(hex(zeroblob(31)), 1, 31)",
+       "CHECK constraint failed: proveedor_telefono"},
+      {"notas de proveedor de 501", "UPDATE proveedor SET notas = substr(hex(zeroblob(501)), 1, 501)",
+       "CHECK constraint failed: proveedor_notas"},
+      {"cliente sin nombre", "UPDATE cliente SET nombre = ' '", "CHECK constraint failed: cliente_nombre"},
+      {"devolución con motivo de espacios", "UPDATE devolucion SET motivo = '   '",
+       "CHECK constraint failed: devolucion_motivo"},
+      {"renglón devuelto con motivo propio", "UPDATE devolucion_detalle SET motivo = 'Roto'", nullptr},
+      {"versión cero de un documento a restaurar", "UPDATE restauracion_documento SET version = 0",
+       "CHECK constraint failed: restauracion_documento_version"},
+      {"orden negativo de un documento a restaurar", "UPDATE restauracion_documento SET orden = -1",
+       "CHECK constraint failed: restauracion_documento_orden"},
+  });
+}
+
+TEST_F(EsquemaReglas, PromocionesSegunSuClaseYCotizaciones) {
+  const auto promo = [](const std::string& columnas, const std::string& valores) {
+    return "INSERT INTO promocion (id, negocio_id, creado_en, nombre, inicio, " + columnas +
+           ") VALUES ('pm9', 'n1', 'T', 'Promo', '2024-05-01', " + valores + ")";
+  };
+  const char* const kClase = "CHECK constraint failed: promocion_columnas_de_clase";
+  revisar({
+      {"descuento en categoría con precio fijo",
+       promo("clase, alcance, categoria_id, precio_centavos", "'descuento', 'categoria', 'cat1', 1000"), kClase},
+      {"descuento en categoría con porcentaje",
+       promo("clase, alcance, categoria_id, porcentaje_puntos_base", "'descuento', 'categoria', 'cat1', 1500"),
+       nullptr},
+      {"descuento en artículo con precio fijo",
+       promo("clase, alcance, articulo_id, precio_centavos", "'descuento', 'articulo', 'a1', 1500"), nullptr},
+      {"descuento a todo con porcentaje", promo("clase, alcance, porcentaje_puntos_base", "'descuento', 'todo', 1000"),
+       nullptr},
+      {"descuento con porcentaje y precio",
+       promo("clase, alcance, articulo_id, porcentaje_puntos_base, precio_centavos",
+             "'descuento', 'articulo', 'a1', 1000, 1500"),
+       kClase},
+      {"descuento sin reducción", promo("clase, alcance, articulo_id", "'descuento', 'articulo', 'a1'"), kClase},
+      {"descuento sin alcance", promo("clase, porcentaje_puntos_base", "'descuento', 1000"), kClase},
+      {"descuento de artículo sin artículo", promo("clase, alcance, porcentaje_puntos_base", "'descuento', 'articulo', 1000"),
+       kClase},
+      {"descuento a todo con artículo",
+       promo("clase, alcance, articulo_id, porcentaje_puntos_base", "'descuento', 'todo', 'a1', 1000"), kClase},
+      {"descuento de 99.01 %",
+       promo("clase, alcance, porcentaje_puntos_base", "'descuento', 'todo', 9901"),
+       "CHECK constraint failed: promocion_porcentaje"},
+      {"lleva 3 paga 2", promo("clase, articulo_id, lleva_piezas, paga_piezas", "'lleva_paga', 'a1', 3, 2"), nullptr},
+      {"lleva 3 paga 3", promo("clase, articulo_id, lleva_piezas, paga_piezas", "'lleva_paga', 'a1', 3, 3"),
+       "CHECK constraint failed: promocion_paga_piezas"},
+      {"lleva 101", promo("clase, articulo_id, lleva_piezas, paga_piezas", "'lleva_paga', 'a1', 101, 2"),
+       "CHECK constraint failed: promocion_lleva_piezas"},
+      {"paga sin lleva", promo("clase, articulo_id, paga_piezas", "'lleva_paga', 'a1', 1"),
+       "CHECK constraint failed: promocion_paga_piezas"},
+      {"lleva y paga sin artículo", promo("clase, lleva_piezas, paga_piezas", "'lleva_paga', 3, 2"), kClase},
+      {"combo con porcentaje", promo("clase, porcentaje_puntos_base, precio_centavos", "'combo', 1000, 5000"), kClase},
+      {"combo sin precio", promo("clase", "'combo'"), kClase},
+      {"clase desconocida", promo("clase, precio_centavos", "'regalo', 100"), "CHECK constraint failed: promocion_clase"},
+      {"termina antes de empezar", "UPDATE promocion SET fin = '2024-04-30'", "CHECK constraint failed: promocion_fin"},
+      {"termina el día que empieza", "UPDATE promocion SET fin = '2024-05-01'", nullptr},
+      {"empieza en un día mal escrito", "UPDATE promocion SET inicio = '01/05/2024'",
+       "CHECK constraint failed: promocion_inicio"},
+      {"combo de pieza y media", "UPDATE promocion_producto SET cantidad_milesimas = 1500",
+       "CHECK constraint failed: promocion_producto_cantidad"},
+      {"combo de cero piezas", "UPDATE promocion_producto SET cantidad_milesimas = 0",
+       "CHECK constraint failed: promocion_producto_cantidad"},
+      {"combo de mil piezas", "UPDATE promocion_producto SET cantidad_milesimas = 1000000",
+       "CHECK constraint failed: promocion_producto_cantidad"},
+      {"combo de 999 piezas", "UPDATE promocion_producto SET cantidad_milesimas = 999000", nullptr},
+      {"cotización con cliente y nombre suelto", "UPDATE cotizacion SET cliente_id = 'c1', nombre_cliente = 'Juan'",
+       "CHECK constraint failed: cotizacion_cliente"},
+      {"cotización con nombre suelto", "UPDATE cotizacion SET nombre_cliente = 'Juan'", nullptr},
+      {"cotización con nombre en blanco", "UPDATE cotizacion SET nombre_cliente = '  '",
+       "CHECK constraint failed: cotizacion_nombre_cliente"},
+      {"cotización vigente hasta un día mal escrito", "UPDATE cotizacion SET vigente_hasta = '2024-05-8'",
+       "CHECK constraint failed: cotizacion_vigente_hasta"},
+  });
+}
+
+TEST_F(EsquemaReglas, LaBitacoraNoSeBorraNiSeReescribe) {
+  std::vector<Caso> casos;
+  for (const char* columna : {"id", "negocio_id", "usuario_id", "dispositivo_id", "accion", "entidad", "entidad_id",
+                              "valor_anterior", "valor_nuevo", "motivo", "creado_en"})
+    casos.push_back({columna, std::string("UPDATE bitacora_auditoria SET ") + columna + " = " + columna,
+                     "La bitácora de auditoría no se modifica"});
+  casos.push_back({"borrar", "DELETE FROM bitacora_auditoria", "La bitácora de auditoría no se borra"});
+  casos.push_back({"sincronización", "UPDATE bitacora_auditoria SET version = version + 1, actualizado_en = 'T3'",
+                   nullptr});
+  revisar(casos);
+
+  // Una tanda que escribe un renglón y luego lo cambia no deja nada.
+  Base& b = *base_;
+  ASSERT_EQ(b.ejecutar("BEGIN"), "");
+  ASSERT_EQ(b.ejecutar("INSERT INTO bitacora_auditoria (id, negocio_id, creado_en, accion, entidad) "
+                       "VALUES ('b2', 'n1', 'T', 'gasto_registrado', 'gasto')"),
+            "");
+  EXPECT_EQ(b.ejecutar("UPDATE bitacora_auditoria SET motivo = 'otro' WHERE id = 'b2'"),
+            "La bitácora de auditoría no se modifica");
+  ASSERT_EQ(b.ejecutar("ROLLBACK"), "");
+  EXPECT_EQ(b.entero("SELECT count(*) FROM bitacora_auditoria WHERE id = 'b2'"), 0);
+}
+
 }  // namespace
