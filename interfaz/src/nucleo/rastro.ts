@@ -111,7 +111,7 @@ export interface Sentencia {
   parametros: ParametroSentencia[];
 }
 
-/** Números como texto decimal (nunca en notación exponencial) y sí/no como "si"/"no". */
+/** Enteros como texto decimal, sin notación exponencial, y sí/no como "si"/"no". */
 export function textoAuditado(valor: ValorAuditable): string {
   switch (typeof valor) {
     case 'string':
