@@ -1,0 +1,69 @@
+// El único camino de la interfaz a la base de datos: cada operación es una llamada al host y
+// devuelve su respuesta o su texto de error sin cambios. El SQL lo escribe cada repositorio.
+import { z } from 'zod';
+import { invocar } from './invocar';
+
+/** Valor que el host enlaza a un `?`: texto, entero de 64 bits o null. Los sí/no viajan como 0 o 1. */
+export type ValorSql = string | number | null;
+
+/** Una sentencia de un lote: exactamente una sentencia SQL y sus valores por posición. */
+export interface Sentencia {
+  sql: string;
+  parametros: ValorSql[];
+}
+
+/** Valor de una columna leída: los REAL infinitos llegan como null. */
+export type ValorColumna = string | number | null;
+
+/** Una fila: un miembro por columna, con el nombre que da la consulta. */
+export type Fila = Record<string, ValorColumna>;
+
+/** Lo que respondió `abrir_base`. */
+export interface Apertura {
+  versionAnterior: number;
+  version: number;
+  /** Ruta del respaldo hecho antes de migrar, o null si no hizo falta. */
+  respaldo: string | null;
+}
+
+export interface AdaptadorBase {
+  readonly nombre: string;
+  readonly apertura: Apertura;
+  /** Corre la lista como un solo lote: todo o nada. */
+  ejecutarLote(sentencias: Sentencia[]): Promise<void>;
+  consultar(sql: string, parametros?: ValorSql[]): Promise<Fila[]>;
+  cerrar(): Promise<void>;
+}
+
+const esquemaApertura = z.object({
+  versionAnterior: z.number().int(),
+  version: z.number().int(),
+  respaldo: z.string().nullable(),
+});
+
+const adaptador = (apertura: Apertura): AdaptadorBase => ({
+  nombre: 'Base de datos local en la conexión compartida del host',
+  apertura,
+  async ejecutarLote(sentencias) {
+    await invocar('ejecutar_lote', { sentencias });
+  },
+  consultar(sql, parametros = []) {
+    return invocar<Fila[]>('consultar', { sql, parametros });
+  },
+  async cerrar() {
+    await invocar('cerrar_base');
+  },
+});
+
+/** Abre (y migra si hace falta) la base `archivo`; si el host falla, rechaza con su texto. */
+export async function abrirBaseDatos(archivo: string): Promise<AdaptadorBase> {
+  const respuesta = await invocar('abrir_base', { archivo });
+  const apertura = esquemaApertura.safeParse(respuesta);
+  if (!apertura.success) throw `Respuesta no válida de abrir_base: ${JSON.stringify(respuesta)}`;
+  return adaptador(apertura.data);
+}
+
+/** Borra la base `archivo` con sus respaldos y copias. */
+export async function borrarBaseDatos(archivo: string): Promise<void> {
+  await invocar('borrar_base', { archivo });
+}
