@@ -212,17 +212,39 @@ TEST(EsquemaMigraciones, SonVeintisieteEnOrdenYLasPublicadasNoCambian) {
   ASSERT_GE(sodium_init(), 0);
   // Una migración publicada nunca se edita: un cambio de idea es una migración nueva.
   static const char* const kHuellas[] = {
-      "1dd1975b11bf5ddb4a503593b8a1fbd66c7d5d16ff5dbc1d180b33287c83d444",
-      "e6270baa6258855ac8ea94a85a22575ff8e56c4463f19c0eb29bc69cce491d83",
-      "b6565eba52be235b017590feae5fb2b02599fac78bbecf99b950fd1821346974",
+      "1dd1975b11bf5ddb4a503593b8a1fbd66c7d5d16ff5dbc1d180b33287c83d444",  // 001
+      "e6270baa6258855ac8ea94a85a22575ff8e56c4463f19c0eb29bc69cce491d83",  // 002
+      "b6565eba52be235b017590feae5fb2b02599fac78bbecf99b950fd1821346974",  // 003
+      "4edf1aad4e0f25d4a817c5dfb7e72185e97cb307e0ce7fece92aab4a5cbb1535",  // 004
+      "f798f2ed8d8485432191c4cfedfe5bdfaba32d210b26ef73cf594d233f7f3c84",  // 005
+      "1288723834dc7e5c34361de25cc5fe594f25482e6b1e30278e2d1f84f93fedb1",  // 006
+      "d0e1c7dfbd5e71f5fd3e2f37fd746f625e819b8c2fe0df36fd3ad8d35512c523",  // 007
+      "455c420d9680bac91c121d145e57c29ef3bb0192885d41f70daa0872e3bb08c1",  // 008
+      "2b719676388cd8b0e329bfa9142b2b743de9fb91d6b365c1dbc265c5fa5f80c9",  // 009
+      "5a18b336cdb4a1a64396b47d2330ce19be1c31350ea437de5242e04ca1e7d82a",  // 010
+      "02aeb5d981b7ed1f4da00ec65762cf609e7772be000b0ef411488d841b109244",  // 011
+      "c204a6121bb801a4746d24c67e77f209f38a943331fb3f7dd446542198980e51",  // 012
+      "cdd899e5e2ed8fe5b01cedc098640093c756a61ebe01ad62ea8e9d65c246a9fe",  // 013
+      "559e34ff4db68ddcff3797a69d52a30e41874043eadcab8dec11f2b1214c91ce",  // 014
+      "332699e23163731de0d70ebcffc721e87a4fc942e84ced8874f7a6169e8d3981",  // 015
+      "74d1bf1b114e8a69f6afbdd42e03d72ac03a3f53554480e9736e3a6fdbdbdc87",  // 016
+      "5305875e53785aa82075c2bb6509b9770ee5de2c903d1898a341fb4ed4bf01e2",  // 017
+      "d6cc2a849a8164238eb6113ad8aed5f9ffa7a18ef45c63b1d71fed4c9e018bfa",  // 018
+      "8862473602c68a599bfc17c8da4828958ffcdf917e7d67dafa83c07d14d13a8e",  // 019
+      "92db415de5a44813b7535c844754131e25cca7c21704a37359b5f0d41a40fba9",  // 020
+      "2d6caa158acb8972cbcaaa15bf61d2d0a8c17b21320d44a156c9ff56e914e20b",  // 021
+      "1c2c8c3998e40d790023c00eca6b055116d9a11b227aa1cc06ef7033b005407d",  // 022
+      "47d673323161ae3692403580e33de42504055154a0d8ea462475a561e3b74cfd",  // 023
+      "d863eb4a18034a5e71888e687bbf58a4fa50518d19f5f12825936bd5b726430d",  // 024
+      "97055695c3258be8277f1c20ffc57f6ea06997cee162a64d69f0955ab2068ec5",  // 025
+      "8d38f7ea485492ed5e74fb08ca15f9d94cfd34a03625856fec48931702d08124",  // 026
+      "0618e00d715fa9c0fe1fa5433e5d2c6fc86c13976266185d0238514f159eed0b",  // 027
   };
   const auto lista = quelma::migraciones();
-  ASSERT_EQ(lista.size(), static_cast<size_t>(kUltimaVersion));
+  ASSERT_EQ(lista.size(), std::size(kHuellas));
   for (size_t i = 0; i < lista.size(); ++i) {
     EXPECT_EQ(lista[i].version, static_cast<int>(i + 1));
-    if (i < std::size(kHuellas)) {
-      EXPECT_EQ(hex_sha256(lista[i].sql), kHuellas[i]) << "migración " << i + 1;
-    }
+    EXPECT_EQ(hex_sha256(lista[i].sql), kHuellas[i]) << "migración " << i + 1;
   }
 }
 

@@ -46,7 +46,7 @@ CREATE INDEX usuario_por_negocio ON usuario (negocio_id);
 CREATE INDEX usuario_por_rol ON usuario (negocio_id, rol_id);
 CREATE UNIQUE INDEX usuario_un_dueno_por_negocio ON usuario (negocio_id) WHERE rol = 'dueno';
 
--- Escala de una restauración desde la nube: los documentos llegan en el
+-- Área de espera de una restauración desde la nube: los documentos llegan en el
 -- orden en que cambiaron y esperan aquí hasta aplicarse en orden de
 -- dependencias. Es tránsito, no datos del negocio: nada de aquí se encola.
 CREATE TABLE restauracion_documento (
