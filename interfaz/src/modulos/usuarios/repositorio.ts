@@ -1,6 +1,7 @@
 // Repositorio de usuarios y roles sobre el adaptador de la base. Cada sentencia
 // filtra por `negocio_id`; cada escritura es un solo lote con su rastro al final.
 import { z } from 'zod';
+import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import {
   esNivel,
   generarId as generarIdNucleo,
@@ -15,10 +16,7 @@ import {
 import { rolesUsuario, type FilaNivel, type MapaNivelesRol, type Rol, type RolListado, type Usuario, type UsuarioListado } from './tipos';
 
 /** Lo que este módulo usa del adaptador de la base. */
-export interface AdaptadorUsuarios {
-  consultar(sql: string, parametros?: ParametroSentencia[]): Promise<unknown[]>;
-  ejecutarLote(sentencias: Sentencia[]): Promise<void>;
-}
+export type AdaptadorUsuarios = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
 const texto = z.string();
 const textoONulo = z.string().nullable();
