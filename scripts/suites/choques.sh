@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Mata el host a mitad de lotes y migraciones y revisa que no se pierda ni se corrompa nada.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+"${BUILD:-build}/host/choques" "${CHOQUES_LOTES:-40}" "${CHOQUES_MIGRACION:-12}"
