@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -1031,12 +1032,12 @@ TEST_F(EsquemaReglas, AnulacionTodoONadaConMotivoNoEnBlanco) {
       {"promocion", "pm1"},      {"cotizacion", "ct1"}, {"renglon_cotizacion", "rk1"},
   };
   std::vector<Caso> casos;
+  std::deque<std::string> errores;  // dueños estables de los textos esperados
   for (const auto& [tabla, id] : kConRegla) {
     const std::string t = tabla;
     const std::string donde = " WHERE id = '" + std::string(id) + "'";
     const std::string anular =
         "UPDATE " + t + " SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = 'Duplicado'" + donde;
-    static std::vector<std::string> errores;  // dueños de los textos esperados
     errores.push_back("CHECK constraint failed: " + t + "_anulacion");
     const char* error = errores.back().c_str();
     casos.push_back({"anulación completa", anular, nullptr});
