@@ -24,7 +24,7 @@ function leerConZbar(modulos: number[]): string {
   try {
     const archivo = join(dir, 'codigo.pbm');
     writeFileSync(archivo, `P1\n${ancho} ${alto}\n${lineas}\n`);
-    return execFileSync('zbarimg', ['--quiet', '--raw', '-Sdisable', '-Scode128.enable', archivo]).toString().replace(/\n$/, '');
+    return execFileSync('zbarimg', ['--quiet', '--raw', '-Sdisable', '-Scode128.enable', archivo], { stdio: ['ignore', 'pipe', 'ignore'] }).toString().replace(/\n$/, '');
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

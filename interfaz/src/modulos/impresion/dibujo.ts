@@ -183,7 +183,8 @@ export function maquetarTicket(documento: DocumentoTicket, ancho: number, medir:
   const trazos: Trazo[] = [];
   let y = 0;
   for (const b of documento) y = maquetarBloque(b, ancho, y, medir, trazos);
-  return { ancho, alto: Math.max(1, Math.ceil(y)), trazos };
+  // Las sumas de puntos con decimales no deben ganar una fila de más por redondeo.
+  return { ancho, alto: Math.max(1, Math.ceil(y - 1e-6)), trazos };
 }
 
 export function fuenteCanvas(peso: PesoFuente, tamanoPx: number): string {
