@@ -10,16 +10,20 @@
 
 namespace quelma {
 
+// Los argumentos se leen antes de tomar el candado: una excepción con él tomado lo inutilizaría.
 Resultado<Json> comando_consultar(const Json& args, BaseDatos& base) {
+  const auto& sql = args.at("sql").get_ref<const std::string&>();
+  const Json& parametros = args.at("parametros");
   auto acceso = base.tomar_abierta();
   if (!acceso) return fallo(acceso.error());
-  return consultar_en(*acceso->conexion(), args.at("sql").get_ref<const std::string&>(), args.at("parametros"));
+  return consultar_en(*acceso->conexion(), sql, parametros);
 }
 
 Resultado<Json> comando_ejecutar_lote(const Json& args, BaseDatos& base) {
+  const Json& sentencias = args.at("sentencias");
   auto acceso = base.tomar_abierta();
   if (!acceso) return fallo(acceso.error());
-  if (auto r = ejecutar_lote_en(*acceso->conexion(), args.at("sentencias")); !r) return fallo(r.error());
+  if (auto r = ejecutar_lote_en(*acceso->conexion(), sentencias); !r) return fallo(r.error());
   return Json(nullptr);
 }
 
