@@ -1,14 +1,12 @@
 // Lo que el módulo guarda y lee: los ajustes de esta computadora (impresora, cobro, cajón), que
 // nunca viajan a la nube, los datos del negocio que salen en los tickets, y los dos comandos del host.
 import { invocar } from '../../plataforma';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { sentenciasDeRastro, type Rastro } from '../../nucleo';
+import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import type { ConectorCajon } from './escpos';
 
 /** Lo que se usa del adaptador de la base de datos. */
-export interface AdaptadorDatos {
-  consultar(sql: string, parametros?: ParametroSentencia[]): Promise<Record<string, unknown>[]>;
-  ejecutarLote(sentencias: Sentencia[]): Promise<void>;
-}
+export type AdaptadorDatos = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
 export type AnchoPuntos = 576 | 512 | 384;
 
