@@ -8,3 +8,4 @@ export * from './guardias';
 export * from './operaciones';
 export * from './roles';
 export * from './autorizacion';
+export * from './AutorizacionConPin';
