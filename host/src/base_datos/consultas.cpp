@@ -85,25 +85,28 @@ std::vector<std::pair<std::string, int>> orden_columnas(sqlite3_stmt* s) {
   return unicos;
 }
 
-Resultado<Json> valor_columna(sqlite3_stmt* s, int i, const std::string& nombre) {
+// Escribe en `destino` el valor de la columna; si no pasa a JSON, el texto del error.
+Resultado<void> valor_columna(sqlite3_stmt* s, int i, const std::string& nombre, Json& destino) {
   switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER:
-      return Json(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+      destino = static_cast<std::int64_t>(sqlite3_column_int64(s, i));
+      return {};
     case SQLITE_FLOAT: {
       double d = sqlite3_column_double(s, i);
-      if (!std::isfinite(d)) return Json(nullptr);
-      return Json(d);
+      if (std::isfinite(d)) destino = d;
+      return {};
     }
     case SQLITE_TEXT: {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
       std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
       if (!utf8_valido(texto)) return fallo("La columna " + nombre + " no es texto UTF-8 válido");
-      return Json(std::string(texto));
+      destino = std::string(texto);
+      return {};
     }
     case SQLITE_BLOB:
       return fallo("La columna " + nombre + " es binaria");
     default:
-      return Json(nullptr);
+      return {};
   }
 }
 
@@ -174,10 +177,9 @@ Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Jso
     Json fila(Json::value_t::object);
     auto& miembros = fila.get_ref<Json::object_t&>();
     for (const auto& [nombre, i] : columnas) {
-      auto valor = valor_columna(s, i, nombre);
-      if (!valor) return fallo(valor.error());
-      // Las columnas ya vienen en orden: cada miembro entra al final del mapa.
-      miembros.emplace_hint(miembros.end(), nombre, std::move(*valor));
+      // Las columnas ya vienen en orden: cada miembro entra al final del mapa, nulo hasta llenarlo.
+      auto miembro = miembros.emplace_hint(miembros.end(), nombre, nullptr);
+      if (auto r = valor_columna(s, i, nombre, miembro->second); !r) return fallo(r.error());
     }
     lista.push_back(std::move(fila));
   }
