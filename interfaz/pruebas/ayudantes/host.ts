@@ -48,8 +48,10 @@ export async function abrirHost(opciones: { datos?: string; entorno?: Record<str
     if (typeof r.error === 'string') p.rechazar(r.error);
     else p.resolver(r.ok ?? null);
   });
+  let cerrado = false;
   const terminado = new Promise<void>((res) => proceso.on('close', () => res()));
   proceso.on('close', (codigo) => {
+    cerrado = true;
     for (const p of pendientes.values()) p.rechazar(new Error(`el host terminó (${codigo}): ${stderr}`));
     pendientes.clear();
   });
@@ -62,6 +64,7 @@ export async function abrirHost(opciones: { datos?: string; entorno?: Record<str
     proceso,
     invocar<T>(nombre: string, args: Argumentos = {}, ventana = 'main'): Promise<T> {
       const id = siguiente++;
+      if (cerrado || proceso.stdin.writableEnded) return Promise.reject(new Error('el host de prueba ya se cerró'));
       return new Promise<T>((resolver, rechazar) => {
         pendientes.set(id, { resolver: resolver as (v: unknown) => void, rechazar });
         proceso.stdin.write(JSON.stringify({ id, ventana, comando: nombre, args }) + '\n');
