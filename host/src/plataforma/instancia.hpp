@@ -1,0 +1,62 @@
+#pragma once
+// Una sola instancia por usuario y aplicación: un archivo candado (flock) y un socket Unix en la
+// carpeta de ejecución del usuario. No depende de D-Bus: sin sesión de D-Bus la unicidad de
+// GApplication falla en silencio. El kernel suelta el candado cuando el proceso muere, aun con
+// kill -9, y la siguiente instancia principal borra el socket viejo antes de escuchar.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/resultado.hpp"
+
+namespace quelma {
+
+// Lo que un segundo arranque entrega a la instancia que ya corre.
+struct OtraInstancia {
+  std::vector<std::string> argumentos;
+  std::string directorio;
+};
+
+class InstanciaUnica {
+ public:
+  InstanciaUnica(InstanciaUnica&& otra) noexcept;
+  InstanciaUnica& operator=(InstanciaUnica&&) = delete;
+  ~InstanciaUnica();
+
+  // Carpeta privada (0700) donde viven el candado y el socket: $XDG_RUNTIME_DIR/<identificador>,
+  // o /tmp/<identificador>-<uid> si no hay carpeta de ejecución utilizable. Rechaza una carpeta
+  // que no sea del usuario, que sea un enlace o que otros puedan leer o escribir.
+  static Resultado<std::filesystem::path> carpeta(std::string_view identificador);
+
+  // Intenta ser la instancia principal. Si ya hay una, le entrega argumentos y directorio y
+  // devuelve una instancia con principal() == false (la entrega puede haber fallado: no importa,
+  // el segundo arranque termina igual).
+  static Resultado<InstanciaUnica> tomar(std::string_view identificador, const OtraInstancia& esta,
+                                         std::optional<std::filesystem::path> carpeta_fija = std::nullopt);
+
+  bool principal() const { return escucha_ >= 0; }
+  bool entregado() const { return entregado_; }
+
+  // Descriptor del socket que escucha (para vigilarlo desde el bucle de eventos); -1 si no es principal.
+  int descriptor() const { return escucha_; }
+
+  // Acepta una conexión pendiente y lee lo que entrega. Nada si no había nadie o si el mensaje vino
+  // mal formado o de otro usuario. No bloquea más de `espera` por conexión.
+  std::optional<OtraInstancia> atender(std::chrono::milliseconds espera = std::chrono::milliseconds(1000));
+
+ private:
+  InstanciaUnica() = default;
+  int candado_ = -1;
+  int escucha_ = -1;
+  bool entregado_ = false;
+  std::filesystem::path socket_;
+};
+
+// Formato del mensaje: directorio, NUL, cada argumento seguido de NUL.
+std::string codificar_otra_instancia(const OtraInstancia& otra);
+std::optional<OtraInstancia> decodificar_otra_instancia(std::string_view datos);
+
+}  // namespace quelma
