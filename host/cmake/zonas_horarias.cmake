@@ -58,8 +58,3 @@ add_dependencies(quelma zonas_icu)
 # Las compilaciones Release apagan el inspector web y el menú contextual de la vista.
 target_compile_definitions(quelma_ventanas PRIVATE QUELMA_DEPURACION=$<IF:$<CONFIG:Release>,0,1>)
 
-# El patrón recursivo de quelma_nucleo (src/plataforma/*.cpp) también recoge src/plataforma/gtk/,
-# que es de quelma_ventanas y necesita GTK: se saca de la biblioteca sin ventanas.
-get_target_property(FUENTES_NUCLEO_ACTUALES quelma_nucleo SOURCES)
-list(FILTER FUENTES_NUCLEO_ACTUALES EXCLUDE REGEX "/src/plataforma/gtk/")
-set_target_properties(quelma_nucleo PROPERTIES SOURCES "${FUENTES_NUCLEO_ACTUALES}")
