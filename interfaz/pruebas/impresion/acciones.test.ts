@@ -96,8 +96,8 @@ describe.skipIf(!hayCups)('impresión y cajón por CUPS', () => {
     const mapa = convertirAMapaDeBits(await dibujarTicket(documento, 512));
     const [conPulso, sinPulso, sinCajon] = recibidos(cola);
     expect(conPulso).toEqual(bytesTicket(mapa, 2));
-    expect([...(conPulso ?? []).subarray(0, 15)]).toEqual([27, 64, 27, 112, 0, 25, 250, 29, 118, 48, 0, 64, 0, mapa.alto, 0]);
-    expect([...(conPulso ?? []).subarray(-7)]).toEqual([27, 100, 4, 29, 86, 66, 0]);
+    expect([...(conPulso ?? new Uint8Array()).subarray(0, 15)]).toEqual([27, 64, 27, 112, 0, 25, 250, 29, 118, 48, 0, 64, 0, mapa.alto, 0]);
+    expect([...(conPulso ?? new Uint8Array()).subarray(-7)]).toEqual([27, 100, 4, 29, 86, 66, 0]);
     expect(sinPulso).toEqual(bytesTicket(mapa, null));
     expect(sinCajon).toEqual(bytesTicket(mapa, null));
     // Las barras del folio están en el ráster que llegó: hay negro en la fila de en medio de las barras.

@@ -1,0 +1,14 @@
+// Tickets e impresión: lo que usan los demás módulos.
+export * from './documento';
+export * from './ticketVenta';
+export * from './code128';
+export * from './dibujo';
+export * from './escpos';
+export * from './repositorio';
+export * from './negocio';
+export * from './acciones';
+export * from './ticketPrueba';
+export * from './usarImpresion';
+export * from './pantallas/contexto';
+export * from './pantallas/PantallaImpresoras';
+export * from './pantallas/PantallasNegocio';
