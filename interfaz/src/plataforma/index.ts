@@ -1,2 +1,14 @@
 export { invocar, establecerTransporte, transporteWebView } from './invocar';
 export type { Argumentos, Transporte } from './invocar';
+export { SIN_HOST } from './canal';
+export { Ventana, ventanaActual, obtenerVentana, crearVentana, listarVentanas } from './ventana';
+export type { OpcionesVentana, Posicion, Tamano } from './ventana';
+export { emitir, emitirA, escuchar } from './eventos';
+export type { ManejadorEvento } from './eventos';
+export { versionApp, nombreApp, identificadorApp } from './app';
+export { abrirDialogo, guardarDialogo } from './dialogos';
+export type { FiltroArchivos, OpcionesAbrir, OpcionesGuardar } from './dialogos';
+export { abrirUrl } from './abridor';
+export { reiniciar } from './proceso';
+export { buscarActualizacion, descargarActualizacion, instalarActualizacion } from './actualizador';
+export type { ActualizacionEncontrada } from './actualizador';

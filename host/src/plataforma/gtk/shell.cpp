@@ -295,6 +295,12 @@ WebKitWebView* Shell::nueva_vista(Ventana& v) {
   v.contenido = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(v.contenido, "quelma", nullptr);
   g_signal_connect(v.contenido, "script-message-with-reply-received::quelma", G_CALLBACK(&Enlaces::mensaje), &v);
+  // La página sabe qué ventana es (solo para dirigir sus operaciones; el host no le cree).
+  const std::string guion = "window.__quelmaVentana = " + texto_json(v.etiqueta) + ";";
+  WebKitUserScript* etiqueta = webkit_user_script_new(guion.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(v.contenido, etiqueta);
+  webkit_user_script_unref(etiqueta);
   WebKitSettings* ajustes = webkit_settings_new_with_settings(
       "enable-developer-extras", static_cast<gboolean>(opciones_.depuracion),
       "enable-write-console-messages-to-stdout", static_cast<gboolean>(opciones_.automatizacion || opciones_.depuracion),
