@@ -14,9 +14,9 @@ export function Logotipo({ tamano = 'barra', claro = false }: { tamano?: TamanoL
       style={{ width: lado, height: lado, borderRadius: Math.round(lado * 0.28) }}
       aria-hidden="true"
     >
-      <svg viewBox="0 0 24 24" width={Math.round(lado * 0.6)} height={Math.round(lado * 0.6)} fill="none">
-        <circle cx="11" cy="11" r="7" stroke="currentColor" strokeWidth="2.6" />
-        <path d="M14.5 14.5 19.5 19.5" stroke="currentColor" strokeWidth="2.6" strokeLinecap="round" />
+      <svg viewBox="0 0 24 24" width={Math.round(lado * 0.62)} height={Math.round(lado * 0.62)} fill="none">
+        <circle cx="11.5" cy="11" r="7" stroke="currentColor" strokeWidth="2.8" />
+        <path d="M12.5 13.5 18.5 19.5" stroke="currentColor" strokeWidth="2.8" strokeLinecap="round" />
       </svg>
     </span>
   );

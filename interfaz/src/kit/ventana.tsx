@@ -158,7 +158,13 @@ export function Ventana({
   }
 
   return createPortal(
-    <div className="ventana-fondo">
+    <div
+      className="ventana-fondo"
+      // Un clic en el fondo no saca el foco del diálogo: Esc y el tabulador siguen siendo suyos.
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) e.preventDefault();
+      }}
+    >
       <div
         ref={dialogo}
         className="ventana-modal ventana-centro"
