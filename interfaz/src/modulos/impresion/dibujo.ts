@@ -312,6 +312,38 @@ export function convertirAMapaDeBits(imagen: ImagenRgba): MapaDeBits {
   const porFila = ancho / 8;
   const bits = new Uint8Array(porFila * alto);
   const n = data.length;
+  if (n >= ancho * alto * 4 && (data instanceof Uint8ClampedArray || data instanceof Uint8Array) && data.byteOffset % 4 === 0) {
+    // Camino de siempre (la imagen de un lienzo): un punto por lectura de 32 bits; el blanco
+    // opaco, que es casi todo el ticket, se descarta con una comparación.
+    const puntos = new Uint32Array(data.buffer, data.byteOffset, ancho * alto);
+    const BLANCO = 0xffffffff;
+    let p = 0;
+    for (let o = 0; o < bits.length; o++) {
+      let byte = 0;
+      for (let bit = 0x80; bit !== 0; bit >>= 1, p++) {
+        const v = puntos[p] as number;
+        if (v === BLANCO) continue;
+        // RGBA en memoria: en un entero de orden little-endian el rojo es el byte bajo.
+        if (v >>> 24 >= 128 && 299 * (v & 0xff) + 587 * ((v >>> 8) & 0xff) + 114 * ((v >>> 16) & 0xff) < 128_000) byte |= bit;
+      }
+      bits[o] = byte;
+    }
+    return { ancho, alto, bits };
+  }
+  if (n >= ancho * alto * 4) {
+    // Imagen completa sin vista de 32 bits: una pasada, un byte cada 8 puntos.
+    let i = 0;
+    for (let o = 0; o < bits.length; o++) {
+      let byte = 0;
+      for (let bit = 0x80; bit !== 0; bit >>= 1, i += 4) {
+        if ((data[i + 3] as number) >= 128 && 299 * (data[i] as number) + 587 * (data[i + 1] as number) + 114 * (data[i + 2] as number) < 128_000) {
+          byte |= bit;
+        }
+      }
+      bits[o] = byte;
+    }
+    return { ancho, alto, bits };
+  }
   let i = 0;
   for (let y = 0; y < alto; y++) {
     const base = y * porFila;
