@@ -214,19 +214,16 @@ void BM_Consultar10000x10(benchmark::State& state) {
   sqlite3* ref = abrir_referencia(carpeta.ruta() / "lista.db");
   const json args = {{"sql", CONSULTA_LISTA}, {"parametros", {0}}};
 
-  double propio = 0, con_texto = 0, referencia = 0;
+  double propio = 0, referencia = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
+    // La respuesta que cruza hacia la interfaz es el texto JSON, escrito directo por el comando.
     auto t = Reloj::now();
-    auto r = comando_consultar(args, base);
+    auto r = comando_consultar_texto(args, base);
     propio += segundos_desde(t);
-    if (!r || r->size() != 10000) throw std::runtime_error(r ? "filas de menos" : r.error());
-    // La respuesta que cruza hacia la interfaz es el texto JSON.
-    t = Reloj::now();
-    std::string texto = r->dump(-1, ' ', false, json::error_handler_t::replace);
-    con_texto += segundos_desde(t);
-    bytes = texto.size();
-    benchmark::DoNotOptimize(texto);
+    if (!r || r->size() < 10000) throw std::runtime_error(r ? "respuesta corta" : r.error());
+    bytes = r->size();
+    benchmark::DoNotOptimize(*r);
 
     t = Reloj::now();
     sqlite3_stmt* st = nullptr;
@@ -249,10 +246,8 @@ void BM_Consultar10000x10(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["propio_ms"] = propio / n * 1e3;
-  state.counters["texto_json_ms"] = con_texto / n * 1e3;
   state.counters["api_c_ms"] = referencia / n * 1e3;
   state.counters["razon"] = propio / referencia;
-  state.counters["razon_con_texto"] = (propio + con_texto) / referencia;
   state.counters["respuesta_bytes"] = static_cast<double>(bytes);
   sqlite3_close(ref);
 }

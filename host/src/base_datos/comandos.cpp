@@ -19,6 +19,15 @@ Resultado<Json> comando_consultar(const Json& args, BaseDatos& base) {
   return consultar_en(*acceso->conexion(), sql, parametros);
 }
 
+// La respuesta de consultar se escribe directo como texto: es el camino de todas las lecturas.
+Resultado<std::string> comando_consultar_texto(const Json& args, BaseDatos& base) {
+  const auto& sql = args.at("sql").get_ref<const std::string&>();
+  const Json& parametros = args.at("parametros");
+  auto acceso = base.tomar_abierta();
+  if (!acceso) return fallo(acceso.error());
+  return consultar_texto_en(*acceso->conexion(), sql, parametros);
+}
+
 Resultado<Json> comando_ejecutar_lote(const Json& args, BaseDatos& base) {
   const Json& sentencias = args.at("sentencias");
   auto acceso = base.tomar_abierta();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -85,29 +86,32 @@ std::vector<std::pair<std::string, int>> orden_columnas(sqlite3_stmt* s) {
   return unicos;
 }
 
-// Escribe en `destino` el valor de la columna; si no pasa a JSON, el texto del error.
-Resultado<void> valor_columna(sqlite3_stmt* s, int i, const std::string& nombre, Json& destino) {
-  switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER:
-      destino = static_cast<std::int64_t>(sqlite3_column_int64(s, i));
-      return {};
-    case SQLITE_FLOAT: {
-      double d = sqlite3_column_double(s, i);
-      if (std::isfinite(d)) destino = d;
-      return {};
+// Agrega `t` como cadena JSON con los mismos escapes que el escritor JSON (UTF-8 tal cual).
+void escribir_cadena(std::string& salida, std::string_view t) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  salida.push_back('"');
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    salida.append(t.data() + inicio, i - inicio);
+    inicio = i + 1;
+    switch (c) {
+      case '"': salida += "\\\""; break;
+      case '\\': salida += "\\\\"; break;
+      case '\b': salida += "\\b"; break;
+      case '\f': salida += "\\f"; break;
+      case '\n': salida += "\\n"; break;
+      case '\r': salida += "\\r"; break;
+      case '\t': salida += "\\t"; break;
+      default:
+        salida += "\\u00";
+        salida.push_back(HEX[c >> 4]);
+        salida.push_back(HEX[c & 0xF]);
     }
-    case SQLITE_TEXT: {
-      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-      std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
-      if (!utf8_valido(texto)) return fallo("La columna " + nombre + " no es texto UTF-8 válido");
-      destino = std::string(texto);
-      return {};
-    }
-    case SQLITE_BLOB:
-      return fallo("La columna " + nombre + " es binaria");
-    default:
-      return {};
   }
+  salida.append(t.data() + inicio, t.size() - inicio);
+  salida.push_back('"');
 }
 
 // Una sentencia del lote: convertir, preparar, enlazar y correr una vez sin que devuelva filas.
@@ -162,7 +166,13 @@ Resultado<void> revisar_parametro(const Json& v) {
 }
 
 Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Json& parametros) {
-  // Todos los valores se revisan antes de tocar la base.
+  // Una sola forma de convertir filas: la del texto, leída de vuelta.
+  auto texto = consultar_texto_en(conexion, sql, parametros);
+  if (!texto) return fallo(texto.error());
+  return Json::parse(*texto);
+}
+
+Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros) {
   if (auto r = revisar_parametros(parametros); !r) return fallo(r.error());
   auto preparada = conexion.preparar(sql);
   if (!preparada) return fallo(preparada.error());
@@ -170,21 +180,64 @@ Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Jso
   const auto columnas = orden_columnas(s);
   if (auto r = enlazar(conexion, s, parametros); !r) return fallo(r.error());
 
-  Json filas(Json::value_t::array);
-  auto& lista = filas.get_ref<Json::array_t&>();
+  // Los nombres ya escritos como claves JSON, una vez por consulta.
+  std::vector<std::string> claves;
+  claves.reserve(columnas.size());
+  for (const auto& [nombre, i] : columnas) {
+    std::string k;
+    escribir_cadena(k, nombre);
+    k.push_back(':');
+    claves.push_back(std::move(k));
+  }
+  std::string salida = "[";
   int rc;
+  bool primera = true;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    Json fila(Json::value_t::object);
-    auto& miembros = fila.get_ref<Json::object_t&>();
-    for (const auto& [nombre, i] : columnas) {
-      // Las columnas ya vienen en orden: cada miembro entra al final del mapa, nulo hasta llenarlo.
-      auto miembro = miembros.emplace_hint(miembros.end(), nombre, nullptr);
-      if (auto r = valor_columna(s, i, nombre, miembro->second); !r) return fallo(r.error());
+    salida += primera ? "{" : ",{";
+    primera = false;
+    for (std::size_t k = 0; k < columnas.size(); ++k) {
+      const auto& [nombre, i] = columnas[k];
+      if (k) salida.push_back(',');
+      salida += claves[k];
+      switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER: {
+          char buf[24];
+          auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+          salida.append(buf, static_cast<std::size_t>(fin - buf));
+          break;
+        }
+        case SQLITE_FLOAT: {
+          double d = sqlite3_column_double(s, i);
+          if (!std::isfinite(d)) {
+            salida += "null";
+            break;
+          }
+          // El más corto que se lee de vuelta al mismo valor.
+          char buf[32];
+          auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, d);
+          std::string_view n(buf, static_cast<std::size_t>(fin - buf));
+          salida += n;
+          if (n.find_first_of(".e") == std::string_view::npos) salida += ".0";
+          break;
+        }
+        case SQLITE_TEXT: {
+          const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+          if (!utf8_valido(texto)) return fallo("La columna " + nombre + " no es texto UTF-8 válido");
+          escribir_cadena(salida, texto);
+          break;
+        }
+        case SQLITE_BLOB:
+          return fallo("La columna " + nombre + " es binaria");
+        default:
+          salida += "null";
+      }
     }
-    lista.push_back(std::move(fila));
+    salida.push_back('}');
   }
   if (rc != SQLITE_DONE) return fallo(error_motor(conexion.get()));
-  return filas;
+  salida.push_back(']');
+  return salida;
 }
 
 Resultado<void> ejecutar_lote_en(Conexion& conexion, const Json& sentencias) {

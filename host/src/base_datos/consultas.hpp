@@ -19,6 +19,10 @@ Resultado<void> revisar_parametro(const Json& valor);
 // con nombres repetidos gana la última columna) o el texto del error.
 Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Json& parametros);
 
+// La misma consulta escrita directo como texto JSON, sin armar el valor intermedio: es la respuesta
+// de `consultar`, que puede traer miles de filas.
+Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros);
+
 // Un lote de Sentencia ({sql, parametros} o [sql, parametros]) en una sola transacción: todo o nada.
 Resultado<void> ejecutar_lote_en(Conexion& conexion, const Json& sentencias);
 

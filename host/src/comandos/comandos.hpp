@@ -35,11 +35,15 @@ struct Argumento {
   TipoArgumento tipo;
 };
 
+// Un cuerpo que ya entrega su respuesta escrita como texto JSON (respuestas grandes).
+using CuerpoTexto = Resultado<std::string> (*)(const Json& args, BaseDatos& base);
+
 struct Comando {
   std::string_view nombre;
   ClaseComando clase;
   CuerpoComando cuerpo;
   std::array<Argumento, 3> argumentos;  // los no usados tienen clave vacía
+  CuerpoTexto cuerpo_texto = nullptr;   // si está, el despachador lo usa en lugar de `cuerpo`
 };
 
 // Revisa los argumentos en el orden declarado; el primer error es la respuesta.
@@ -53,6 +57,7 @@ Resultado<Json> comando_abrir_base(const Json&, BaseDatos&);
 Resultado<Json> comando_cerrar_base(const Json&, BaseDatos&);
 Resultado<Json> comando_borrar_base(const Json&, BaseDatos&);
 Resultado<Json> comando_consultar(const Json&, BaseDatos&);
+Resultado<std::string> comando_consultar_texto(const Json&, BaseDatos&);
 Resultado<Json> comando_ejecutar_lote(const Json&, BaseDatos&);
 Resultado<Json> comando_crear_copia(const Json&, BaseDatos&);
 Resultado<Json> comando_listar_copias(const Json&, BaseDatos&);

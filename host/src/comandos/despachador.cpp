@@ -19,6 +19,11 @@ Respuesta correr(const Comando& c, const std::string& args_json, BaseDatos& base
   try {
     Json args = args_json.empty() ? Json::object() : Json::parse(args_json);
     if (auto d = decodificar_argumentos(c, args); !d) return {false, std::move(d.error())};
+    if (c.cuerpo_texto) {
+      auto t = c.cuerpo_texto(args, base);
+      if (!t) return {false, std::move(t.error())};
+      return {true, std::move(*t)};
+    }
     auto r = c.cuerpo(args, base);
     if (!r) return {false, std::move(r.error())};
     return {true, r->dump(-1, ' ', false, Json::error_handler_t::replace)};
