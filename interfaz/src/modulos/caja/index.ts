@@ -1,0 +1,8 @@
+// Caja: regla de corte, sesiones, movimientos de efectivo y el aviso de corte.
+export * from './tipos';
+export * from './reglaCorte';
+export * from './conteo';
+export * from './repositorio';
+export * from './dependencias';
+export * from './operaciones';
+export * from './AvisoCorteRequerido';
