@@ -165,9 +165,13 @@ function maquetarBloque(b: BloqueTicket, ancho: number, y: number, medir: MedirT
       const medidas = textos.map((t, j) => medir(t, (linea[j] as Token).peso, tamanoPx));
       const anchoLinea = medidas.reduce((s, m) => s + m, 0);
       let xt = inicioLinea(celda.alineacion, x, anchoCelda, anchoLinea);
+      // Los trozos seguidos del mismo peso van juntos: una llamada de pintado en vez de una por palabra.
       const tramos: TramoTexto[] = [];
       textos.forEach((t, j) => {
-        if (t !== '') tramos.push({ texto: t, peso: (linea[j] as Token).peso, x: xt });
+        const peso = (linea[j] as Token).peso;
+        const previo = tramos[tramos.length - 1];
+        if (previo && previo.peso === peso) previo.texto += t;
+        else if (t !== '') tramos.push({ texto: t, peso, x: xt });
         xt += medidas[j] ?? 0;
       });
       if (tramos.length > 0) trazos.push({ tipo: 'texto', tamanoPx, yCentro: y + (k + 0.5) * altoLinea, tramos });
@@ -233,6 +237,7 @@ export function pintarTicket(ctx: Contexto2D, t: TicketMaquetado): void {
   ctx.strokeStyle = '#000000';
   ctx.textBaseline = 'middle';
   ctx.textAlign = 'left';
+  let fuenteActual = '';
   for (const tr of t.trazos) {
     if (tr.tipo === 'barra') {
       ctx.fillRect(tr.x, tr.y, tr.ancho, tr.alto);
@@ -246,7 +251,12 @@ export function pintarTicket(ctx: Contexto2D, t: TicketMaquetado): void {
       ctx.setLineDash([]);
     } else {
       for (const tramo of tr.tramos) {
-        ctx.font = fuenteCanvas(tramo.peso, tr.tamanoPx);
+        // Cambiar la fuente obliga al lienzo a interpretarla: solo cuando de verdad cambia.
+        const fuente = fuenteCanvas(tramo.peso, tr.tamanoPx);
+        if (fuente !== fuenteActual) {
+          ctx.font = fuente;
+          fuenteActual = fuente;
+        }
         ctx.fillText(tramo.texto, tramo.x, tr.yCentro);
       }
     }
@@ -256,7 +266,7 @@ export function pintarTicket(ctx: Contexto2D, t: TicketMaquetado): void {
 interface Lienzo {
   width: number;
   height: number;
-  getContext(tipo: '2d'): unknown;
+  getContext(tipo: '2d', opciones?: { willReadFrequently: boolean }): unknown;
 }
 
 function crearLienzo(ancho: number, alto: number): Lienzo {
@@ -272,7 +282,8 @@ function crearLienzo(ancho: number, alto: number): Lienzo {
 }
 
 function contextoDe(lienzo: Lienzo): Contexto2D {
-  const ctx = lienzo.getContext('2d') as Contexto2D | null;
+  // Se lee de vuelta una vez por ticket: un lienzo en memoria evita copiarlo desde la tarjeta gráfica.
+  const ctx = lienzo.getContext('2d', { willReadFrequently: true }) as Contexto2D | null;
   if (!ctx) throw new Error('No se pudo crear el lienzo para dibujar el ticket');
   return ctx;
 }
