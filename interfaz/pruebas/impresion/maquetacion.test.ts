@@ -127,9 +127,10 @@ describe('maquetación del ticket', () => {
     );
   });
 
-  it.skipIf(!hayFuentesLiberation)('con las métricas reales, el papel angosto parte más renglones que el ancho', () => {
+  it.skipIf(!hayFuentesLiberation)('con las métricas reales, el papel angosto parte más renglones que el ancho', async () => {
+    let n = 0;
     const doc = armarTicketVenta(
-      registrosVentaPrueba(() => 'x', () => '2025-03-05T19:40:00.000Z'),
+      await registrosVentaPrueba(() => `id-${n++}`, () => '2025-03-05T19:40:00.000Z'),
       opcionesTicketPrueba({ nombre: 'Abarrotes y Cremería La Esperanza de San Juan', rfc: null, direccion: 'Calle 5 de Mayo número 123, colonia Centro, Oaxaca de Juárez', telefono: null, mensajePie: null }, 'María'),
     );
     const alto = (ancho: number) => maquetarTicket(doc, ancho, medirLiberation).alto;

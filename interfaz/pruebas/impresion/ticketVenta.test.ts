@@ -258,11 +258,11 @@ describe('armarTicketVenta', () => {
 });
 
 describe('venta del ticket de prueba', () => {
-  it('cuentas de la venta de ejemplo y sus textos', () => {
+  it('cuentas de la venta de ejemplo y sus textos', async () => {
     let n = 0;
-    const r = registrosVentaPrueba(() => `id-${n++}`, () => '2025-03-05T19:40:00.000Z');
+    const r = await registrosVentaPrueba(() => `id-${n++}`, () => '2025-03-05T19:40:00.000Z');
     expect(r.venta).toMatchObject({ totalCentavos: 10950, cambioCentavos: 50, redondeoEfectivoCentavos: 0 });
-    expect(r.cobros).toEqual([
+    expect(r.cobros).toMatchObject([
       { metodoPago: 'transferencia', montoCentavos: 5000, recibidoCentavos: 5000 },
       { metodoPago: 'efectivo', montoCentavos: 5950, recibidoCentavos: 6000 },
     ]);

@@ -1,5 +1,6 @@
 // El ticket de prueba de la pantalla de impresoras: una venta de ejemplo que no se guarda.
-import { generarId as generarIdSistema, reloj as relojSistema, zonaHorariaNegocio, type GeneradorId, type Reloj } from '../../nucleo';
+import { reloj as relojSistema, zonaHorariaNegocio, type GeneradorId, type Reloj } from '../../nucleo';
+import { armarYGuardarVenta } from '../ventas/reglas';
 import { convertirAMapaDeBits, dibujarTicket } from './dibujo';
 import { bytesTicket } from './escpos';
 import { imprimirCrudo, type DatosNegocio } from './repositorio';
@@ -13,52 +14,28 @@ const RENGLONES_PRUEBA = [
   { articuloId: 'jabon', nombre: 'Jabón de pasta Ñañá', cantidadMilesimas: 1000, precioUnitarioCentavos: 2450 },
 ] as const;
 
-const TRANSFERENCIA_PRUEBA = 5000;
-const EFECTIVO_PRUEBA = 6000;
-
-/**
- * La venta de ejemplo con las reglas de la venta: importe por renglón redondeado arriba al
- * centavo, lo que no es efectivo primero y el efectivo redondeado arriba a 50 centavos.
- * Sin IVA, descuento ni promociones, y sin sesión de caja.
- */
-export function registrosVentaPrueba(generarId: GeneradorId = generarIdSistema, reloj: Reloj = relojSistema): RegistrosVentaTicket {
-  const creadoEn = reloj();
-  const ventaId = generarId();
-  const detalles = RENGLONES_PRUEBA.map((r) => {
-    const n = r.cantidadMilesimas * r.precioUnitarioCentavos;
-    return {
-      id: generarId(),
-      ventaId,
-      articuloId: r.articuloId,
-      nombreArticulo: null,
-      cantidadMilesimas: r.cantidadMilesimas,
-      precioUnitarioCentavos: r.precioUnitarioCentavos,
-      importeCentavos: Math.ceil(n / 1000),
-      descuentoCentavos: 0,
-      ivaPuntosBase: 0,
-      ivaCentavos: 0,
-      presentacion: null,
-      promocionId: null,
-      ahorroCentavos: 0,
-    };
-  });
-  const total = detalles.reduce((s, d) => s + d.importeCentavos, 0);
-  const efectivoDebido = total - TRANSFERENCIA_PRUEBA;
-  const efectivoRedondeado = Math.ceil(efectivoDebido / 50) * 50;
-  return {
-    venta: {
-      creadoEn,
-      totalCentavos: total,
-      cambioCentavos: EFECTIVO_PRUEBA - efectivoRedondeado,
-      descuentoCentavos: 0,
-      redondeoEfectivoCentavos: efectivoRedondeado - efectivoDebido,
+/** La venta de ejemplo: se arma con las reglas de la venta y un almacenamiento que no guarda nada. */
+export async function registrosVentaPrueba(
+  generarId: GeneradorId = () => crypto.randomUUID(),
+  reloj: Reloj = relojSistema,
+): Promise<RegistrosVentaTicket> {
+  return armarYGuardarVenta(
+    {
+      negocioId: 'negocio-prueba',
+      dispositivoId: 'dispositivo-prueba',
+      usuarioId: 'usuario-prueba',
+      pagos: [
+        { metodoPago: 'transferencia', recibidoCentavos: 5000 },
+        { metodoPago: 'efectivo', recibidoCentavos: 6000 },
+      ],
+      renglones: RENGLONES_PRUEBA.map((r) => ({
+        articuloId: r.articuloId,
+        cantidadMilesimas: r.cantidadMilesimas,
+        precioUnitarioCentavos: r.precioUnitarioCentavos,
+      })),
     },
-    detalles,
-    cobros: [
-      { metodoPago: 'transferencia', montoCentavos: TRANSFERENCIA_PRUEBA, recibidoCentavos: TRANSFERENCIA_PRUEBA },
-      { metodoPago: 'efectivo', montoCentavos: efectivoRedondeado, recibidoCentavos: EFECTIVO_PRUEBA },
-    ],
-  };
+    { repositorio: { guardarVenta: async () => ({ folio: 1 }) }, generarId, reloj },
+  );
 }
 
 export function opcionesTicketPrueba(negocio: DatosNegocio, cajero: string): OpcionesTicket {
@@ -93,6 +70,6 @@ export async function imprimirTicketPrueba(
   impresora: { nombre: string; anchoPuntos: number },
   datos: { negocio: DatosNegocio; cajero: string },
 ): Promise<void> {
-  const bytes = await bytesTicketPrueba(registrosVentaPrueba(), opcionesTicketPrueba(datos.negocio, datos.cajero), impresora.anchoPuntos);
+  const bytes = await bytesTicketPrueba(await registrosVentaPrueba(), opcionesTicketPrueba(datos.negocio, datos.cajero), impresora.anchoPuntos);
   await imprimirCrudo(impresora.nombre, bytes);
 }

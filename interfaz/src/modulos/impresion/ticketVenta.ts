@@ -1,5 +1,6 @@
 // El ticket de una venta, armado de los registros que guardó la venta.
 import { formatearCantidad, formatearPesos, milesimasPorUnidad } from '../../nucleo';
+import { calcularImporteRenglon } from '../ventas/reglas';
 import {
   SEPARADOR,
   filaCentrada,
@@ -77,13 +78,6 @@ function nombreDe(mapa: Readonly<Record<string, string>>, clave: string | null |
   return mapa[clave];
 }
 
-// Importe de una cantidad a un precio unitario, redondeado al centavo hacia arriba.
-function importeRedondeadoArriba(cantidadMilesimas: number, precioCentavos: number): number {
-  const n = cantidadMilesimas * precioCentavos;
-  if (!Number.isSafeInteger(n)) throw new Error('El importe del renglón es demasiado grande');
-  return Math.floor(n / milesimasPorUnidad) + (n % milesimasPorUnidad === 0 ? 0 : 1);
-}
-
 function celdasRenglon(cantidad: Fragmento, descripcion: Fragmento, precio: Fragmento, importe: Fragmento): CeldaTicket[] {
   return [
     { fragmentos: [cantidad], ancho: 0.1 },
@@ -145,7 +139,7 @@ export function armarTicketVenta(registros: RegistrosVentaTicket, opciones: Opci
     const p = d.presentacion ?? null;
     const cantidadMilesimas = p ? p.cantidad * milesimasPorUnidad : d.cantidadMilesimas;
     const precio = p
-      ? (p.precioCentavos ?? importeRedondeadoArriba(p.factorMilesimas, d.precioUnitarioCentavos))
+      ? (p.precioCentavos ?? calcularImporteRenglon(p.factorMilesimas, d.precioUnitarioCentavos))
       : d.precioUnitarioCentavos;
     articulos += cantidadMilesimas;
     iva += d.ivaCentavos;
