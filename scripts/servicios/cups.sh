@@ -65,19 +65,34 @@ MaxJobs 0
 CONF
   cupsd -f -c "$raiz/etc/cupsd.conf" -s "$raiz/etc/cups-files.conf" >"$raiz/log/cupsd.salida" 2>&1 &
   _cups_pid=$!
-  export CUPS_SERVER="$raiz/cups.sock"
-  export QUELMA_CUPS_SALIDA="$raiz/salida"
+  # CUPS_SERVER se exporta solo con el servicio listo: si no levanta, las pruebas se saltan.
+  local socket="$raiz/cups.sock"
   local i
   for ((i = 0; i < 100; i++)); do
-    lpstat -r >/dev/null 2>&1 && break
-    kill -0 "$_cups_pid" 2>/dev/null || { cat "$raiz/log/cupsd.salida" "$raiz/log/error_log" 2>/dev/null; return 1; }
+    CUPS_SERVER="$socket" lpstat -r >/dev/null 2>&1 && break
+    kill -0 "$_cups_pid" 2>/dev/null || break
     sleep 0.1
   done
-  lpstat -r >/dev/null 2>&1 || { echo "cupsd no respondió"; return 1; }
-  _cups_admin -p quelma-archivo -v "quelma-archivo:$raiz/salida/quelma-archivo" -E || return 1
-  _cups_admin -p quelma-falla -v "quelma-falla:/" -o printer-error-policy=abort-job -E || return 1
-  _cups_admin -p quelma-sin-conexion -v "quelma-sin-conexion:/" -E || return 1
-  _cups_admin -d quelma-archivo || return 1
+  if ! CUPS_SERVER="$socket" lpstat -r >/dev/null 2>&1; then
+    echo "cupsd no respondió"
+    cat "$raiz/log/cupsd.salida" "$raiz/log/error_log" 2>/dev/null
+    detener_cups
+    return 1
+  fi
+  if ! CUPS_SERVER="$socket" _cups_colas "$raiz"; then
+    detener_cups
+    return 1
+  fi
+  export CUPS_SERVER="$socket"
+  export QUELMA_CUPS_SALIDA="$raiz/salida"
+}
+
+_cups_colas() {
+  local raiz=$1
+  _cups_admin -p quelma-archivo -v "quelma-archivo:$raiz/salida/quelma-archivo" -E &&
+    _cups_admin -p quelma-falla -v "quelma-falla:/" -o printer-error-policy=abort-job -E &&
+    _cups_admin -p quelma-sin-conexion -v "quelma-sin-conexion:/" -E &&
+    _cups_admin -d quelma-archivo
 }
 
 # Recién levantado, cupsd a veces corta la primera conexión de administración: se reintenta.
