@@ -157,6 +157,13 @@ describe('armarRegistrosVenta', () => {
     expect(r.venta.redondeoEfectivoCentavos).toBe(0);
   });
 
+  it('la foto del paquete guarda solo sus cinco campos', () => {
+    const paquete = { id: 'caja', nombre: 'Caja 12', factorMilesimas: 12000, cantidad: 1, precioCentavos: 20000, costoCentavos: 15000, seVende: true };
+    const renglon = { articuloId: 'refresco', cantidadMilesimas: 12000, precioUnitarioCentavos: 1850, presentacion: paquete };
+    const r = armarRegistrosVenta({ ...base, renglones: [renglon], pagos: [{ metodoPago: 'transferencia', recibidoCentavos: 20000 }] }, dependencias());
+    expect(r.detalles[0]?.presentacion).toStrictEqual({ id: 'caja', nombre: 'Caja 12', factorMilesimas: 12000, cantidad: 1, precioCentavos: 20000 });
+  });
+
   it('el descuento se reparte en los renglones guardados', () => {
     const r = armarRegistrosVenta(
       { ...base, descuento: { tipo: 'monto', centavos: 400 }, pagos: [{ metodoPago: 'transferencia', recibidoCentavos: 25000 }] },

@@ -163,6 +163,12 @@ function revisarPaquete(renglon: RenglonEntradaVenta): void {
   if (!cuadra) throw falla('presentacion_invalida', 'La cantidad no cuadra con los paquetes');
 }
 
+/** Solo los campos de la foto: el documento que se sube no admite campos de más. */
+function fotoPaquete(p: PresentacionVendida | null | undefined): PresentacionVendida | null {
+  if (p == null) return null;
+  return { id: p.id, nombre: p.nombre, factorMilesimas: p.factorMilesimas, cantidad: p.cantidad, precioCentavos: p.precioCentavos ?? null };
+}
+
 /** Revisa el ticket y arma todo lo que se guarda de la venta; no lee ni escribe nada. */
 export function armarRegistrosVenta(
   entrada: EntradaVenta,
@@ -233,7 +239,7 @@ export function armarRegistrosVenta(
       descuentoCentavos: importes.descuentoCentavos,
       ivaPuntosBase: r.ivaPuntosBase ?? 0,
       ivaCentavos: importes.ivaCentavos,
-      presentacion: r.presentacion ? { ...r.presentacion } : null,
+      presentacion: fotoPaquete(r.presentacion),
       costoUnitarioCentavos: r.costoUnitarioCentavos ?? null,
       promocionId: r.promocion?.id ?? null,
       ahorroCentavos: r.promocion?.ahorroCentavos ?? 0,
