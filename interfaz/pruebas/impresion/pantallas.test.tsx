@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 // Las pantallas de impresión con el host real: lo que se ve, lo que se guarda y lo que se reintenta.
+import { execFileSync } from 'node:child_process';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, renderHook, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -9,7 +10,10 @@ import {
   PantallaNegocio,
   PantallaTicket,
   TarjetaCajonDinero,
+  TarjetaImpresoraTickets,
   leerCajonDinero,
+  leerImpresoraTickets,
+  leerImprimirAlCobrar,
   opcionesImpresora,
   repositorioNegocio,
   usarImpresion,
@@ -195,5 +199,49 @@ describe('pantallas con el host', () => {
     render(<TarjetaCajonDinero adaptador={e.adaptador} puedeAbrirCajon={false} abrirCajonAMano={abrirCajonAMano} />);
     await usuario.click(await screen.findByRole('switch', { name: /Abrir el cajón al cobrar/ }));
     expect(screen.queryByRole('button', { name: 'Abrir cajón de prueba' })).toBeNull();
+  });
+});
+
+describe.skipIf(!process.env.CUPS_SERVER)('tarjeta de la impresora de tickets con CUPS', () => {
+  let e: Escenario;
+  let cola: string;
+  beforeAll(async () => {
+    e = await abrirEscenario({ pinDueno: false, rolesBase: false });
+    cola = `pantalla-${process.pid}`;
+    execFileSync('lpadmin', ['-p', cola, '-v', 'quelma-falla:/', '-E']);
+    execFileSync('cupsdisable', [cola]);
+  });
+  afterAll(async () => {
+    execFileSync('lpadmin', ['-x', cola]);
+    await e.cerrar();
+  });
+  beforeEach(() => e.activar());
+  afterEach(cleanup);
+
+  it('elige, guarda y marca la impresora sin conexión; la prueba sin lienzo dice por qué no imprimió', async () => {
+    await e.ejecutar("DELETE FROM ajuste_dispositivo WHERE clave IN ('impresora_tickets', 'imprimir_al_cobrar')");
+    render(<TarjetaImpresoraTickets adaptador={e.adaptador} negocio={{ id: NEGOCIO, nombre: 'La Esquina' }} cajero="Rosa" />);
+    const usuario = userEvent.setup();
+    expect(screen.getByText('Todavía no eliges una impresora')).toBeTruthy();
+    expect(screen.getByText('Conéctala, instala su programa y elígela aquí.')).toBeTruthy();
+    const selector = screen.getByLabelText('Impresora') as HTMLSelectElement;
+    await waitFor(() => expect([...selector.options].map((o) => o.text)).toContain(`${cola} (sin conexión)`));
+    expect((screen.getByRole('button', { name: 'Guardar impresora' }) as HTMLButtonElement).disabled).toBe(true);
+
+    await usuario.selectOptions(selector, cola);
+    await usuario.selectOptions(screen.getByLabelText('Tamaño de papel'), '384');
+    await usuario.click(screen.getByRole('button', { name: 'Guardar impresora' }));
+    expect(await screen.findByText(`Se guardó "${cola}" como impresora de tickets.`)).toBeTruthy();
+    expect(screen.getByText('Sin conexión')).toBeTruthy();
+    expect(await leerImpresoraTickets(e.adaptador)).toEqual({ nombre: cola, anchoPuntos: 384 });
+
+    // jsdom no tiene lienzo 2D: el ticket no se puede dibujar y se dice.
+    await usuario.click(screen.getByRole('button', { name: 'Imprimir prueba' }));
+    expect(await screen.findByText('No se pudo imprimir: No se pudo crear el lienzo para dibujar el ticket')).toBeTruthy();
+
+    const interruptor = screen.getByRole('switch', { name: /Imprimir ticket al cobrar/ }) as HTMLInputElement;
+    expect(interruptor.checked).toBe(true);
+    await usuario.click(interruptor);
+    await waitFor(async () => expect(await leerImprimirAlCobrar(e.adaptador)).toBe(false));
   });
 });
