@@ -583,7 +583,9 @@ void Shell::ejecutar(const PeticionPlataforma& p, std::function<void(bool, std::
   if (o == op::cerrar) {
     // Se contesta antes: al cerrarse la propia ventana ya no habría a quién contestar.
     nulo();
-    gtk_window_close(w);
+    // Una ventana que nunca se mostró no tiene ventana de GDK y gtk_window_close no haría nada.
+    if (gtk_widget_get_realized(v->ventana)) gtk_window_close(w);
+    else gtk_widget_destroy(v->ventana);
     return;
   }
   if (o == op::minimizar) {
