@@ -12,8 +12,17 @@ const TOPE_MS = 2 ** 48;
 
 export type FuenteAzar = (destino: Uint32Array) => void;
 
+// Pedir azar al sistema cuesta lo mismo para 12 bytes que para 4 KiB: se pide por bloques
+// grandes y se reparte, porque una venta grande hace cientos de ids seguidos.
+const reserva = new Uint32Array(1024);
+let usados = reserva.length;
 const azarDelSistema: FuenteAzar = (destino) => {
-  globalThis.crypto.getRandomValues(destino);
+  if (usados + destino.length > reserva.length) {
+    globalThis.crypto.getRandomValues(reserva);
+    usados = 0;
+  }
+  destino.set(reserva.subarray(usados, usados + destino.length));
+  usados += destino.length;
 };
 
 function hex(valor: number, digitos: number): string {
