@@ -1,5 +1,6 @@
 // Lo que el módulo guarda y lee: los ajustes de esta computadora (impresora, cobro, cajón), que
 // nunca viajan a la nube, los datos del negocio que salen en los tickets, y los dos comandos del host.
+import { z } from 'zod';
 import { invocar } from '../../plataforma';
 import { sentenciasDeRastro, type Rastro } from '../../nucleo';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
@@ -131,8 +132,18 @@ export async function guardarCajonDinero(
   await guardarAjuste(adaptador, CLAVE_CAJON, cajon === null ? 'null' : JSON.stringify({ conector: cajon.conector }), instante);
 }
 
+const esquemaImpresoras = z.array(
+  z.object({
+    nombre: z.string(),
+    driver: z.string(),
+    puerto: z.string(),
+    predeterminada: z.boolean(),
+    sinConexion: z.boolean(),
+  }),
+);
+
 export async function listarImpresoras(): Promise<Impresora[]> {
-  return invocar<Impresora[]>('listar_impresoras', {});
+  return esquemaImpresoras.parse(await invocar('listar_impresoras', {}));
 }
 
 export async function imprimirCrudo(impresora: string, bytes: Uint8Array): Promise<void> {
