@@ -1,9 +1,9 @@
 // imprimir_crudo de un trabajo de 100 KB a la cola de archivo del cupsd de pruebas:
 // creación del trabajo, envío, y espera hasta que la cola lo da por impreso.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "base_datos/base_datos.hpp"

@@ -2,13 +2,13 @@
 // sus propias colas, así las pruebas en paralelo no se cancelan trabajos entre sí.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>

@@ -1,17 +1,17 @@
 // Trabajos de impresión sobre una cola simulada: los casos que una cola real no produce a voluntad
 // (un trabajo que sale de la cola antes de leerlo, una escritura corta, un estado ilegible).
+#include "impresora/impresora.hpp"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "impresora/impresora.hpp"
 
 using namespace quelma;
 using namespace std::chrono_literals;
@@ -164,8 +164,9 @@ TEST(TrabajoImpresion, RecorridoCompletoYLimpiezaDeTrabajosViejos) {
   ColaFalsa cola(g);
   ASSERT_TRUE(imprimir(cola, "T", {1, 2, 3}));
   const std::vector<std::string> esperado = {
-      "abrir [T]", "pendientes 256", "cancelar 3", "cancelar 6", "crear Ticket Quelma", "iniciar", "escribir",
-      "terminar",  "estado",         "estado",     "estado",     "cerrar"};
+      "abrir [T]", "pendientes 256", "cancelar 3", "cancelar 6", "crear Ticket Quelma",
+      "iniciar",   "escribir",       "terminar",   "estado",     "estado",
+      "estado",    "cerrar"};
   EXPECT_EQ(g.llamadas, esperado);
 }
 
@@ -202,16 +203,26 @@ TEST(TrabajoImpresion, ErroresDeCadaPaso) {
     std::vector<std::string> cola_final;  // las últimas llamadas
   };
   const std::vector<Caso> casos = {
-      {"abrir", [](Guion& g) { g.error_abrir = "The printer or class does not exist. (0x00000406)"; },
-       "No se encontró la impresora \"T\": The printer or class does not exist. (0x00000406)", {"abrir [T]"}},
-      {"crear", [](Guion& g) { g.error_crear = "Not accepting jobs. (0x00000506)"; },
-       "La impresora no aceptó el trabajo: Not accepting jobs. (0x00000506)", {"crear Ticket Quelma", "cerrar"}},
-      {"iniciar", [](Guion& g) { g.error_iniciar = "Bad request (0x00000400)"; },
-       "No se pudo iniciar la página: Bad request (0x00000400)", {"iniciar", "cancelar 77", "cerrar"}},
-      {"escribir", [](Guion& g) { g.escribir_hasta = 3; }, "Se enviaron 3 de 10 bytes: Broken pipe (0x00000020)",
+      {"abrir",
+       [](Guion& g) { g.error_abrir = "The printer or class does not exist. (0x00000406)"; },
+       "No se encontró la impresora \"T\": The printer or class does not exist. (0x00000406)",
+       {"abrir [T]"}},
+      {"crear",
+       [](Guion& g) { g.error_crear = "Not accepting jobs. (0x00000506)"; },
+       "La impresora no aceptó el trabajo: Not accepting jobs. (0x00000506)",
+       {"crear Ticket Quelma", "cerrar"}},
+      {"iniciar",
+       [](Guion& g) { g.error_iniciar = "Bad request (0x00000400)"; },
+       "No se pudo iniciar la página: Bad request (0x00000400)",
+       {"iniciar", "cancelar 77", "cerrar"}},
+      {"escribir",
+       [](Guion& g) { g.escribir_hasta = 3; },
+       "Se enviaron 3 de 10 bytes: Broken pipe (0x00000020)",
        {"escribir", "terminar", "cancelar 77", "cerrar"}},
-      {"terminar", [](Guion& g) { g.error_terminar = "Document format error (0x0000040A)"; },
-       "La impresora no aceptó el trabajo: Document format error (0x0000040A)", {"terminar", "cancelar 77", "cerrar"}},
+      {"terminar",
+       [](Guion& g) { g.error_terminar = "Document format error (0x0000040A)"; },
+       "La impresora no aceptó el trabajo: Document format error (0x0000040A)",
+       {"terminar", "cancelar 77", "cerrar"}},
   };
   for (const auto& c : casos) {
     Guion g;

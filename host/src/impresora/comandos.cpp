@@ -1,6 +1,7 @@
+#include "comandos/comandos.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include "comandos/comandos.hpp"
 #include "impresora/impresora.hpp"
 
 namespace quelma {
@@ -16,8 +17,7 @@ Resultado<Json> comando_listar_impresoras(const Json&, BaseDatos&) {
 }
 
 Resultado<Json> comando_imprimir_crudo(const Json& args, BaseDatos&) {
-  if (auto r = impresora::imprimir_crudo_bloqueante(plataforma::cola_del_sistema(), args); !r)
-    return fallo(r.error());
+  if (auto r = impresora::imprimir_crudo_bloqueante(plataforma::cola_del_sistema(), args); !r) return fallo(r.error());
   return Json(nullptr);
 }
 

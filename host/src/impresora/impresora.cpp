@@ -1,8 +1,7 @@
 #include "impresora/impresora.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace quelma::impresora {

@@ -1,10 +1,9 @@
 #pragma once
 // Impresoras y trabajos RAW: el host no sabe de tickets, solo lleva bytes a una cola.
-#include <nlohmann/json_fwd.hpp>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <string_view>

@@ -28,11 +28,11 @@ struct TrabajoEnCola {
 };
 
 enum class EstadoTrabajo {
-  activo,       // en espera o imprimiéndose
-  impreso,      // terminado
-  fallido,      // retenido, detenido, cancelado, abortado, o la impresora detenida o sin conexión
-  desaparecido, // ya no está en la cola: cuenta como impreso
-  sin_lectura,  // no se pudo preguntar; se vuelve a intentar
+  activo,        // en espera o imprimiéndose
+  impreso,       // terminado
+  fallido,       // retenido, detenido, cancelado, abortado, o la impresora detenida o sin conexión
+  desaparecido,  // ya no está en la cola: cuenta como impreso
+  sin_lectura,   // no se pudo preguntar; se vuelve a intentar
 };
 
 struct Escritura {
