@@ -7,6 +7,7 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { crearUsuario } from '../../src/modulos/usuarios';
 import {
+  PantallaImpresoras,
   PantallaNegocio,
   PantallaTicket,
   TarjetaCajonDinero,
@@ -175,6 +176,28 @@ describe('pantallas con el host', () => {
     expect(vista.textContent).not.toContain('Vuelva pronto');
     await userEvent.type(pie, 'Vuelva pronto');
     expect(vista.textContent?.endsWith('Vuelva pronto')).toBe(true);
+  });
+
+  it('Impresoras: el cajón de prueba queda en la bitácora de la caja antes del pulso', async () => {
+    await e.ejecutar("DELETE FROM ajuste_dispositivo WHERE clave IN ('cajon_dinero', 'impresora_tickets')");
+    render(<PantallaImpresoras contexto={contexto(DUENO, permisosDueno)} />);
+    const usuario = userEvent.setup();
+    await usuario.click(await screen.findByRole('switch', { name: /Abrir el cajón al cobrar/ }));
+    await usuario.click(screen.getByRole('button', { name: 'Abrir cajón de prueba' }));
+    expect(
+      await screen.findByText('No se abrió el cajón. Aún no eliges impresora: ve a Configuración → Impresoras y hardware.'),
+    ).toBeTruthy();
+    expect(await leerCajonDinero(e.adaptador)).toEqual({ conector: 2 });
+    const [b] = await e.filas(
+      "SELECT usuario_id, dispositivo_id, entidad, entidad_id, motivo FROM bitacora_auditoria WHERE accion = 'abrir_cajon' ORDER BY id DESC LIMIT 1",
+    );
+    expect(b).toEqual({
+      usuario_id: DUENO,
+      dispositivo_id: 'equipo-prueba',
+      entidad: 'sesion_caja',
+      entidad_id: null,
+      motivo: 'Prueba desde Configuración',
+    });
   });
 
   it('Cajón: la prueba guarda el conector primero y solo se ofrece con el permiso', async () => {

@@ -1,7 +1,8 @@
 // "Impresoras y hardware": la impresora de tickets de esta computadora y el cajón de dinero.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { BotonChico, CampoSelector, Interruptor, Tarjeta, TextoEstado, type OpcionSelector } from '../../../kit';
-import { puedeHacer } from '../../../nucleo';
+import { mensajeDeError, puedeHacer } from '../../../nucleo';
+import { abrirCajonAMano, dependenciasAperturaCajon } from '../../caja';
 import { leerDatosTicket } from '../negocio';
 import {
   anchosPapel,
@@ -20,7 +21,7 @@ import {
 } from '../repositorio';
 import { imprimirTicketPrueba } from '../ticketPrueba';
 import type { ConectorCajon } from '../escpos';
-import { textoDeError, type ContextoPantallasImpresion } from './contexto';
+import { idDispositivo, textoDeError, type ContextoPantallasImpresion } from './contexto';
 import './impresion.css';
 
 const PREFIJO_LISTA = 'No se pudo leer la lista de impresoras: ';
@@ -276,6 +277,24 @@ export function TarjetaCajonDinero({
   );
 }
 
+/** La apertura a mano de la caja, con su permiso y su bitácora, para esta computadora. */
+function abrirCajonDesdeConfiguracion(contexto: ContextoPantallasImpresion): NonNullable<ContextoPantallasImpresion['abrirCajonAMano']> {
+  return async (motivo, sesionCajaId) => {
+    try {
+      const entrada = {
+        negocioId: contexto.negocio.id,
+        actorId: contexto.usuario.id,
+        dispositivoId: await idDispositivo(contexto),
+        motivo,
+        sesionCajaId,
+      };
+      return await abrirCajonAMano(entrada, dependenciasAperturaCajon(contexto.adaptador), contexto.adaptador);
+    } catch (error) {
+      return { error: true, texto: mensajeDeError(error) };
+    }
+  };
+}
+
 export function PantallaImpresoras({ contexto }: { contexto: ContextoPantallasImpresion }) {
   return (
     <div className="impresion-tarjetas">
@@ -283,7 +302,7 @@ export function PantallaImpresoras({ contexto }: { contexto: ContextoPantallasIm
       <TarjetaCajonDinero
         adaptador={contexto.adaptador}
         puedeAbrirCajon={puedeHacer(contexto.permisos, 'abrir_cajon')}
-        {...(contexto.abrirCajonAMano ? { abrirCajonAMano: contexto.abrirCajonAMano } : {})}
+        abrirCajonAMano={contexto.abrirCajonAMano ?? abrirCajonDesdeConfiguracion(contexto)}
       />
     </div>
   );

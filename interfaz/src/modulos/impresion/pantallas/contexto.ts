@@ -17,7 +17,7 @@ export interface ContextoPantallasImpresion extends ContextoImpresion {
   alCambiarUsuarios?: () => unknown;
   /** El id de esta computadora; sin él se lee el guardado al arrancar. */
   obtenerIdDispositivo?: () => Promise<string>;
-  /** Apertura del cajón a mano con su bitácora (la da la caja). */
+  /** Apertura del cajón a mano con su bitácora; sin ella, la de la caja. */
   abrirCajonAMano?: (motivo: 'prueba', sesionCajaId: null) => Promise<ResultadoCajonAMano>;
 }
 
