@@ -1,0 +1,442 @@
+// Preparar, mirar y restaurar una copia, y borrar la base con sus respaldos y copias, por el
+// despachador real sobre archivos reales en una carpeta temporal. Lo que se revisa siempre: que
+// una restauración que falla deje la base como estaba y abierta.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base_datos/base_datos.hpp"
+#include "base_datos/disco.hpp"
+#include "base_datos/rutas.hpp"
+#include "comandos/despachador.hpp"
+#include "configuracion/configuracion.hpp"
+#include "migraciones/migraciones.hpp"
+#include "migraciones/migrar.hpp"
+
+using namespace quelma;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Carpeta {
+ public:
+  Carpeta() {
+    std::string plantilla = (fs::temp_directory_path() / "quelma-restaurar-XXXXXX").string();
+    if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
+    ruta_ = plantilla;
+  }
+  ~Carpeta() {
+    std::error_code ec;
+    fs::remove_all(ruta_, ec);
+  }
+  const fs::path& ruta() const { return ruta_; }
+
+ private:
+  fs::path ruta_;
+};
+
+class Entorno {
+ public:
+  Entorno(const char* nombre, const std::string& valor) : nombre_(nombre) {
+    if (const char* v = std::getenv(nombre)) antes_ = v;
+    setenv(nombre, valor.c_str(), 1);
+  }
+  ~Entorno() {
+    if (antes_)
+      setenv(nombre_, antes_->c_str(), 1);
+    else
+      unsetenv(nombre_);
+  }
+
+ private:
+  const char* nombre_;
+  std::optional<std::string> antes_;
+};
+
+std::string leer(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void escribir(const fs::path& p, const std::string& contenido) { std::ofstream(p, std::ios::binary) << contenido; }
+
+std::set<std::string> nombres(const fs::path& carpeta) {
+  std::set<std::string> r;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(carpeta, ec)) r.insert(e.path().filename().string());
+  return r;
+}
+
+std::string valor(const fs::path& archivo, const char* sql) {
+  sqlite3* b = nullptr;
+  sqlite3_open_v2(archivo.c_str(), &b, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  std::string r = "(error)";
+  if (sqlite3_prepare_v2(b, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    r = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  sqlite3_finalize(s);
+  sqlite3_close(b);
+  return r;
+}
+
+// Corre un guion sobre un archivo con una conexión aparte.
+void guion(const fs::path& archivo, const char* sql) {
+  sqlite3* b = nullptr;
+  sqlite3_open(archivo.c_str(), &b);
+  char* error = nullptr;
+  sqlite3_exec(b, sql, nullptr, nullptr, &error);
+  std::string texto = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(b);
+  ASSERT_EQ(texto, "") << sql;
+}
+
+// Una base de la aplicación llevada solo hasta la migración `version`, con un ajuste que la distingue.
+void base_en_version(const fs::path& archivo, std::size_t version) {
+  auto r = abrir_y_migrar(archivo, migraciones().first(version));
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r->conexion.ejecutar(
+      "INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('origen', 'copia', 't')"));
+}
+
+class Restaurar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(*carpeta_datos(), datos());  // nunca la carpeta de datos de verdad
+    fs::create_directories(fuera());
+    despachador.emplace(config, base);
+    auto r = llamar("abrir_base", {{"archivo", "quelma.db"}});
+    ASSERT_TRUE(r.ok) << r.texto;
+    lote({"CREATE TABLE prueba (id INTEGER PRIMARY KEY, texto TEXT NOT NULL)",
+          "INSERT INTO prueba (texto) VALUES ('jabón'), ('arroz')"});
+  }
+  void TearDown() override { disco::sustituir_sincronizador(nullptr); }
+
+  std::future<Respuesta> enviar(const std::string& comando, const json& args) {
+    auto promesa = std::make_shared<std::promise<Respuesta>>();
+    auto futuro = promesa->get_future();
+    despachador->llamar("main", comando, args.dump(), [promesa](Respuesta r) { promesa->set_value(std::move(r)); });
+    return futuro;
+  }
+  Respuesta llamar(const std::string& comando, const json& args) { return enviar(comando, args).get(); }
+  json ok(const std::string& comando, const json& args) {
+    auto r = llamar(comando, args);
+    EXPECT_TRUE(r.ok) << comando << ": " << r.texto;
+    return r.ok ? json::parse(r.texto) : json();
+  }
+  std::string error(const std::string& comando, const json& args) {
+    auto r = llamar(comando, args);
+    EXPECT_FALSE(r.ok) << comando << " respondió " << r.texto;
+    return r.texto;
+  }
+  static json sentencias(std::initializer_list<const char*> sql) {
+    json lista = json::array();
+    for (const char* s : sql) lista.push_back(json::array({s, json::array()}));
+    return lista;
+  }
+  void lote(std::initializer_list<const char*> sql) { ok("ejecutar_lote", {{"sentencias", sentencias(sql)}}); }
+
+  json preparar_ruta(const fs::path& ruta) { return ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", ruta.string()}}); }
+  Respuesta restaurar(const json& lista) {
+    return llamar("restaurar_copia", {{"archivo", "quelma.db"}, {"sentencias", lista}});
+  }
+  // Una consulta en la conexión compartida; el texto del error si falla.
+  std::string consulta(const char* sql) {
+    auto r = llamar("consultar", {{"sql", sql}, {"parametros", json::array()}});
+    return r.texto;
+  }
+  std::string en_la_copia(const char* sql) {
+    return llamar("consultar_copia", {{"archivo", "quelma.db"}, {"sql", sql}, {"parametros", json::array()}}).texto;
+  }
+  // La base sigue como antes de la llamada, con sus dos artículos y abierta.
+  void base_como_estaba(const char* textos = "jabón,arroz") {
+    EXPECT_EQ(consulta("SELECT group_concat(texto) AS t FROM prueba"), json::array({{{"t", textos}}}).dump());
+    EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":27}])");
+  }
+
+  fs::path datos() const { return carpeta.ruta() / "mx.quelma.quelma"; }
+  fs::path copias() const { return datos() / "copias"; }
+  fs::path respaldos() const { return datos() / "respaldos"; }
+  fs::path preparada() const { return copias() / ".por-restaurar.db"; }
+  fs::path fuera() const { return carpeta.ruta() / "usb"; }
+
+  Carpeta carpeta;
+  Entorno xdg{"XDG_DATA_HOME", carpeta.ruta().string()};
+  Configuracion config = *contexto_generado();
+  BaseDatos base;
+  std::optional<Despachador> despachador;
+};
+
+}  // namespace
+
+TEST_F(Restaurar, PrepararEligeUnSoloOrigenYNoDejaMediaCopia) {
+  json c = ok("crear_copia", {{"archivo", "quelma.db"}});
+  EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}, {"ruta", nullptr}}),
+            json::parse(R"({"valida":true,"version":27})"));
+  fs::create_directories(fuera() / "carpeta");
+  struct Caso {
+    json args;
+    std::string error;
+  } casos[] = {
+      {{{"archivo", "quelma.db"}}, "ruta_no_valida"},
+      {{{"archivo", "quelma.db"}, {"nombre", nullptr}, {"ruta", nullptr}}, "ruta_no_valida"},
+      {{{"archivo", "quelma.db"}, {"nombre", c["nombre"]}, {"ruta", (fuera() / "x.quelma").string()}}, "ruta_no_valida"},
+      {{{"archivo", "quelma.db"}, {"ruta", "usb/x.quelma"}}, "ruta_no_valida"},
+      {{{"archivo", "quelma.db"}, {"ruta", (fuera() / "x").string() + std::string(1, '\0') + ".quelma"}}, "ruta_no_valida"},
+      {{{"archivo", "quelma.db"}, {"nombre", "otra-copia-1.db"}}, "No es una copia de esta base: otra-copia-1.db"},
+      {{{"archivo", "quelma.db"}, {"nombre", ".por-restaurar.db"}}, "No es una copia de esta base: .por-restaurar.db"},
+      {{{"archivo", "quelma.db"}, {"nombre", "../quelma-copia-1.db"}}, "Nombre de archivo no válido: ../quelma-copia-1.db"},
+      {{{"archivo", "quelma_1.db"}, {"nombre", "quelma_1-copia-1.db"}}, "Nombre de archivo no válido: quelma_1.db"},
+      {{{"archivo", "quelma.db"}, {"nombre", "quelma-copia-1.db"}}, "no_se_pudo_leer: No such file or directory"},
+      {{{"archivo", "quelma.db"}, {"ruta", (fuera() / "no-existe.quelma").string()}},
+       "no_se_pudo_leer: No such file or directory"},
+      {{{"archivo", "quelma.db"}, {"ruta", (fuera() / "carpeta").string()}}, "no_se_pudo_leer: Is a directory"},
+  };
+  for (const auto& caso : casos) EXPECT_EQ(error("preparar_copia", caso.args), caso.error) << caso.args.dump();
+  // La copia que sí se leyó ya no está: el último intento la reemplazó y no llegó a copiarse.
+  EXPECT_EQ(en_la_copia("SELECT 1"), "no_hay_copia_preparada");
+  EXPECT_FALSE(fs::exists(preparada()));
+  EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
+  EXPECT_FALSE(fs::exists(preparada()));  // revisar no dejó un archivo vacío
+  base_como_estaba();
+}
+
+TEST_F(Restaurar, LaCopiaPreparadaSeMiraConConsultasDeSoloLectura) {
+  json c = ok("crear_copia", {{"archivo", "quelma.db"}});
+  lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
+  EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}),
+            json::parse(R"({"valida":true,"version":27})"));
+
+  auto consultar = [&](const char* sql, json parametros) {
+    return llamar("consultar_copia", {{"archivo", "quelma.db"}, {"sql", sql}, {"parametros", parametros}});
+  };
+  // Lo que tenía la copia, no lo que tiene la base ahora; con las reglas de parámetros de siempre.
+  EXPECT_EQ(consultar("SELECT texto FROM prueba WHERE id > ? ORDER BY id", json::array({0})).texto,
+            json::array({{{"texto", "jabón"}}, {{"texto", "arroz"}}}).dump());
+  EXPECT_EQ(consultar("SELECT ? AS v", json::array({2.5})).texto, "Solo se aceptan números enteros; llegó 2.5");
+  EXPECT_EQ(consultar("SELECT 1; SELECT 2", json::array()).texto, "El texto SQL tiene más de una sentencia");
+  auto escritura = consultar("INSERT INTO prueba (texto) VALUES ('x')", json::array());
+  EXPECT_FALSE(escritura.ok);
+  EXPECT_EQ(escritura.texto, "attempt to write a readonly database");
+  EXPECT_EQ(valor(preparada(), "SELECT count(*) FROM prueba"), "2");
+}
+
+TEST_F(Restaurar, UnaCopiaEnModoWalQuedaPreparadaEnUnSoloArchivo) {
+  const fs::path wal = fuera() / "wal.quelma";
+  guion(wal, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1); PRAGMA user_version = 9;");
+  ASSERT_EQ(leer(wal).substr(18, 2), std::string("\x02\x02", 2));
+  EXPECT_EQ(preparar_ruta(wal), json::parse(R"({"valida":true,"version":9})"));
+  EXPECT_EQ(leer(preparada()).substr(18, 2), std::string("\x01\x01", 2));
+  EXPECT_EQ(nombres(copias()), (std::set<std::string>{".por-restaurar.db"}));
+}
+
+TEST_F(Restaurar, UnaCopiaQueNoPasaLaRevisionNoSeRestaura) {
+  escribir(fuera() / "texto.quelma", "esto no es una base de datos, es una lista del súper");
+  const fs::path huerfanas = fuera() / "huerfanas.quelma";
+  guion(huerfanas,
+        "CREATE TABLE padre (id INTEGER PRIMARY KEY);"
+        "CREATE TABLE hijo (id INTEGER PRIMARY KEY, padre_id INTEGER REFERENCES padre (id));"
+        "INSERT INTO hijo VALUES (1, 99);");
+  struct Caso {
+    fs::path ruta;
+    const char* linea;
+    const char* consulta;  // lo que responde una consulta sobre lo preparado
+  } casos[] = {
+      {fuera() / "texto.quelma", "La copia no pasó la revisión: file is not a database\n", "file is not a database"},
+      {huerfanas,
+       "La copia no pasó la revisión: Hay filas que apuntan a registros que no existen (foreign_key_check)\n",
+       R"([{"n":1}])"},
+  };
+  for (const auto& c : casos) {
+    testing::internal::CaptureStderr();
+    json p = preparar_ruta(c.ruta);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.linea);
+    EXPECT_EQ(p, json::parse(R"({"valida":false,"version":0})"));
+    // Lo preparado queda y se puede abrir; la consulta responde lo que el motor diga.
+    EXPECT_TRUE(fs::exists(preparada()));
+    EXPECT_EQ(en_la_copia("SELECT count(*) AS n FROM sqlite_master WHERE name = 'hijo'"), c.consulta);
+    EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
+    base_como_estaba();
+    EXPECT_FALSE(fs::exists(respaldos()));  // ni siquiera se respaldó
+  }
+}
+
+TEST_F(Restaurar, UnaCopiaDeUnaVersionMasNuevaNoSeRestaura) {
+  const fs::path nueva = fuera() / "nueva.quelma";
+  ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", nueva.string()}});
+  guion(nueva, "PRAGMA user_version = 28; DELETE FROM prueba;");
+  EXPECT_EQ(preparar_ruta(nueva), json::parse(R"({"valida":true,"version":28})"));
+  EXPECT_EQ(restaurar(json::array()).texto, "copia_mas_nueva");
+  base_como_estaba();
+  EXPECT_FALSE(fs::exists(respaldos()));
+  EXPECT_TRUE(fs::exists(preparada()));
+}
+
+TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
+  const fs::path vieja = fuera() / "vieja.quelma";
+  base_en_version(vieja, 20);
+  EXPECT_EQ(preparar_ruta(vieja), json::parse(R"({"valida":true,"version":20})"));
+
+  auto r = restaurar(sentencias(
+      {"INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('ponerse_al_dia', 'n1', 't')"}));
+  ASSERT_TRUE(r.ok) << r.texto;
+  json apertura = json::parse(r.texto);
+  EXPECT_EQ(apertura["versionAnterior"], 20);
+  EXPECT_EQ(apertura["version"], 27);
+  // El respaldo que reporta es el que hizo la migración de la copia restaurada.
+  const fs::path respaldo = apertura["respaldo"].get<std::string>();
+  EXPECT_EQ(respaldo.parent_path(), respaldos());
+  EXPECT_TRUE(respaldo.filename().string().starts_with("quelma-v20-")) << respaldo;
+  EXPECT_EQ(valor(respaldo, "SELECT valor FROM ajuste_dispositivo WHERE clave = 'origen'"), "copia");
+
+  // La conexión compartida ya está sobre la copia restaurada y migrada.
+  EXPECT_EQ(consulta("SELECT clave FROM ajuste_dispositivo ORDER BY clave"),
+            R"([{"clave":"origen"},{"clave":"ponerse_al_dia"}])");
+  EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":27}])");
+  EXPECT_EQ(consulta("SELECT count(*) FROM prueba"), "no such table: prueba");
+  EXPECT_FALSE(fs::exists(preparada()));
+  EXPECT_EQ(en_la_copia("SELECT 1"), "no_hay_copia_preparada");
+
+  // Y la base reemplazada quedó respaldada, verificada, con lo que tenía.
+  std::vector<fs::path> de_antes;
+  for (auto& e : fs::directory_iterator(respaldos()))
+    if (e.path().filename().string().starts_with("quelma-v27-")) de_antes.push_back(e.path());
+  ASSERT_EQ(de_antes.size(), 1u);
+  EXPECT_EQ(valor(de_antes[0], "SELECT group_concat(texto) FROM prueba"), "jabón,arroz");
+}
+
+TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
+  json c = ok("crear_copia", {{"archivo", "quelma.db"}});
+  lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
+  const fs::path rota = fuera() / "rota.quelma";
+  base_en_version(rota, 26);
+  // Un índice con el nombre que creará la migración 27 hace que esa migración falle.
+  guion(rota, "CREATE INDEX venta_por_folio ON venta (folio);");
+
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    json sentencias;
+    std::string error;  // el comienzo del texto
+  } casos[] = {
+      {"una sentencia rompe una llave foránea",
+       [&] { ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}); },
+       sentencias({"INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('x', 'y', 't')",
+                   "INSERT INTO permiso_rol (id, negocio_id, creado_en, rol_id, clave, nivel) "
+                   "VALUES ('p', 'n', 't', 'no-existe', 'caja', 'lectura')"}),
+       "no_se_pudo_restaurar: FOREIGN KEY constraint failed"},
+      {"la migración de la copia falla", [&] { preparar_ruta(rota); }, json::array(),
+       "no_se_pudo_restaurar: No se pudo actualizar la base de datos: Falló la migración 27: "
+       "index venta_por_folio already exists. Se restauró la copia anterior ("},
+      {"no se puede poner la copia sobre la base",
+       [&] {
+         ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}});
+         // El disco rechaza el primer volcado de un archivo en la carpeta de la base: el de la
+         // copia que iba a quedar en lugar de la base.
+         static fs::path carpeta_base;
+         carpeta_base = datos();
+         disco::sustituir_sincronizador([](const fs::path& p) -> std::error_code {
+           static bool fallado = false;
+           if (!fallado && p.parent_path() == carpeta_base && fs::is_regular_file(p)) {
+             fallado = true;
+             return std::make_error_code(std::errc::io_error);
+           }
+           return disco::sincronizar_de_verdad(p);
+         });
+       },
+       json::array(), "no_se_pudo_restaurar: No se pudo restaurar el respaldo: Input/output error"},
+  };
+  for (auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    caso.preparar();
+    auto r = restaurar(caso.sentencias);
+    disco::sustituir_sincronizador(nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.texto.starts_with(caso.error)) << r.texto;
+    base_como_estaba("jabón,arroz,sal");
+    EXPECT_EQ(consulta("SELECT count(*) AS n FROM ajuste_dispositivo"), R"([{"n":0}])");
+    // La copia preparada sigue, para intentarlo otra vez.
+    EXPECT_TRUE(fs::exists(preparada()));
+    EXPECT_EQ(nombres(datos()), (std::set<std::string>{"copias", "quelma.db", "quelma.db-shm", "quelma.db-wal",
+                                                         "respaldos"}));
+  }
+}
+
+TEST_F(Restaurar, SiNoSePuedeRespaldarLaBaseNoSeTocaNada) {
+  json c = ok("crear_copia", {{"archivo", "quelma.db"}});
+  ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}});
+  lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
+  escribir(respaldos(), "un archivo donde iría la carpeta");
+  EXPECT_EQ(restaurar(json::array()).texto, "No se pudo respaldar la base antes de restaurar: Not a directory");
+  base_como_estaba("jabón,arroz,sal");
+  EXPECT_TRUE(fs::exists(preparada()));
+}
+
+TEST_F(Restaurar, SinBaseAbiertaOConElCandadoInutilizable) {
+  const fs::path copia = fuera() / "c.quelma";
+  ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", copia.string()}});
+  ok("borrar_base", {{"archivo", "quelma.db"}});
+  preparar_ruta(copia);
+  EXPECT_EQ(restaurar(json::array()).texto, "La base de datos no está abierta");
+  EXPECT_FALSE(fs::exists(datos() / "quelma.db"));
+  EXPECT_TRUE(fs::exists(preparada()));
+
+  // Un cuerpo que terminó de forma anormal con el candado tomado lo deja inutilizable para
+  // restaurar y borrar; las copias, que no lo toman, siguen.
+  ok("abrir_base", {{"archivo", "quelma.db"}});
+  try {
+    auto acceso = base.tomar();
+    ASSERT_TRUE(acceso);
+    throw std::runtime_error("a medio camino");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(restaurar(json::array()).texto, "La conexión quedó inutilizable");
+  EXPECT_EQ(error("borrar_base", {{"archivo", "quelma.db"}}), "La conexión quedó inutilizable");
+  EXPECT_TRUE(ok("crear_copia", {{"archivo", "quelma.db"}}).is_object());
+  EXPECT_TRUE(fs::exists(datos() / "quelma.db"));
+}
+
+TEST_F(Restaurar, BorrarLaBaseConSusRespaldosYCopias) {
+  ok("crear_copia", {{"archivo", "quelma.db"}});
+  fs::create_directories(respaldos());
+  for (const char* n : {"quelma-v3-1.db", "otra-v1-1.db"}) escribir(respaldos() / n, "r");
+  for (const char* n : {"quelma-copia-1.db", "quelma-copia-notas.txt", "otra-copia-1.db", ".por-restaurar.db",
+                        ".por-restaurar.db-journal", ".otra-copia-5.db.guardando", ".r.quelma.guardando-wal",
+                        "notas.txt", ".por-restaurar.dbx"})
+    escribir(copias() / n, "c");
+  ASSERT_TRUE(fs::exists(datos() / "quelma.db-wal"));
+
+  EXPECT_EQ(ok("borrar_base", {{"archivo", "quelma.db"}}), json(nullptr));
+  EXPECT_EQ(nombres(datos()), (std::set<std::string>{"copias", "respaldos"}));
+  EXPECT_EQ(nombres(respaldos()), (std::set<std::string>{"otra-v1-1.db"}));
+  EXPECT_EQ(nombres(copias()), (std::set<std::string>{"otra-copia-1.db", "notas.txt", ".por-restaurar.dbx"}));
+  EXPECT_EQ(consulta("SELECT 1"), "La base de datos no está abierta");
+
+  // Una entrada que no se puede borrar detiene el borrado con su texto.
+  ok("abrir_base", {{"archivo", "quelma.db"}});
+  fs::create_directories(copias() / "quelma-copia-9.db" / "dentro");
+  EXPECT_EQ(error("borrar_base", {{"archivo", "quelma.db"}}), "Is a directory");
+  EXPECT_FALSE(fs::exists(datos() / "quelma.db"));
+  fs::remove_all(copias() / "quelma-copia-9.db");
+
+  // Sin carpeta de datos no es error, y no la crea; un nombre que rompe la regla, su texto.
+  fs::remove_all(datos());
+  EXPECT_EQ(ok("borrar_base", {{"archivo", "quelma.db"}}), json(nullptr));
+  EXPECT_FALSE(fs::exists(datos()));
+  EXPECT_EQ(error("borrar_base", {{"archivo", "quelma/x.db"}}), "Nombre de archivo no válido: quelma/x.db");
+}
