@@ -1,0 +1,9 @@
+// Catálogo: categorías, unidades, productos, empaques y precios por cantidad.
+export * from './tipos';
+export * from './reglas';
+export * from './repositorio';
+export * from './dependencias';
+export * from './categorias';
+export * from './articulos';
+export * from './productoEditado';
+export * from './PantallaCategorias';
