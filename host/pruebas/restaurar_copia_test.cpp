@@ -114,6 +114,9 @@ void base_en_version(const fs::path& archivo, std::size_t version) {
       "INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('origen', 'copia', 't')"));
 }
 
+// Carpeta en la que el próximo volcado de un archivo falla (vacía: ninguno).
+fs::path carpeta_que_falla;
+
 class Restaurar : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -348,12 +351,10 @@ TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
          ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}});
          // El disco rechaza el primer volcado de un archivo en la carpeta de la base: el de la
          // copia que iba a quedar en lugar de la base.
-         static fs::path carpeta_base;
-         carpeta_base = datos();
+         carpeta_que_falla = datos();
          disco::sustituir_sincronizador([](const fs::path& p) -> std::error_code {
-           static bool fallado = false;
-           if (!fallado && p.parent_path() == carpeta_base && fs::is_regular_file(p)) {
-             fallado = true;
+           if (!carpeta_que_falla.empty() && p.parent_path() == carpeta_que_falla && fs::is_regular_file(p)) {
+             carpeta_que_falla.clear();
              return std::make_error_code(std::errc::io_error);
            }
            return disco::sincronizar_de_verdad(p);
