@@ -8,8 +8,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -291,13 +290,15 @@ TEST_F(Copias, BorrarCopiaSoloDentroDeCopiasYSoloDeEstaBase) {
 
 TEST_F(Copias, CopiarAUnaRutaAbsolutaConExtensionQuelma) {
   fs::create_directories(fuera());
-  for (const std::string& ruta : std::vector<std::string>{"respaldo.quelma", "usb/respaldo.quelma", (fuera() / "respaldo.db").string(),
-                           (fuera() / "respaldo").string(), (fuera() / "respaldo.quelma.db").string(),
-                           (fuera() / "respaldo.quelmas").string(), (fuera() / "sub/").string(), "/"}) {
+  for (const std::string& ruta :
+       std::vector<std::string>{"respaldo.quelma", "usb/respaldo.quelma", (fuera() / "respaldo.db").string(),
+                                (fuera() / "respaldo").string(), (fuera() / "respaldo.quelma.db").string(),
+                                (fuera() / "respaldo.quelmas").string(), (fuera() / "sub/").string(), "/"}) {
     EXPECT_EQ(error("copiar_a", {{"archivo", "quelma.db"}, {"ruta", ruta}}), "ruta_no_valida") << ruta;
   }
   // Un NUL en medio haría que el sistema de archivos viera otra ruta.
-  EXPECT_EQ(error("copiar_a", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "a").string() + std::string(1, '\0') + ".quelma"}}),
+  EXPECT_EQ(error("copiar_a",
+                  {{"archivo", "quelma.db"}, {"ruta", (fuera() / "a").string() + std::string(1, '\0') + ".quelma"}}),
             "ruta_no_valida");
   EXPECT_TRUE(nombres(fuera()).empty());
 
@@ -386,7 +387,7 @@ TEST_F(Copias, UnaCopiaMientrasCorrenLotesEsUnaFotoCompletaDeLaBase) {
   std::vector<std::future<Respuesta>> lotes, hechas;
   for (int i = 0; i < 300; ++i) {
     lotes.push_back(enviar("ejecutar_lote", {{"sentencias", sentencias({"INSERT INTO prueba (texto) VALUES ('a')",
-                                                                         "INSERT INTO prueba (texto) VALUES ('b')"})}}));
+                                                                        "INSERT INTO prueba (texto) VALUES ('b')"})}}));
     if (i % 60 == 30) hechas.push_back(enviar("crear_copia", {{"archivo", "quelma.db"}}));
   }
   for (auto& f : lotes) {
@@ -427,9 +428,10 @@ TEST_F(Copias, LasCopiasNoEsperanElCandadoYRestaurarYBorrarSi) {
     EXPECT_TRUE(ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "r.quelma").string()}}).is_number());
     EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "vieja.quelma").string()}}),
               json::parse(R"({"valida":true,"version":27})"));
-    EXPECT_EQ(ok("consultar_copia", {{"archivo", "quelma.db"}, {"sql", "SELECT count(*) AS n FROM prueba"},
-                                     {"parametros", json::array()}}),
-              json::parse(R"([{"n":2}])"));
+    EXPECT_EQ(
+        ok("consultar_copia",
+           {{"archivo", "quelma.db"}, {"sql", "SELECT count(*) AS n FROM prueba"}, {"parametros", json::array()}}),
+        json::parse(R"([{"n":2}])"));
     EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());
 
     // Restaurar y borrar la base siguen esperando el candado.

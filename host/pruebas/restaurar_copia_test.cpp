@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -154,7 +153,9 @@ class Restaurar : public ::testing::Test {
   }
   void lote(std::initializer_list<const char*> sql) { ok("ejecutar_lote", {{"sentencias", sentencias(sql)}}); }
 
-  json preparar_ruta(const fs::path& ruta) { return ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", ruta.string()}}); }
+  json preparar_ruta(const fs::path& ruta) {
+    return ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", ruta.string()}});
+  }
   Respuesta restaurar(const json& lista) {
     return llamar("restaurar_copia", {{"archivo", "quelma.db"}, {"sentencias", lista}});
   }
@@ -198,12 +199,15 @@ TEST_F(Restaurar, PrepararEligeUnSoloOrigenYNoDejaMediaCopia) {
   } casos[] = {
       {{{"archivo", "quelma.db"}}, "ruta_no_valida"},
       {{{"archivo", "quelma.db"}, {"nombre", nullptr}, {"ruta", nullptr}}, "ruta_no_valida"},
-      {{{"archivo", "quelma.db"}, {"nombre", c["nombre"]}, {"ruta", (fuera() / "x.quelma").string()}}, "ruta_no_valida"},
+      {{{"archivo", "quelma.db"}, {"nombre", c["nombre"]}, {"ruta", (fuera() / "x.quelma").string()}},
+       "ruta_no_valida"},
       {{{"archivo", "quelma.db"}, {"ruta", "usb/x.quelma"}}, "ruta_no_valida"},
-      {{{"archivo", "quelma.db"}, {"ruta", (fuera() / "x").string() + std::string(1, '\0') + ".quelma"}}, "ruta_no_valida"},
+      {{{"archivo", "quelma.db"}, {"ruta", (fuera() / "x").string() + std::string(1, '\0') + ".quelma"}},
+       "ruta_no_valida"},
       {{{"archivo", "quelma.db"}, {"nombre", "otra-copia-1.db"}}, "No es una copia de esta base: otra-copia-1.db"},
       {{{"archivo", "quelma.db"}, {"nombre", ".por-restaurar.db"}}, "No es una copia de esta base: .por-restaurar.db"},
-      {{{"archivo", "quelma.db"}, {"nombre", "../quelma-copia-1.db"}}, "Nombre de archivo no válido: ../quelma-copia-1.db"},
+      {{{"archivo", "quelma.db"}, {"nombre", "../quelma-copia-1.db"}},
+       "Nombre de archivo no válido: ../quelma-copia-1.db"},
       {{{"archivo", "quelma_1.db"}, {"nombre", "quelma_1-copia-1.db"}}, "Nombre de archivo no válido: quelma_1.db"},
       {{{"archivo", "quelma.db"}, {"nombre", "quelma-copia-1.db"}}, "no_se_pudo_leer: No such file or directory"},
       {{{"archivo", "quelma.db"}, {"ruta", (fuera() / "no-existe.quelma").string()}},
@@ -338,7 +342,9 @@ TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
     std::string error;  // el comienzo del texto
   } casos[] = {
       {"una sentencia rompe una llave foránea",
-       [&] { ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}); },
+       [&] {
+         ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}});
+       },
        sentencias({"INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('x', 'y', 't')",
                    "INSERT INTO permiso_rol (id, negocio_id, creado_en, rol_id, clave, nivel) "
                    "VALUES ('p', 'n', 't', 'no-existe', 'caja', 'lectura')"}),
@@ -373,8 +379,8 @@ TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
     EXPECT_EQ(consulta("SELECT count(*) AS n FROM ajuste_dispositivo"), R"([{"n":0}])");
     // La copia preparada sigue, para intentarlo otra vez.
     EXPECT_TRUE(fs::exists(preparada()));
-    EXPECT_EQ(nombres(datos()), (std::set<std::string>{"copias", "quelma.db", "quelma.db-shm", "quelma.db-wal",
-                                                         "respaldos"}));
+    EXPECT_EQ(nombres(datos()),
+              (std::set<std::string>{"copias", "quelma.db", "quelma.db-shm", "quelma.db-wal", "respaldos"}));
   }
 }
 

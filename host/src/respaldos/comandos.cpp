@@ -2,15 +2,15 @@
 // consulta de una copia trabajan con archivos y conexiones propias y no toman el candado de la
 // base; restaurar y borrar la base lo tienen de principio a fin, para que ninguna consulta ni lote
 // corra sobre una base a medio restaurar o a medio borrar.
-#include <nlohmann/json.hpp>
+#include "comandos/comandos.hpp"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base_datos/base_datos.hpp"
 #include "base_datos/rutas.hpp"
-#include "comandos/comandos.hpp"
 #include "migraciones/migraciones.hpp"
 #include "migraciones/migrar.hpp"
 #include "respaldos/copias.hpp"

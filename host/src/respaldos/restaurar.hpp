@@ -2,10 +2,9 @@
 // Restaurar una copia en tres pasos: prepararla en un archivo fijo y revisarla, mirar dentro de
 // ella con consultas de solo lectura, y ponerla en lugar de la base. También el borrado de la base
 // con sus respaldos y copias.
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <string_view>
