@@ -2,7 +2,7 @@
 // Cada aplicación arranca con su propio WebKitWebDriver, su carpeta de datos y su carpeta de
 // ejecución (la de la instancia única), así que varias pruebas pueden correr a la vez.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -24,6 +24,25 @@ async function puertoLibre(): Promise<number> {
 }
 
 const esperar = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+function vive(pid: number): boolean {
+  return existsSync(`/proc/${pid}`);
+}
+
+function hijosDe(pid: number): number[] {
+  const r: number[] = [];
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === pid) r.push(Number(d));
+    } catch {
+      // terminó mientras se leía
+    }
+  }
+  return r;
+}
 
 export interface RespuestaHost {
   ok?: unknown;
@@ -153,9 +172,14 @@ export class Aplicacion {
   }
 
   async cerrar(): Promise<void> {
+    const apps = this.driver.pid ? hijosDe(this.driver.pid) : [];
     await fetch(`${this.base}/session/${this.sesion}`, { method: 'DELETE' }).catch(() => undefined);
     this.driver.kill();
     await new Promise((r) => (this.driver.exitCode !== null ? r(null) : this.driver.once('exit', r)));
+    // La aplicación termina por su cuenta al cerrarse la sesión; si no, se termina aquí.
+    for (let i = 0; i < 100 && apps.some(vive); i++) await esperar(50);
+    for (const p of apps) if (vive(p)) process.kill(p, 'SIGKILL');
+    for (let i = 0; i < 40 && apps.some(vive); i++) await esperar(50);
     rmSync(this.datos, { recursive: true, force: true });
     rmSync(this.ejecucion, { recursive: true, force: true });
   }
