@@ -108,8 +108,8 @@ describe('crearArticulo', () => {
     // El producto, luego su movimiento, luego la bitácora.
     const cola = await esc.filas('SELECT entidad, entidad_id FROM cola_cambios WHERE entidad_id IN (?, ?, ?) ORDER BY id', [
       id,
-      movimiento!.id,
-      bitacora!.id,
+      String(movimiento!.id),
+      String(bitacora!.id),
     ]);
     expect(cola).toEqual([
       { entidad: 'articulo', entidad_id: id },
