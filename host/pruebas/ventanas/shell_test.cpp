@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -220,9 +222,52 @@ TEST_F(Ventanas, ElEsquemaPropioEsSeguroYNoSeNavegaAOtroOrigen) {
   EXPECT_EQ(std::string(webkit_web_view_get_uri(v)), "quelma://app/index.html");
   EXPECT_EQ(evaluar(v, "String(window.isSecureContext && typeof crypto.randomUUID === 'function' && !!crypto.subtle)"), "true");
   EXPECT_EQ(evaluar(v, "window.__quelmaVentana"), "main");
+  // La política de contenido llega con la página: un guion en línea no corre.
+  evaluar(v, "const s = document.createElement('script'); s.textContent = 'window.__enLinea = 1'; document.head.append(s); 1");
+  EXPECT_EQ(evaluar(v, "String(window.__enLinea)"), "undefined");
   evaluar(v, "location.href = 'https://ejemplo.example.com/'; 1");
   girar(500ms);
   EXPECT_EQ(std::string(webkit_web_view_get_uri(v)), "quelma://app/index.html");
+}
+
+// El diálogo de guardar de GTK, manejado como lo haría el usuario.
+GtkWidget* buscar_toplevel(GType tipo) {
+  GList* lista = gtk_window_list_toplevels();
+  GtkWidget* r = nullptr;
+  for (GList* l = lista; l; l = l->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, tipo) && gtk_widget_get_visible(GTK_WIDGET(l->data))) r = GTK_WIDGET(l->data);
+  g_list_free(lista);
+  return r;
+}
+
+TEST_F(Ventanas, GuardarPoneLaExtensionDelFiltroYCancelarContestaNulo) {
+  arrancar();
+  gtk_widget_show(shell->ventana_gtk("main"));
+  PeticionPlataforma p;
+  p.operacion = std::string(operaciones::dialogo_guardar);
+  p.ventana = "main";
+  p.dialogo.filtros = {{"Hoja CSV", {"csv"}}};
+  p.dialogo.ruta_predeterminada = (datos / "ventas").string();
+  std::optional<std::pair<bool, std::string>> respuesta;
+  auto responder = [&](bool ok, std::string texto) { respuesta.emplace(ok, std::move(texto)); };
+
+  // Sin extensión escrita: se agrega la del filtro.
+  shell->ejecutar(p, responder);
+  GtkWidget* dialogo = nullptr;
+  ASSERT_TRUE(girar_hasta([&] { return (dialogo = buscar_toplevel(GTK_TYPE_FILE_CHOOSER_DIALOG)) != nullptr; }, 3s));
+  girar(200ms);
+  gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(girar_hasta([&] { return respuesta.has_value(); }, 3s));
+  EXPECT_TRUE(respuesta->first);
+  EXPECT_EQ(respuesta->second, "\"" + (datos / "ventas.csv").string() + "\"");
+
+  // Cancelar contesta null.
+  respuesta.reset();
+  shell->ejecutar(p, responder);
+  ASSERT_TRUE(girar_hasta([&] { return (dialogo = buscar_toplevel(GTK_TYPE_FILE_CHOOSER_DIALOG)) != nullptr; }, 3s));
+  gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_CANCEL);
+  ASSERT_TRUE(girar_hasta([&] { return respuesta.has_value(); }, 3s));
+  EXPECT_EQ(respuesta->second, "null");
 }
 
 }  // namespace
