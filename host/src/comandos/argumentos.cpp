@@ -66,23 +66,31 @@ Resultado<std::vector<Json>> lista(const Json& args, std::string_view clave, std
   return std::vector<Json>(v->begin(), v->end());
 }
 
-Resultado<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view clave, std::string_view comando) {
+Resultado<void> revisar_bytes(const Json& args, std::string_view clave, std::string_view comando) {
   const Json* v = buscar(args, clave);
   if (!v) return fallo(error_falta(clave, comando));
   if (!v->is_array()) return fallo(error_argumento(clave, comando, tipo_invalido(*v, "a sequence")));
-  std::vector<std::uint8_t> r;
-  r.reserve(v->size());
   for (const auto& b : *v) {
-    if (b.is_number_unsigned() || b.is_number_integer()) {
-      bool en_rango = b.is_number_unsigned() ? b.get<std::uint64_t>() <= 255
-                                             : (b.get<std::int64_t>() >= 0 && b.get<std::int64_t>() <= 255);
-      if (!en_rango)
+    if (b.is_number_unsigned()) {
+      if (b.get<std::uint64_t>() > 255)
         return fallo(error_argumento(clave, comando, "invalid value: " + describir(b) + ", expected u8"));
-      r.push_back(static_cast<std::uint8_t>(b.get<std::int64_t>()));
+    } else if (b.is_number_integer()) {
+      auto n = b.get<std::int64_t>();
+      if (n < 0 || n > 255)
+        return fallo(error_argumento(clave, comando, "invalid value: " + describir(b) + ", expected u8"));
     } else {
       return fallo(error_argumento(clave, comando, tipo_invalido(b, "u8")));
     }
   }
+  return {};
+}
+
+Resultado<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view clave, std::string_view comando) {
+  if (auto r = revisar_bytes(args, clave, comando); !r) return fallo(r.error());
+  const Json& v = *buscar(args, clave);
+  std::vector<std::uint8_t> r;
+  r.reserve(v.size());
+  for (const auto& b : v) r.push_back(static_cast<std::uint8_t>(b.get<std::int64_t>()));
   return r;
 }
 

@@ -34,6 +34,8 @@ Resultado<std::optional<std::string>> texto_o_nulo(const Json& args, std::string
                                                    std::string_view comando);
 // Una lista de valores JSON cualesquiera.
 Resultado<std::vector<Json>> lista(const Json& args, std::string_view clave, std::string_view comando);
+// Revisa sin copiar que sea una lista de enteros de 0 a 255 (un archivo puede traer millones).
+Resultado<void> revisar_bytes(const Json& args, std::string_view clave, std::string_view comando);
 // Una lista de números enteros de 0 a 255.
 Resultado<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view clave, std::string_view comando);
 

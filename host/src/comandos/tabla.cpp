@@ -99,7 +99,7 @@ Resultado<void> decodificar_argumentos(const Comando& c, const Json& args) {
         r = revisar_sentencias(args, arg.clave, c.nombre);
         break;
       case T::bytes:
-        if (auto v = a::bytes(args, arg.clave, c.nombre); !v) r = fallo(v.error());
+        r = a::revisar_bytes(args, arg.clave, c.nombre);
         break;
     }
     if (!r) return r;
