@@ -120,7 +120,9 @@ std::string patron(std::string_view ext) {
 struct Enlaces {
   static gboolean mensaje(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* respuesta, gpointer datos) {
     auto* v = static_cast<Shell::Ventana*>(datos);
-    auto c = std::make_shared<Contestacion>();
+    // La última referencia puede soltarse en el hilo de una tarea: los objetos de WebKit se
+    // liberan siempre en el hilo principal.
+    std::shared_ptr<Contestacion> c(new Contestacion, [](Contestacion* p) { en_hilo_principal([p] { delete p; }); });
     c->respuesta = webkit_script_message_reply_ref(respuesta);
     c->contexto = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valor)));
     std::string texto;
