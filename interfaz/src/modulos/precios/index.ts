@@ -1,0 +1,8 @@
+// Listas de precios y promociones: la cara pública del módulo.
+export * from './tipos';
+export * from './reglasPromociones';
+export * from './repositorioListas';
+export * from './repositorioPromociones';
+export * from './dependencias';
+export * from './listas';
+export * from './promociones';
