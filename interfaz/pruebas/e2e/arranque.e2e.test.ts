@@ -1,5 +1,7 @@
 // La aplicación real bajo Xvfb: ventana principal oculta al arrancar, el canal de llamadas, la
 // instancia única, los permisos de la ventana de registro, el abridor y los datos de zonas horarias.
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -34,6 +36,12 @@ describe('ventana principal', () => {
       'invalid args `parametros` for command `consultar`: command consultar missing required key parametros',
     );
     expect(await app.llamar('comando', 'no_existe')).toEqual({ error: 'Command no_existe not allowed by ACL' });
+    // La base de verdad, en la carpeta de datos de la aplicación.
+    const apertura = await app.llamar('comando', 'abrir_base', { archivo: 'quelma.db' });
+    expect(apertura).toEqual({ ok: { version: 27, versionAnterior: 0, respaldo: null } });
+    expect(existsSync(join(app.datos, 'mx.quelma.quelma', 'quelma.db'))).toBe(true);
+    expect(await app.llamar('comando', 'consultar', { sql: 'select 40 + ? as x', parametros: [2] })).toEqual({ ok: [{ x: 42 }] });
+    expect(await app.llamar('comando', 'cerrar_base')).toEqual({ ok: null });
     expect(await app.plataforma('app:version')).toBe('10.1.3');
     expect(await app.plataforma('app:nombre')).toBe('Quelma');
   });
@@ -106,7 +114,13 @@ describe('ventana de registro', () => {
     await app.cambiarA(principal);
     await hasta(async () => (await app.ejecutar<unknown[]>('return window.__avisos')).length === 1, 3000);
     expect(await app.ejecutar('return window.__avisos[0]')).toEqual({ evento: 'registro-lista', datos: null, origen: 'registro' });
+    // Al destruirse la ventana de registro, main se entera (para volver a mostrarse).
+    await app.plataforma('evento:escuchar', { evento: 'ventana-destruida' });
     await app.plataforma('ventana:cerrar', { etiqueta: 'registro' });
     await hasta(async () => (await app.plataforma<string[]>('ventana:listar')).length === 1, 3000);
+    await hasta(async () => (await app.ejecutar<unknown[]>('return window.__avisos')).length === 2, 3000);
+    expect(await app.ejecutar('return window.__avisos[1]')).toEqual({
+      evento: 'ventana-destruida', datos: { etiqueta: 'registro' }, origen: 'registro',
+    });
   });
 });
