@@ -1,4 +1,6 @@
-// Si la página nunca muestra la ventana principal, el host la muestra 10 s después de la carga.
+// Si main sigue oculta 10 s después de terminar de cargar su página (y no hay ventana de registro),
+// el host la muestra. Para no depender de lo que haga la página, la prueba oculta main a los 5 s:
+// la página la muestra a lo más una vez, al arrancar.
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -12,14 +14,20 @@ afterAll(async () => {
   await app?.cerrar();
 });
 
-it('muestra main 10 s después de terminar de cargar cuando la página no lo hizo', async () => {
+const hastaElMomento = async (t: number) => {
+  const falta = t - Date.now();
+  if (falta > 0) await new Promise((r) => setTimeout(r, falta));
+};
+
+it('muestra main 10 s después de terminar de cargar cuando sigue oculta', async () => {
   await hasta(async () => (await app.ejecutar('return document.readyState')) === 'complete', 5000);
-  // Momento del fin de la carga en el reloj de la página, comparable con Date.now() aquí.
+  // Fin de la carga en el reloj de la página, comparable con Date.now() aquí (misma máquina).
   const cargada = await app.ejecutar<number>(
     'const n = performance.getEntriesByType("navigation")[0]; return Math.round(performance.timeOrigin + (n ? n.loadEventEnd : 0));',
   );
-  const hasta9 = cargada + 9000 - Date.now();
-  if (hasta9 > 0) await new Promise((r) => setTimeout(r, hasta9));
+  await hastaElMomento(cargada + 5000);
+  await app.plataforma('ventana:ocultar');
+  await hastaElMomento(cargada + 9000);
   expect(await app.plataforma('ventana:es_visible')).toBe(false);
   await hasta(async () => (await app.plataforma<boolean>('ventana:es_visible')) === true, 3500);
   expect(Date.now() - cargada).toBeGreaterThanOrEqual(9900);
