@@ -6,15 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "apoyo/comun.hpp"
 #include "base_datos/base_datos.hpp"
 #include "base_datos/consultas.hpp"
 #include "base_datos/rutas.hpp"
@@ -24,47 +23,9 @@
 using namespace quelma;
 using nlohmann::json;
 namespace fs = std::filesystem;
+using namespace quelma::prueba;
 
 namespace {
-
-class Carpeta {
- public:
-  Carpeta() {
-    std::string plantilla = (fs::temp_directory_path() / "quelma-bd-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-    ruta_ = plantilla;
-  }
-  ~Carpeta() {
-    std::error_code ec;
-    fs::remove_all(ruta_, ec);
-  }
-  const fs::path& ruta() const { return ruta_; }
-
- private:
-  fs::path ruta_;
-};
-
-// Cambia una variable de entorno mientras vive.
-class Entorno {
- public:
-  Entorno(const char* nombre, const char* valor) : nombre_(nombre) {
-    if (const char* v = std::getenv(nombre)) antes_ = v;
-    if (valor)
-      setenv(nombre, valor, 1);
-    else
-      unsetenv(nombre);
-  }
-  ~Entorno() {
-    if (antes_)
-      setenv(nombre_, antes_->c_str(), 1);
-    else
-      unsetenv(nombre_);
-  }
-
- private:
-  const char* nombre_;
-  std::optional<std::string> antes_;
-};
 
 constexpr Migracion ESQUEMA[] = {
     {1,

@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "apoyo/comun.hpp"
 #include "configuracion/archivos.hpp"
 #include "configuracion/configuracion.hpp"
 
 using namespace quelma;
 namespace fs = std::filesystem;
-
-namespace {
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-}  // namespace
+using quelma::prueba::leer;
 
 TEST(Configuracion, Identidad) {
   auto c = contexto_generado();

@@ -4,153 +4,36 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "base_datos/base_datos.hpp"
+#include "apoyo/con_despachador.hpp"
 #include "base_datos/disco.hpp"
-#include "base_datos/rutas.hpp"
 #include "comandos/despachador.hpp"
-#include "configuracion/configuracion.hpp"
 
 using namespace quelma;
 using nlohmann::json;
 namespace fs = std::filesystem;
+using namespace quelma::prueba;
 
 namespace {
-
-class Carpeta {
- public:
-  Carpeta() {
-    std::string plantilla = (fs::temp_directory_path() / "quelma-copias-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-    ruta_ = plantilla;
-  }
-  ~Carpeta() {
-    std::error_code ec;
-    fs::remove_all(ruta_, ec);
-  }
-  const fs::path& ruta() const { return ruta_; }
-
- private:
-  fs::path ruta_;
-};
-
-class Entorno {
- public:
-  Entorno(const char* nombre, const std::string& valor) : nombre_(nombre) {
-    if (const char* v = std::getenv(nombre)) antes_ = v;
-    setenv(nombre, valor.c_str(), 1);
-  }
-  ~Entorno() {
-    if (antes_)
-      setenv(nombre_, antes_->c_str(), 1);
-    else
-      unsetenv(nombre_);
-  }
-
- private:
-  const char* nombre_;
-  std::optional<std::string> antes_;
-};
-
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void escribir(const fs::path& p, const std::string& contenido) { std::ofstream(p, std::ios::binary) << contenido; }
-
-std::set<std::string> nombres(const fs::path& carpeta) {
-  std::set<std::string> r;
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator(carpeta, ec)) r.insert(e.path().filename().string());
-  return r;
-}
-
-// Un valor leído de un archivo de base con una conexión aparte, de solo lectura.
-std::string valor(const fs::path& archivo, const char* sql) {
-  sqlite3* b = nullptr;
-  sqlite3_open_v2(archivo.c_str(), &b, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  std::string r = "(error)";
-  if (sqlite3_prepare_v2(b, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    r = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  sqlite3_finalize(s);
-  sqlite3_close(b);
-  return r;
-}
 
 std::int64_t ahora_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// El host real: la configuración generada, una BaseDatos y el despachador, con la carpeta de datos
-// en una carpeta temporal.
-class Copias : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(*carpeta_datos(), datos());  // nunca la carpeta de datos de verdad
-    despachador.emplace(config, base);
-    auto r = llamar("abrir_base", {{"archivo", "quelma.db"}});
-    ASSERT_TRUE(r.ok) << r.texto;
-    lote({"CREATE TABLE prueba (id INTEGER PRIMARY KEY, texto TEXT NOT NULL)",
-          "INSERT INTO prueba (texto) VALUES ('jabón'), ('arroz')"});
-  }
-  void TearDown() override { disco::sustituir_sincronizador(nullptr); }
-
-  std::future<Respuesta> enviar(const std::string& comando, const json& args) {
-    auto promesa = std::make_shared<std::promise<Respuesta>>();
-    auto futuro = promesa->get_future();
-    despachador->llamar("main", comando, args.dump(), [promesa](Respuesta r) { promesa->set_value(std::move(r)); });
-    return futuro;
-  }
-  Respuesta llamar(const std::string& comando, const json& args) { return enviar(comando, args).get(); }
-  // La respuesta correcta ya leída como JSON; si fue error, la prueba falla con su texto.
-  json ok(const std::string& comando, const json& args) {
-    auto r = llamar(comando, args);
-    EXPECT_TRUE(r.ok) << comando << ": " << r.texto;
-    return r.ok ? json::parse(r.texto) : json();
-  }
-  std::string error(const std::string& comando, const json& args) {
-    auto r = llamar(comando, args);
-    EXPECT_FALSE(r.ok) << comando << " respondió " << r.texto;
-    return r.texto;
-  }
-  // Un lote de sentencias sin parámetros.
-  static json sentencias(std::initializer_list<const char*> sql) {
-    json lista = json::array();
-    for (const char* s : sql) lista.push_back(json::array({s, json::array()}));
-    return lista;
-  }
-  void lote(std::initializer_list<const char*> sql) { ok("ejecutar_lote", {{"sentencias", sentencias(sql)}}); }
-
-  fs::path datos() const { return carpeta.ruta() / "mx.quelma.quelma"; }
-  fs::path copias() const { return datos() / "copias"; }
-  fs::path fuera() const { return carpeta.ruta() / "usb"; }
-
-  Carpeta carpeta;
-  Entorno xdg{"XDG_DATA_HOME", carpeta.ruta().string()};
-  Configuracion config = *contexto_generado();
-  BaseDatos base;
-  std::optional<Despachador> despachador;
-};
+class Copias : public ConDespachador {};
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/comun.hpp"
 #include "migraciones/migraciones.hpp"
 
 namespace {
@@ -140,18 +140,9 @@ std::string hex_sha256(std::string_view texto) {
 // Carpeta temporal propia de cada prueba.
 class ConCarpeta : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string plantilla = (fs::temp_directory_path() / "quelma-esquema-XXXXXX").string();
-    ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
-    carpeta_ = plantilla;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(carpeta_, ec);
-  }
-  fs::path ruta(const std::string& nombre = "quelma.db") const { return carpeta_ / nombre; }
+  fs::path ruta(const std::string& nombre = "quelma.db") const { return carpeta_.ruta() / nombre; }
 
-  fs::path carpeta_;
+  quelma::prueba::Carpeta carpeta_;
 };
 
 // Foto de cada tabla: filas ordenadas por llave primaria, cada una como

@@ -2,21 +2,17 @@
 // vuelta atrás cuando algo falla y poda de respaldos. Con listas de migraciones propias de la prueba
 // sobre archivos reales; al final, el comando abrir_base con las migraciones del producto.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "apoyo/comun.hpp"
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
 #include "migraciones/migrar.hpp"
@@ -25,82 +21,12 @@
 using namespace quelma;
 using nlohmann::json;
 namespace fs = std::filesystem;
+using namespace quelma::prueba;
 using namespace std::chrono_literals;
 
 namespace {
 
-class Carpeta {
- public:
-  Carpeta() {
-    std::string plantilla = (fs::temp_directory_path() / "quelma-migrar-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-    ruta_ = plantilla;
-  }
-  ~Carpeta() {
-    std::error_code ec;
-    fs::remove_all(ruta_, ec);
-  }
-  const fs::path& ruta() const { return ruta_; }
-
- private:
-  fs::path ruta_;
-};
-
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-// Consultas directas con la API C, sin pasar por el código que se prueba.
-std::string valor(const fs::path& archivo, const std::string& sql) {
-  sqlite3* b = nullptr;
-  sqlite3_open_v2(archivo.c_str(), &b, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  std::string r = "(error)";
-  if (sqlite3_prepare_v2(b, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW)
-      r = sqlite3_column_text(s, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "NULL";
-    else if (rc == SQLITE_DONE)
-      r = "(ninguna)";
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(b);
-  return r;
-}
-
-std::string valor(Conexion& c, const std::string& sql) {
-  sqlite3_stmt* s = nullptr;
-  std::string r = "(error)";
-  if (sqlite3_prepare_v2(c.get(), sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    r = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  sqlite3_finalize(s);
-  return r;
-}
-
-void ejecutar(const fs::path& archivo, const std::string& sql) {
-  sqlite3* b = nullptr;
-  sqlite3_open(archivo.c_str(), &b);
-  char* e = nullptr;
-  int rc = sqlite3_exec(b, sql.c_str(), nullptr, nullptr, &e);
-  std::string texto = e ? e : "";
-  sqlite3_free(e);
-  sqlite3_close(b);
-  if (rc != SQLITE_OK) throw std::runtime_error(texto);
-}
-
-std::set<std::string> nombres(const fs::path& carpeta) {
-  std::set<std::string> r;
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator(carpeta, ec)) r.insert(e.path().filename().string());
-  return r;
-}
-
-void fechar(const fs::path& p, fs::file_time_type::duration desplazamiento) {
-  fs::last_write_time(p, fs::file_time_type::clock::now() + desplazamiento);
-}
-
-void crear_archivo(const fs::path& p, const std::string& contenido = "x") { std::ofstream(p) << contenido; }
+std::string valor(Conexion& c, const std::string& sql) { return prueba::valor(c.get(), sql); }
 
 constexpr Migracion M1{1, "CREATE TABLE padre (id INTEGER PRIMARY KEY, nombre TEXT NOT NULL);"};
 constexpr Migracion M2{2,
@@ -257,10 +183,10 @@ TEST_F(Migrar, TrasMigrarQuedanLosTresRespaldosMasNuevos) {
   const char* viejos[] = {"quelma-v1-100.db", "quelma-v2-200.db", "quelma-v2-300.db", "quelma-v1-50.db"};
   int horas = 4;
   for (const char* n : viejos) {
-    crear_archivo(respaldos() / n);
+    escribir(respaldos() / n);
     fechar(respaldos() / n, -std::chrono::hours(horas--));
   }
-  crear_archivo(respaldos() / "otra-v1-1.db");
+  escribir(respaldos() / "otra-v1-1.db");
   fechar(respaldos() / "otra-v1-1.db", -100h);
   auto r = abrir_y_migrar(archivo(), HASTA_3);
   esperar_apertura(r, 2, 3, true);
@@ -274,7 +200,7 @@ TEST_F(Migrar, LaPodaNuncaBorraElRespaldoRecienHechoAunqueElRelojSeHayaAtrasado)
   // Respaldos escritos "en el futuro" antes de que el reloj volviera atrás.
   for (int i = 1; i <= 3; ++i) {
     auto n = respaldos() / ("quelma-v2-" + std::to_string(9000000000 + i) + ".db");
-    crear_archivo(n);
+    escribir(n);
     fechar(n, std::chrono::hours(24 * i));
   }
   auto r = abrir_y_migrar(archivo(), HASTA_3);
@@ -301,10 +227,10 @@ TEST_F(Migrar, UnaBaseQueFallaEnCadaArranqueNoLlenaElDisco) {
 TEST_F(Migrar, UnaPodaFallidaFallaLaAperturaPeroLaMigracionQueda) {
   archivo_en_version_2();
   fs::create_directories(respaldos() / "quelma-v0-carpeta");
-  crear_archivo(respaldos() / "quelma-v0-carpeta" / "dentro");
+  escribir(respaldos() / "quelma-v0-carpeta" / "dentro");
   fechar(respaldos() / "quelma-v0-carpeta", -10h);
   for (const char* n : {"quelma-v1-1.db", "quelma-v1-2.db", "quelma-v1-3.db"}) {
-    crear_archivo(respaldos() / n);
+    escribir(respaldos() / n);
     fechar(respaldos() / n, -1h);
   }
   auto r = abrir_y_migrar(archivo(), HASTA_3);
@@ -330,7 +256,7 @@ TEST_F(Migrar, SiNoSePuedePonerDeVueltaElRespaldoSeRespondeEseFallo) {
 
 TEST_F(Migrar, SiElRespaldoFallaNoSeMigraNada) {
   archivo_en_version_2();
-  crear_archivo(respaldos());  // un archivo donde iría la carpeta
+  escribir(respaldos());  // un archivo donde iría la carpeta
   auto r = abrir_y_migrar(archivo(), HASTA_3);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Not a directory");
@@ -338,7 +264,7 @@ TEST_F(Migrar, SiElRespaldoFallaNoSeMigraNada) {
 }
 
 TEST_F(Migrar, UnArchivoQueNoSePuedeAbrirRespondeSoloElTextoDelMotor) {
-  crear_archivo(archivo(), std::string(4096, 'z'));
+  escribir(archivo(), std::string(4096, 'z'));
   auto r = abrir_y_migrar(archivo(), HASTA_3);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "file is not a database");
@@ -351,22 +277,12 @@ TEST_F(Migrar, UnArchivoQueNoSePuedeAbrirRespondeSoloElTextoDelMotor) {
 // Con las migraciones del producto y la carpeta de datos del entorno.
 class AbrirBase : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* v = std::getenv("XDG_DATA_HOME")) antes_ = v;
-    setenv("XDG_DATA_HOME", carpeta.ruta().c_str(), 1);
-  }
-  void TearDown() override {
-    if (antes_)
-      setenv("XDG_DATA_HOME", antes_->c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-  }
   Resultado<Json> abrir(const char* archivo) { return comando_abrir_base(json{{"archivo", archivo}}, base); }
   fs::path datos() const { return carpeta.ruta() / "mx.quelma.quelma"; }
 
   Carpeta carpeta;
+  Entorno xdg{"XDG_DATA_HOME", carpeta.ruta().c_str()};
   BaseDatos base;
-  std::optional<std::string> antes_;
 };
 
 TEST_F(AbrirBase, UnArchivoNuevoLlegaALaUltimaVersion) {
@@ -386,7 +302,7 @@ TEST_F(AbrirBase, UnArchivoNuevoLlegaALaUltimaVersion) {
 
 TEST_F(AbrirBase, SiLaNuevaAperturaFallaNoQuedaNingunaAbierta) {
   ASSERT_TRUE(abrir("quelma.db"));
-  crear_archivo(datos() / "otra.db", std::string(4096, 'z'));
+  escribir(datos() / "otra.db", std::string(4096, 'z'));
   auto r = abrir("otra.db");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "file is not a database");

@@ -2,73 +2,28 @@
 // la base y borrar la base con sus respaldos. Sobre archivos reales; las fallas del volcado a disco
 // entran por su costura porque no se pueden provocar de verdad.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "apoyo/comun.hpp"
 #include "base_datos/disco.hpp"
 #include "migraciones/migrar.hpp"
 #include "respaldos/respaldos.hpp"
 
 using namespace quelma;
 namespace fs = std::filesystem;
+using namespace quelma::prueba;
 using namespace std::chrono_literals;
 
 namespace {
-
-class Carpeta {
- public:
-  Carpeta() {
-    std::string plantilla = (fs::temp_directory_path() / "quelma-respaldos-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-    ruta_ = plantilla;
-  }
-  ~Carpeta() {
-    std::error_code ec;
-    fs::remove_all(ruta_, ec);
-  }
-  const fs::path& ruta() const { return ruta_; }
-
- private:
-  fs::path ruta_;
-};
-
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void crear_archivo(const fs::path& p, const std::string& contenido = "x") {
-  std::ofstream(p, std::ios::binary) << contenido;
-}
-
-std::set<std::string> nombres(const fs::path& carpeta) {
-  std::set<std::string> r;
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator(carpeta, ec)) r.insert(e.path().filename().string());
-  return r;
-}
-
-std::string valor(const fs::path& archivo, const char* sql) {
-  sqlite3* b = nullptr;
-  sqlite3_open_v2(archivo.c_str(), &b, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  std::string r = "(error)";
-  if (sqlite3_prepare_v2(b, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    r = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  sqlite3_finalize(s);
-  sqlite3_close(b);
-  return r;
-}
 
 // Registro de los volcados a disco, con lo que había en la base en ese momento.
 struct Volcado {
@@ -100,9 +55,7 @@ class Respaldos : public ::testing::Test {
 
   fs::path archivo() const { return carpeta.ruta() / "quelma.db"; }
   fs::path respaldos() const { return carpeta.ruta() / "respaldos"; }
-  void fechar(const char* nombre, fs::file_time_type::duration d) {
-    fs::last_write_time(respaldos() / nombre, fs::file_time_type::clock::now() + d);
-  }
+  void fechar(const char* nombre, fs::file_time_type::duration d) { prueba::fechar(respaldos() / nombre, d); }
 
   static constexpr Migracion ESQUEMA[] = {
       {1, "CREATE TABLE articulo (id INTEGER PRIMARY KEY, nombre TEXT NOT NULL);"},
@@ -188,7 +141,7 @@ TEST_F(Respaldos, LosFallosDeHacerYVerificarUnRespaldo) {
 
   // Un archivo donde iría la carpeta: el texto del sistema de archivos, solo.
   fs::remove_all(respaldos());
-  crear_archivo(respaldos());
+  escribir(respaldos());
   r = respaldar_verificado(*conexion, archivo(), 2);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Not a directory");
@@ -205,7 +158,7 @@ TEST_F(Respaldos, LaPodaDejaLosTresMasNuevosDeEstaBase) {
       {"quelma-v2-40.db", 4},      {"otra-v1-1.db", 100}, {"quelma.db-v1-1.db", 100}, {"quelmas-v1-1.db", 100},
   };
   for (auto& e : entradas) {
-    crear_archivo(respaldos() / e.nombre);
+    escribir(respaldos() / e.nombre);
     fechar(e.nombre, -std::chrono::hours(e.horas));
   }
   ASSERT_TRUE(podar_respaldos(archivo()));
@@ -217,7 +170,7 @@ TEST_F(Respaldos, ConLaMismaFechaGanaLaRutaMayor) {
   fs::create_directories(respaldos());
   const auto fecha = fs::file_time_type::clock::now() - 1h;
   for (const char* n : {"quelma-v1-1.db", "quelma-v1-3.db", "quelma-v1-2.db", "quelma-v1-4.db"}) {
-    crear_archivo(respaldos() / n);
+    escribir(respaldos() / n);
     fs::last_write_time(respaldos() / n, fecha);
   }
   ASSERT_TRUE(podar_respaldos(archivo()));
@@ -227,7 +180,7 @@ TEST_F(Respaldos, ConLaMismaFechaGanaLaRutaMayor) {
 TEST_F(Respaldos, UnaPodaQueNoPuedeBorrarSeDetieneAhi) {
   EXPECT_EQ(podar_respaldos(archivo()).error(), "No such file or directory");
   fs::create_directories(respaldos() / "quelma-v1-4-carpeta" / "dentro");
-  for (const char* n : {"quelma-v1-1.db", "quelma-v1-2.db", "quelma-v1-3.db", "quelma-v1-5.db"}) crear_archivo(respaldos() / n);
+  for (const char* n : {"quelma-v1-1.db", "quelma-v1-2.db", "quelma-v1-3.db", "quelma-v1-5.db"}) escribir(respaldos() / n);
   fechar("quelma-v1-1.db", -1h);
   fechar("quelma-v1-2.db", -2h);
   fechar("quelma-v1-3.db", -3h);
@@ -251,8 +204,8 @@ TEST_F(Respaldos, PonerUnRespaldoSobreLaBase) {
   EXPECT_EQ(leer(archivo()), leer(respaldo));
 
   // Con acompañantes: se borran "-wal" y "-shm"; "-journal" no se toca.
-  crear_archivo(archivo(), "base vieja");
-  for (const char* s : {"-wal", "-shm", "-journal"}) crear_archivo(archivo().string() + s);
+  escribir(archivo(), "base vieja");
+  for (const char* s : {"-wal", "-shm", "-journal"}) escribir(archivo().string() + s);
   ASSERT_TRUE(restaurar_respaldo(respaldo, archivo()));
   EXPECT_EQ(leer(archivo()), leer(respaldo));
   EXPECT_FALSE(fs::exists(archivo().string() + "-wal"));
@@ -265,7 +218,7 @@ TEST_F(Respaldos, PonerDeVueltaNuncaDejaLaBaseAMedioEscribir) {
   auto hecho = respaldar_verificado(*conexion, archivo(), 2);
   ASSERT_TRUE(hecho) << hecho.error();
   conexion.reset();
-  crear_archivo(archivo(), "base vieja");
+  escribir(archivo(), "base vieja");
   disco::sustituir_sincronizador(registrar);
   ASSERT_TRUE(restaurar_respaldo(*hecho, archivo()));
   // Primero se vuelca la copia completa, con la base vieja aún en su lugar; luego, tras
@@ -278,7 +231,7 @@ TEST_F(Respaldos, PonerDeVueltaNuncaDejaLaBaseAMedioEscribir) {
   EXPECT_EQ(volcados[1].base_en_ese_momento, leer(*hecho));
 
   // Si el volcado falla, la base vieja queda entera y no queda el temporal.
-  crear_archivo(archivo(), "base vieja");
+  escribir(archivo(), "base vieja");
   volcados.clear();
   fallar_en = 0;
   auto r = restaurar_respaldo(*hecho, archivo());
@@ -290,7 +243,7 @@ TEST_F(Respaldos, PonerDeVueltaNuncaDejaLaBaseAMedioEscribir) {
 
 TEST_F(Respaldos, LosFallosDePonerDeVuelta) {
   conexion.reset();
-  crear_archivo(archivo(), "base vieja");
+  escribir(archivo(), "base vieja");
   // Un "-wal" que no se puede borrar: su texto solo, y la base sin tocar.
   fs::create_directories(archivo().string() + "-wal/x");
   auto r = restaurar_respaldo(carpeta.ruta() / "no-existe.db", archivo());
@@ -307,22 +260,22 @@ TEST_F(Respaldos, LosFallosDePonerDeVuelta) {
 TEST_F(Respaldos, BorrarLaBaseConSusRespaldos) {
   conexion.reset();
   // Nunca respaldada: se borran los archivos que existan y no es error.
-  crear_archivo(archivo().string() + "-journal");
+  escribir(archivo().string() + "-journal");
   ASSERT_TRUE(borrar_archivos_base(archivo()));
   EXPECT_TRUE(nombres(carpeta.ruta()).empty());
 
-  crear_archivo(archivo());
-  crear_archivo(archivo().string() + "-wal");
+  escribir(archivo());
+  escribir(archivo().string() + "-wal");
   fs::create_directories(respaldos());
-  for (const char* n : {"quelma-v1-1.db", "quelma-v2-2-1.db", "quelma-v9-x.txt", "otra-v1-1.db"}) crear_archivo(respaldos() / n);
+  for (const char* n : {"quelma-v1-1.db", "quelma-v2-2-1.db", "quelma-v9-x.txt", "otra-v1-1.db"}) escribir(respaldos() / n);
   ASSERT_TRUE(borrar_archivos_base(archivo()));
   EXPECT_EQ(nombres(carpeta.ruta()), (std::set<std::string>{"respaldos"}));
   EXPECT_EQ(nombres(respaldos()), (std::set<std::string>{"otra-v1-1.db"}));
 
   // Una entrada que no se puede borrar detiene el borrado con su texto.
-  crear_archivo(archivo());
+  escribir(archivo());
   fs::create_directories(archivo().string() + "-shm/x");
-  crear_archivo(archivo().string() + "-journal");
+  escribir(archivo().string() + "-journal");
   auto r = borrar_archivos_base(archivo());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Is a directory");

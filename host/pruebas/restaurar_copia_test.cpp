@@ -2,108 +2,29 @@
 // despachador real sobre archivos reales en una carpeta temporal. Lo que se revisa siempre: que
 // una restauración que falla deje la base como estaba y abierta.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <future>
-#include <iterator>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "base_datos/base_datos.hpp"
+#include "apoyo/con_despachador.hpp"
 #include "base_datos/disco.hpp"
-#include "base_datos/rutas.hpp"
 #include "comandos/despachador.hpp"
-#include "configuracion/configuracion.hpp"
 #include "migraciones/migraciones.hpp"
 #include "migraciones/migrar.hpp"
 
 using namespace quelma;
 using nlohmann::json;
 namespace fs = std::filesystem;
+using namespace quelma::prueba;
 
 namespace {
-
-class Carpeta {
- public:
-  Carpeta() {
-    std::string plantilla = (fs::temp_directory_path() / "quelma-restaurar-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-    ruta_ = plantilla;
-  }
-  ~Carpeta() {
-    std::error_code ec;
-    fs::remove_all(ruta_, ec);
-  }
-  const fs::path& ruta() const { return ruta_; }
-
- private:
-  fs::path ruta_;
-};
-
-class Entorno {
- public:
-  Entorno(const char* nombre, const std::string& valor) : nombre_(nombre) {
-    if (const char* v = std::getenv(nombre)) antes_ = v;
-    setenv(nombre, valor.c_str(), 1);
-  }
-  ~Entorno() {
-    if (antes_)
-      setenv(nombre_, antes_->c_str(), 1);
-    else
-      unsetenv(nombre_);
-  }
-
- private:
-  const char* nombre_;
-  std::optional<std::string> antes_;
-};
-
-std::string leer(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void escribir(const fs::path& p, const std::string& contenido) { std::ofstream(p, std::ios::binary) << contenido; }
-
-std::set<std::string> nombres(const fs::path& carpeta) {
-  std::set<std::string> r;
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator(carpeta, ec)) r.insert(e.path().filename().string());
-  return r;
-}
-
-std::string valor(const fs::path& archivo, const char* sql) {
-  sqlite3* b = nullptr;
-  sqlite3_open_v2(archivo.c_str(), &b, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  std::string r = "(error)";
-  if (sqlite3_prepare_v2(b, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    r = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  sqlite3_finalize(s);
-  sqlite3_close(b);
-  return r;
-}
-
-// Corre un guion sobre un archivo con una conexión aparte.
-void guion(const fs::path& archivo, const char* sql) {
-  sqlite3* b = nullptr;
-  sqlite3_open(archivo.c_str(), &b);
-  char* error = nullptr;
-  sqlite3_exec(b, sql, nullptr, nullptr, &error);
-  std::string texto = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(b);
-  ASSERT_EQ(texto, "") << sql;
-}
 
 // Una base de la aplicación llevada solo hasta la migración `version`, con un ajuste que la distingue.
 void base_en_version(const fs::path& archivo, std::size_t version) {
@@ -116,42 +37,12 @@ void base_en_version(const fs::path& archivo, std::size_t version) {
 // Carpeta en la que el próximo volcado de un archivo falla (vacía: ninguno).
 fs::path carpeta_que_falla;
 
-class Restaurar : public ::testing::Test {
+class Restaurar : public ConDespachador {
  protected:
   void SetUp() override {
-    ASSERT_EQ(*carpeta_datos(), datos());  // nunca la carpeta de datos de verdad
     fs::create_directories(fuera());
-    despachador.emplace(config, base);
-    auto r = llamar("abrir_base", {{"archivo", "quelma.db"}});
-    ASSERT_TRUE(r.ok) << r.texto;
-    lote({"CREATE TABLE prueba (id INTEGER PRIMARY KEY, texto TEXT NOT NULL)",
-          "INSERT INTO prueba (texto) VALUES ('jabón'), ('arroz')"});
+    ConDespachador::SetUp();
   }
-  void TearDown() override { disco::sustituir_sincronizador(nullptr); }
-
-  std::future<Respuesta> enviar(const std::string& comando, const json& args) {
-    auto promesa = std::make_shared<std::promise<Respuesta>>();
-    auto futuro = promesa->get_future();
-    despachador->llamar("main", comando, args.dump(), [promesa](Respuesta r) { promesa->set_value(std::move(r)); });
-    return futuro;
-  }
-  Respuesta llamar(const std::string& comando, const json& args) { return enviar(comando, args).get(); }
-  json ok(const std::string& comando, const json& args) {
-    auto r = llamar(comando, args);
-    EXPECT_TRUE(r.ok) << comando << ": " << r.texto;
-    return r.ok ? json::parse(r.texto) : json();
-  }
-  std::string error(const std::string& comando, const json& args) {
-    auto r = llamar(comando, args);
-    EXPECT_FALSE(r.ok) << comando << " respondió " << r.texto;
-    return r.texto;
-  }
-  static json sentencias(std::initializer_list<const char*> sql) {
-    json lista = json::array();
-    for (const char* s : sql) lista.push_back(json::array({s, json::array()}));
-    return lista;
-  }
-  void lote(std::initializer_list<const char*> sql) { ok("ejecutar_lote", {{"sentencias", sentencias(sql)}}); }
 
   json preparar_ruta(const fs::path& ruta) {
     return ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", ruta.string()}});
@@ -173,17 +64,8 @@ class Restaurar : public ::testing::Test {
     EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":27}])");
   }
 
-  fs::path datos() const { return carpeta.ruta() / "mx.quelma.quelma"; }
-  fs::path copias() const { return datos() / "copias"; }
   fs::path respaldos() const { return datos() / "respaldos"; }
   fs::path preparada() const { return copias() / ".por-restaurar.db"; }
-  fs::path fuera() const { return carpeta.ruta() / "usb"; }
-
-  Carpeta carpeta;
-  Entorno xdg{"XDG_DATA_HOME", carpeta.ruta().string()};
-  Configuracion config = *contexto_generado();
-  BaseDatos base;
-  std::optional<Despachador> despachador;
 };
 
 }  // namespace
@@ -245,7 +127,7 @@ TEST_F(Restaurar, LaCopiaPreparadaSeMiraConConsultasDeSoloLectura) {
 
 TEST_F(Restaurar, UnaCopiaEnModoWalQuedaPreparadaEnUnSoloArchivo) {
   const fs::path wal = fuera() / "wal.quelma";
-  guion(wal, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1); PRAGMA user_version = 9;");
+  ejecutar(wal, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1); PRAGMA user_version = 9;");
   ASSERT_EQ(leer(wal).substr(18, 2), std::string("\x02\x02", 2));
   EXPECT_EQ(preparar_ruta(wal), json::parse(R"({"valida":true,"version":9})"));
   EXPECT_EQ(leer(preparada()).substr(18, 2), std::string("\x01\x01", 2));
@@ -255,7 +137,7 @@ TEST_F(Restaurar, UnaCopiaEnModoWalQuedaPreparadaEnUnSoloArchivo) {
 TEST_F(Restaurar, UnaCopiaQueNoPasaLaRevisionNoSeRestaura) {
   escribir(fuera() / "texto.quelma", "esto no es una base de datos, es una lista del súper");
   const fs::path huerfanas = fuera() / "huerfanas.quelma";
-  guion(huerfanas,
+  ejecutar(huerfanas,
         "CREATE TABLE padre (id INTEGER PRIMARY KEY);"
         "CREATE TABLE hijo (id INTEGER PRIMARY KEY, padre_id INTEGER REFERENCES padre (id));"
         "INSERT INTO hijo VALUES (1, 99);");
@@ -286,7 +168,7 @@ TEST_F(Restaurar, UnaCopiaQueNoPasaLaRevisionNoSeRestaura) {
 TEST_F(Restaurar, UnaCopiaDeUnaVersionMasNuevaNoSeRestaura) {
   const fs::path nueva = fuera() / "nueva.quelma";
   ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", nueva.string()}});
-  guion(nueva, "PRAGMA user_version = 28; DELETE FROM prueba;");
+  ejecutar(nueva, "PRAGMA user_version = 28; DELETE FROM prueba;");
   EXPECT_EQ(preparar_ruta(nueva), json::parse(R"({"valida":true,"version":28})"));
   EXPECT_EQ(restaurar(json::array()).texto, "copia_mas_nueva");
   base_como_estaba();
@@ -333,7 +215,7 @@ TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
   const fs::path rota = fuera() / "rota.quelma";
   base_en_version(rota, 26);
   // Un índice con el nombre que creará la migración 27 hace que esa migración falle.
-  guion(rota, "CREATE INDEX venta_por_folio ON venta (folio);");
+  ejecutar(rota, "CREATE INDEX venta_por_folio ON venta (folio);");
 
   struct Caso {
     const char* nombre;

@@ -1,0 +1,47 @@
+#pragma once
+// El host real para las pruebas de copias y restauración: la configuración generada, una BaseDatos
+// y el despachador, con la carpeta de datos en una carpeta temporal y "quelma.db" abierta con una
+// tabla `prueba` de dos artículos.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "apoyo/comun.hpp"
+#include "base_datos/base_datos.hpp"
+#include "comandos/despachador.hpp"
+#include "configuracion/configuracion.hpp"
+
+namespace quelma::prueba {
+
+class ConDespachador : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Ninguna prueba deja puesta su sustituta del volcado a disco.
+  void TearDown() override;
+
+  std::future<Respuesta> enviar(const std::string& comando, const nlohmann::json& args);
+  Respuesta llamar(const std::string& comando, const nlohmann::json& args);
+  // La respuesta correcta ya leída como JSON; si fue error, la prueba falla con su texto.
+  nlohmann::json ok(const std::string& comando, const nlohmann::json& args);
+  std::string error(const std::string& comando, const nlohmann::json& args);
+  // Un lote de sentencias sin parámetros.
+  static nlohmann::json sentencias(std::initializer_list<const char*> sql);
+  void lote(std::initializer_list<const char*> sql);
+
+  std::filesystem::path datos() const { return carpeta.ruta() / "mx.quelma.quelma"; }
+  std::filesystem::path copias() const { return datos() / "copias"; }
+  std::filesystem::path fuera() const { return carpeta.ruta() / "usb"; }
+
+  Carpeta carpeta;
+  Entorno xdg{"XDG_DATA_HOME", carpeta.ruta().string()};
+  Configuracion config = *contexto_generado();
+  BaseDatos base;
+  std::optional<Despachador> despachador;
+};
+
+}  // namespace quelma::prueba
