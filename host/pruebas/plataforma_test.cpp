@@ -1,8 +1,12 @@
 // Admisión y decodificación de las operaciones de plataforma que piden las páginas.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "configuracion/configuracion.hpp"
 #include "plataforma/operaciones.hpp"
+#include "plataforma/proceso.hpp"
 
 using namespace quelma;
 
@@ -178,6 +182,29 @@ TEST(PlataformaDialogo, ElGuardadoPoneLaExtensionDelFiltroSiNoTraeNinguna) {
                                                           {"/tmp/v.1/ventas", 0, "/tmp/v.1/ventas.csv"}})
     EXPECT_EQ(con_extension(ruta, filtros, filtro), esperada) << ruta;
   EXPECT_EQ(con_extension("/tmp/ventas", {}, 0), "/tmp/ventas");
+}
+
+TEST(PlataformaProceso, ReiniciarVuelveAEjecutarElMismoProgramaConSusArgumentos) {
+  int tubo[2];
+  ASSERT_EQ(pipe(tubo), 0);
+  pid_t hijo = fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    dup2(tubo[1], STDOUT_FILENO);
+    close(tubo[0]);
+    auto r = reiniciar_proceso({"pruebas_host", "--gtest_filter=PlataformaDialogo.*", "--gtest_list_tests"});
+    _exit(r ? 98 : 99);  // solo vuelve si no pudo
+  }
+  close(tubo[1]);
+  std::string salida;
+  char buf[512];
+  for (ssize_t n; (n = read(tubo[0], buf, sizeof buf)) > 0;) salida.append(buf, static_cast<size_t>(n));
+  close(tubo[0]);
+  int estado = 0;
+  waitpid(hijo, &estado, 0);
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_NE(salida.find("ElGuardadoPoneLaExtensionDelFiltroSiNoTraeNinguna"), std::string::npos) << salida;
 }
 
 }  // namespace
