@@ -1,12 +1,15 @@
 #pragma once
 // Ayudas de archivos compartidas por las copias y la restauración.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "nucleo/resultado.hpp"
 
@@ -47,6 +50,45 @@ inline Resultado<void> borrar_con_acompanantes(const std::filesystem::path& p) {
   if (auto r = borrar_si_existe(p); !r) return r;
   for (auto s : ACOMPANANTES)
     if (auto r = borrar_si_existe(con_sufijo(p, s)); !r) return r;
+  return {};
+}
+
+// Un descriptor que se cierra al salir de su alcance.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Los bytes de `origen`, tal cual, en `destino` (creado o vaciado). No vuelca a disco: cada quien
+// vuelca donde su orden lo pide. El error es el del sistema.
+inline Resultado<void> copiar_bytes(const std::filesystem::path& origen, const std::filesystem::path& destino) {
+  Descriptor entrada{::open(origen.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (entrada.fd < 0) return fallo(texto_errno(errno));
+  Descriptor salida{::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (salida.fd < 0) return fallo(texto_errno(errno));
+  std::vector<char> bufer(1 << 20);
+  for (;;) {
+    ssize_t leidos = ::read(entrada.fd, bufer.data(), bufer.size());
+    if (leidos < 0) {
+      if (errno == EINTR) continue;
+      return fallo(texto_errno(errno));
+    }
+    if (leidos == 0) break;
+    for (ssize_t escritos = 0; escritos < leidos;) {
+      ssize_t n = ::write(salida.fd, bufer.data() + escritos, static_cast<std::size_t>(leidos - escritos));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fallo(texto_errno(errno));
+      }
+      escritos += n;
+    }
+  }
+  // El cierre también puede informar de una escritura que falló.
+  const int fd = salida.fd;
+  salida.fd = -1;
+  if (::close(fd) != 0) return fallo(texto_errno(errno));
   return {};
 }
 

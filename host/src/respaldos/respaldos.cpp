@@ -1,6 +1,5 @@
 #include "respaldos/respaldos.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "base_datos/disco.hpp"
 #include "base_datos/rutas.hpp"
 #include "migraciones/migrar.hpp"
+#include "respaldos/entradas.hpp"
 
 namespace quelma {
 
@@ -45,41 +45,9 @@ bool empieza_con(const std::string& texto, const std::string& prefijo) {
   return texto.size() >= prefijo.size() && texto.compare(0, prefijo.size(), prefijo) == 0;
 }
 
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Copia el contenido de `origen` en un archivo nuevo `destino` y lo vuelca a disco.
 Resultado<void> copiar_volcado(const fs::path& origen, const fs::path& destino) {
-  Descriptor entrada{::open(origen.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (entrada.fd < 0) return fallo(texto_errno(errno));
-  {
-    Descriptor salida{::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (salida.fd < 0) return fallo(texto_errno(errno));
-    std::vector<char> bufer(1 << 20);
-    for (;;) {
-      ssize_t leidos = ::read(entrada.fd, bufer.data(), bufer.size());
-      if (leidos < 0) {
-        if (errno == EINTR) continue;
-        return fallo(texto_errno(errno));
-      }
-      if (leidos == 0) break;
-      for (ssize_t escritos = 0; escritos < leidos;) {
-        ssize_t n = ::write(salida.fd, bufer.data() + escritos, static_cast<std::size_t>(leidos - escritos));
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          return fallo(texto_errno(errno));
-        }
-        escritos += n;
-      }
-    }
-    int fd = salida.fd;
-    salida.fd = -1;
-    if (::close(fd) != 0) return fallo(texto_errno(errno));
-  }
+  if (auto r = entradas::copiar_bytes(origen, destino); !r) return r;
   if (auto ec = disco::sincronizar(destino)) return fallo(ec.message());
   return {};
 }

@@ -1,8 +1,6 @@
 #include "respaldos/restaurar.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,42 +21,6 @@ namespace fs = std::filesystem;
 using namespace entradas;
 
 namespace {
-
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// Los bytes de `origen`, tal cual, en `destino` (creado o vaciado). El error es el del sistema.
-Resultado<void> copiar_bytes(const fs::path& origen, const fs::path& destino) {
-  Descriptor entrada{::open(origen.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (entrada.fd < 0) return fallo(texto_errno(errno));
-  Descriptor salida{::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (salida.fd < 0) return fallo(texto_errno(errno));
-  std::vector<char> bufer(1 << 20);
-  for (;;) {
-    ssize_t leidos = ::read(entrada.fd, bufer.data(), bufer.size());
-    if (leidos < 0) {
-      if (errno == EINTR) continue;
-      return fallo(texto_errno(errno));
-    }
-    if (leidos == 0) break;
-    for (ssize_t escritos = 0; escritos < leidos;) {
-      ssize_t n = ::write(salida.fd, bufer.data() + escritos, static_cast<std::size_t>(leidos - escritos));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fallo(texto_errno(errno));
-      }
-      escritos += n;
-    }
-  }
-  const int fd = salida.fd;
-  salida.fd = -1;
-  if (::close(fd) != 0) return fallo(texto_errno(errno));
-  return {};
-}
 
 // Una sola escritura para que la línea no se mezcle con la de otro hilo.
 void avisar_revision_fallida(const std::string& motivo) {
