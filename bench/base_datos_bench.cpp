@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../host/pruebas/apoyo/comun.hpp"
 #include "base_datos/base_datos.hpp"
 #include "base_datos/consultas.hpp"
 #include "comandos/comandos.hpp"
@@ -32,22 +33,7 @@ using Reloj = std::chrono::steady_clock;
 
 double segundos_desde(Reloj::time_point t) { return std::chrono::duration<double>(Reloj::now() - t).count(); }
 
-class Carpeta {
- public:
-  explicit Carpeta(const char* nombre) {
-    std::string plantilla = (fs::temp_directory_path() / (std::string(nombre) + "-XXXXXX")).string();
-    if (!mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-    ruta_ = plantilla;
-  }
-  ~Carpeta() {
-    std::error_code ec;
-    fs::remove_all(ruta_, ec);
-  }
-  const fs::path& ruta() const { return ruta_; }
-
- private:
-  fs::path ruta_;
-};
+using quelma::prueba::Carpeta;
 
 void exigir(int rc, sqlite3* b) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(b));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -18,36 +19,13 @@
 namespace quelma {
 
 namespace fs = std::filesystem;
+using namespace entradas;
 
 namespace {
 
-std::string texto_errno(int e) { return std::generic_category().message(e); }
-
-// Hay una entrada con ese nombre, sea lo que sea (también un enlace roto).
-bool existe_entrada(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Borra un archivo (nunca una carpeta). El error es el texto del sistema de archivos.
-Resultado<void> borrar_archivo(const fs::path& p) {
-  if (::unlink(p.c_str()) != 0) return fallo(texto_errno(errno));
-  return {};
-}
-
-fs::path con_sufijo(const fs::path& ruta, const char* sufijo) {
-  fs::path p = ruta;
-  p += sufijo;
-  return p;
-}
-
-bool empieza_con(const std::string& texto, const std::string& prefijo) {
-  return texto.size() >= prefijo.size() && texto.compare(0, prefijo.size(), prefijo) == 0;
-}
-
 // Copia el contenido de `origen` en un archivo nuevo `destino` y lo vuelca a disco.
 Resultado<void> copiar_volcado(const fs::path& origen, const fs::path& destino) {
-  if (auto r = entradas::copiar_bytes(origen, destino); !r) return r;
+  if (auto r = copiar_bytes(origen, destino); !r) return r;
   if (auto ec = disco::sincronizar(destino)) return fallo(ec.message());
   return {};
 }
@@ -78,7 +56,7 @@ Resultado<fs::path> respaldar_verificado(Conexion& conexion, const fs::path& rut
 
   const std::string base = prefijo_respaldo(ruta_base) + std::to_string(version) + "-" + std::to_string(segundos);
   fs::path ruta = carpeta / (base + ".db");
-  for (int n = 1; existe_entrada(ruta); ++n) ruta = carpeta / (base + "-" + std::to_string(n) + ".db");
+  for (int n = 1; existe(ruta); ++n) ruta = carpeta / (base + "-" + std::to_string(n) + ".db");
 
   {
     sqlite3* b = conexion.get();
@@ -136,15 +114,15 @@ Resultado<void> podar_respaldos(const fs::path& ruta_base, const std::optional<f
                           [&](const Respaldo& r) { return r.ruta.filename() == nombre; });
   }
   for (std::size_t i = RESPALDOS_CONSERVADOS; i < respaldos.size(); ++i)
-    if (auto r = borrar_archivo(respaldos[i].ruta); !r) return r;
+    if (auto r = borrar(respaldos[i].ruta); !r) return r;
   return {};
 }
 
 Resultado<void> restaurar_respaldo(const fs::path& origen, const fs::path& ruta_base) {
   for (const char* sufijo : {"-wal", "-shm"}) {
     fs::path p = con_sufijo(ruta_base, sufijo);
-    if (existe_entrada(p))
-      if (auto r = borrar_archivo(p); !r) return r;
+    if (existe(p))
+      if (auto r = borrar(p); !r) return r;
   }
   // Se copia a un temporal en la misma carpeta, se vuelca y se renombra encima de la base: un
   // corte a medio camino deja la base vieja entera o la nueva entera, nunca una mezcla.
@@ -163,8 +141,8 @@ Resultado<void> restaurar_respaldo(const fs::path& origen, const fs::path& ruta_
 Resultado<void> borrar_archivos_base(const fs::path& ruta_base) {
   for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
     fs::path p = con_sufijo(ruta_base, sufijo);
-    if (existe_entrada(p))
-      if (auto r = borrar_archivo(p); !r) return r;
+    if (existe(p))
+      if (auto r = borrar(p); !r) return r;
   }
   std::error_code ec;
   fs::directory_iterator it(carpeta_respaldos(ruta_base), ec);
@@ -173,7 +151,7 @@ Resultado<void> borrar_archivos_base(const fs::path& ruta_base) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     if (!empieza_con(it->path().filename().string(), prefijo)) continue;
-    if (auto r = borrar_archivo(it->path()); !r) return r;
+    if (auto r = borrar(it->path()); !r) return r;
   }
   return {};
 }
