@@ -4,7 +4,8 @@
 // pocos, para que `make bench` sea corto; la medida de referencia es 50000).
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, bench, describe } from 'vitest';
+// La ruta completa: desde bench/ el compilador no ve los paquetes de la interfaz.
+import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
 import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
 import { establecerTransporte } from '../../interfaz/src/plataforma';
 import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';

@@ -169,7 +169,7 @@ function aSeguro(valor: bigint): number {
 /** División entera hacia abajo, también con negativos (la de BigInt corta hacia cero). */
 function dividirAbajo(a: bigint, b: bigint): bigint {
   const q = a / b;
-  return (a % b !== 0n && (a < 0n) !== (b < 0n)) ? q - 1n : q;
+  return a % b !== 0n && a < 0n !== b < 0n ? q - 1n : q;
 }
 
 /** Costo de una unidad de un empaque, redondeado hacia arriba al centavo. */

@@ -44,7 +44,8 @@ const unoCero = (valor: boolean) => (valor ? 1 : 0);
 
 // ------------------------------------------------------ categorías y unidades
 
-const filaCategoria = z.object({ id: texto, negocio_id: texto, nombre: texto, anulado_en: textoONulo });
+// Categorías y listas de precios se leen con las mismas columnas.
+const filaConNombre = z.object({ id: texto, negocio_id: texto, nombre: texto, anulado_en: textoONulo });
 const filaUnidad = z.object({
   id: texto,
   negocio_id: texto,
@@ -66,7 +67,7 @@ function unidadDeFila(f: z.infer<typeof filaUnidad>): Unidad {
 }
 
 async function buscarCategoria(adaptador: AdaptadorCatalogo, negocioId: string, id: string): Promise<Categoria | null> {
-  const [f] = await filas(adaptador, filaCategoria, 'SELECT id, negocio_id, nombre, anulado_en FROM categoria WHERE negocio_id = ? AND id = ?', [
+  const [f] = await filas(adaptador, filaConNombre, 'SELECT id, negocio_id, nombre, anulado_en FROM categoria WHERE negocio_id = ? AND id = ?', [
     negocioId,
     id,
   ]);
@@ -424,7 +425,7 @@ async function listarPreciosLista(adaptador: AdaptadorCatalogo, negocioId: strin
 }
 
 async function buscarListaPrecios(adaptador: AdaptadorCatalogo, negocioId: string, id: string): Promise<ListaPrecios | null> {
-  const [f] = await filas(adaptador, filaCategoria, 'SELECT id, negocio_id, nombre, anulado_en FROM lista_precios WHERE negocio_id = ? AND id = ?', [
+  const [f] = await filas(adaptador, filaConNombre, 'SELECT id, negocio_id, nombre, anulado_en FROM lista_precios WHERE negocio_id = ? AND id = ?', [
     negocioId,
     id,
   ]);
