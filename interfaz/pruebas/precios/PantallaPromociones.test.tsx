@@ -219,6 +219,9 @@ describe('pantalla de promociones', () => {
       const usuario = userEvent.setup();
       await usuario.type(within(ventana).getByLabelText('Nombre'), 'Refresco 15');
       await usuario.type(within(ventana).getByLabelText('Producto'), 'refresco{Enter}');
+      // Enter no guarda: la ventana sigue abierta hasta elegir.
+      expect(await leerPromociones(e.adaptador, NEGOCIO)).toEqual([]);
+      await usuario.click(within(ventana).getByRole('option', { name: /Refresco de cola/ }));
       expect(within(ventana).getByText('Refresco de cola · $18.00')).toBeTruthy();
       await usuario.type(within(ventana).getByLabelText('Porcentaje de descuento'), '15');
       expect(within(ventana).getByText('Refresco de cola de $18.00 queda en $15.30.')).toBeTruthy();
@@ -250,8 +253,10 @@ describe('pantalla de promociones', () => {
       const ventana = await abrirNueva();
       const usuario = userEvent.setup();
       await usuario.click(within(ventana).getByRole('radio', { name: /Combo/ }));
-      await usuario.type(within(ventana).getByLabelText('Agregar producto'), 'refresco{Enter}');
-      await usuario.type(within(ventana).getByLabelText('Agregar producto'), 'pan{Enter}');
+      await usuario.type(within(ventana).getByLabelText('Agregar producto'), 'refresco');
+      await usuario.click(within(ventana).getByRole('option', { name: /Refresco de cola/ }));
+      await usuario.type(within(ventana).getByLabelText('Agregar producto'), 'pan');
+      await usuario.click(within(ventana).getByRole('option', { name: /Pan dulce/ }));
       const piezas = within(ventana).getAllByLabelText('Piezas') as HTMLInputElement[];
       await usuario.clear(piezas[1]!);
       await usuario.type(piezas[1]!, '2');

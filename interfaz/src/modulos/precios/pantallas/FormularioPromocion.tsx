@@ -103,14 +103,8 @@ function SelectorProducto({
         error={error ?? null}
         onChange={(e) => setTexto(e.target.value)}
         onKeyDown={(e: KeyboardEvent<HTMLInputElement>) => {
-          // Enter elige, no guarda la promoción.
-          if (e.key !== 'Enter') return;
-          e.preventDefault();
-          const primero = sugerencias[0];
-          if (primero) {
-            setTexto('');
-            alElegir(primero);
-          }
+          // Enter en el buscador no guarda la promoción.
+          if (e.key === 'Enter') e.preventDefault();
         }}
       />
       {sugerencias.length > 0 && (
