@@ -1,0 +1,8 @@
+// Clientes y crédito: fichas, regla de crédito, abonos, ajustes, antigüedad de la deuda y estados de cuenta.
+export * from './tipos';
+export * from './reglas';
+export * from './repositorio';
+export * from './dependencias';
+export * from './operaciones';
+export * from './tickets';
+export * from './whatsapp';
