@@ -1,0 +1,7 @@
+// Existencias: movimientos de inventario, correcciones a mano, lotes y caducidades.
+export * from './tipos';
+export * from './movimientos';
+export * from './lotes';
+export * from './repositorio';
+export * from './operaciones';
+export * from './dependencias';
