@@ -1,7 +1,7 @@
 // Lotes de compra y caducidades. La existencia no se guarda por lote: se
 // reparte entre las compras suponiendo que sale primero lo más viejo, así que
 // lo que queda en la tienda es de las compras más recientes.
-import { formatearCantidad, interpretarDia, nombresMes } from '../../nucleo';
+import { diaEnZona, formatearCantidad, interpretarDia, nombresMes, zonaHorariaNegocio } from '../../nucleo';
 import type { Tono } from '../../kit/tonos';
 import type { EstadoCaducidad, Lote, LoteConExistencia, ResumenCaducidad } from './tipos';
 
@@ -32,6 +32,11 @@ export function repartirExistenciaEnLotes<L extends Lote>(
     falta -= t;
   }
   return { lotes: conExistencia.reverse(), sinLoteMilesimas: falta };
+}
+
+/** "Hoy" de las caducidades: el día calendario del negocio, no el de la computadora. */
+export function hoyDelNegocio(instante: string): string {
+  return diaEnZona(instante, zonaHorariaNegocio);
 }
 
 export function estadoCaducidad(caducidad: string | null, hoy: string, diasAviso: number | null): EstadoCaducidad {
