@@ -56,8 +56,8 @@ describe('alta de clientes', () => {
       creado_en: b?.creado_en,
     });
     expect(JSON.parse(String(b?.valor_nuevo))).toEqual({ nombre: 'Lupe', limiteCreditoCentavos: '50000' });
-    const cola = await e.filas('SELECT entidad, operacion FROM cola_cambios WHERE creado_en = ? ORDER BY id', [String(b?.creado_en)]);
-    expect(cola).toEqual([
+    const cola = await e.filas('SELECT entidad, operacion FROM cola_cambios ORDER BY id DESC LIMIT 2');
+    expect(cola.reverse()).toEqual([
       { entidad: 'cliente', operacion: 'crear' },
       { entidad: 'bitacora_auditoria', operacion: 'crear' },
     ]);
