@@ -5,3 +5,5 @@ export * from './lotes';
 export * from './repositorio';
 export * from './operaciones';
 export * from './dependencias';
+export * from './contexto';
+export * from './PantallaAjustesMermas';
