@@ -7,3 +7,4 @@ export * from './operaciones';
 export * from './dependencias';
 export * from './contexto';
 export * from './PantallaAjustesMermas';
+export * from './PantallaConteoFisico';
