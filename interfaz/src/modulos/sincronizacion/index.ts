@@ -4,3 +4,5 @@ export * from './cola';
 export * from './envio';
 export * from './programador';
 export * from './aviso';
+export * from './enlace';
+export * from './usarSincronizacion';
