@@ -7,7 +7,9 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi, type ClienteApi } from '../../src/modulos/nube/cliente';
+import { establecerTransporte } from '../../src/plataforma';
 import {
+  almacenSeguro,
   crearGestorSesion,
   llamarConAcceso,
   NOMBRE_SECRETO_SESION,
@@ -289,6 +291,17 @@ describe.skipIf(!hayLlavero)('la sesión de la cuenta', () => {
     const llamada = vi.fn(async () => ({ ok: true as const, datos: 1 }));
     expect(await llamarConAcceso(gestor, llamada)).toEqual({ ok: false, error: { tipo: 'sin_conexion' } });
     expect(llamada).not.toHaveBeenCalled();
+  });
+
+  it('el puente al almacén seguro guarda, lee y borra por los comandos del host', async () => {
+    establecerTransporte((n, a) => host.invocar(n, a));
+    const nombre = `${entrada}-puente`;
+    await expect(almacenSeguro.leer(nombre)).resolves.toBeNull();
+    await almacenSeguro.guardar(nombre, '{"refreshToken":"ñ"}');
+    await expect(almacenSeguro.leer(nombre)).resolves.toBe('{"refreshToken":"ñ"}');
+    await almacenSeguro.borrar(nombre);
+    await expect(almacenSeguro.leer(nombre)).resolves.toBeNull();
+    await expect(almacenSeguro.guardar('No Vale', 'x')).rejects.toBe('Nombre de secreto no válido: No Vale');
   });
 
   it('cambiar el correo lo guarda limpio en la sesión', async () => {
