@@ -1,0 +1,54 @@
+// Lo que estas pruebas piden a WebDriver además de lo que da el cliente común: buscar elementos,
+// pulsarlos como el usuario (eventos de ratón de la vista, no `click()` de la página) y recargar.
+import type { Aplicacion } from '../webdriver';
+
+const claveElemento = 'element-6066-11e4-a52e-4f735466cecf';
+
+interface Peticiones {
+  pedir(metodo: string, ruta: string, cuerpo?: unknown): Promise<unknown>;
+}
+
+// El cliente común guarda la sesión para sí; sus peticiones se reusan tal cual.
+function peticiones(app: Aplicacion): Peticiones {
+  return app as unknown as Peticiones;
+}
+
+export interface Elemento {
+  [claveElemento]: string;
+}
+
+export async function buscar(app: Aplicacion, selector: string): Promise<Elemento> {
+  return (await peticiones(app).pedir('POST', '/element', { using: 'css selector', value: selector })) as Elemento;
+}
+
+/** Clic de WebDriver en el centro del elemento. */
+export async function pulsar(app: Aplicacion, elemento: Elemento): Promise<void> {
+  await peticiones(app).pedir('POST', `/element/${elemento[claveElemento]}/click`, {});
+}
+
+/** Doble clic con el ratón en un punto del elemento (relativo a su centro). */
+export async function dobleClic(app: Aplicacion, elemento: Elemento, x = 0, y = 0): Promise<void> {
+  const boton = (tipo: 'pointerDown' | 'pointerUp') => ({ type: tipo, button: 0 });
+  await peticiones(app).pedir('POST', '/actions', {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'raton',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: elemento, x, y, duration: 0 },
+          boton('pointerDown'),
+          boton('pointerUp'),
+          boton('pointerDown'),
+          boton('pointerUp'),
+        ],
+      },
+    ],
+  });
+  await peticiones(app).pedir('DELETE', '/actions');
+}
+
+/** Recarga la página y espera a que termine de cargar. */
+export async function recargar(app: Aplicacion): Promise<void> {
+  await peticiones(app).pedir('POST', '/refresh', {});
+}
