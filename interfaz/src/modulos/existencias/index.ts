@@ -8,3 +8,4 @@ export * from './dependencias';
 export * from './contexto';
 export * from './PantallaAjustesMermas';
 export * from './PantallaConteoFisico';
+export * from './PantallaLotes';
