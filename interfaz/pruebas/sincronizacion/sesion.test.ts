@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
-import { crearClienteApi, type ClienteApi } from '../../src/modulos/nube/cliente';
+import { crearClienteApi, textoErrorNube, type ClienteApi } from '../../src/modulos/nube/cliente';
 import { establecerTransporte } from '../../src/plataforma';
 import {
   almacenSeguro,
@@ -186,6 +186,19 @@ describe.skipIf(!hayLlavero)('la sesión de la cuenta', () => {
     expect(otro.estado()).toMatchObject({ tipo: 'activa', correo: CORREO, negocio: NEGOCIO });
   });
 
+  it('restaura sin red: queda activa sin conexión y programa reintentar a los 15 s', async () => {
+    await entrar();
+    gestor.detener();
+    nube().programar('renovarSesion', { tipo: 'cortar' });
+    const otro = nuevoGestor();
+    await otro.restaurar();
+    expect(otro.estado()).toMatchObject({ tipo: 'activa', conectada: false, revisando: false });
+    expect(reloj.esperas()).toEqual([15_000]);
+    // Quien pide acceso mientras tanto no espera a los 15 s: renueva ya.
+    await expect(otro.obtenerAcceso()).resolves.not.toBeNull();
+    expect(otro.estado()).toMatchObject({ tipo: 'activa', conectada: true });
+  });
+
   it.each([
     ['no es JSON', 'esto no es json'],
     ['le falta el negocio', JSON.stringify({ refreshToken: 'x', usuario: USUARIO })],
@@ -325,7 +338,11 @@ describe.skipIf(!hayLlavero)('la sesión de la cuenta', () => {
     it('entrar revoca el refresh recién dado y contesta almacen', async () => {
       const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
       const g = nuevoGestor({ almacen: almacenDelHost(sinAlmacen, entrada) });
-      expect(await g.iniciarSesion(CORREO, CONTRASENA)).toEqual({ ok: false, error: { tipo: 'almacen' } });
+      const r = await g.iniciarSesion(CORREO, CONTRASENA);
+      expect(r).toEqual({ ok: false, error: { tipo: 'almacen' } });
+      if (!r.ok) {
+        expect(textoErrorNube(r.error, 'entrar')).toBe('No se pudo guardar la sesión en este equipo. Cierra Quelma, ábrelo e intenta de nuevo.');
+      }
       expect(error).toHaveBeenCalledWith('No se pudo guardar la sesión');
       expect(nube().sesionesAbiertas(CORREO)).toBe(0);
       expect(g.estado()).toEqual({ tipo: 'cargando' });
