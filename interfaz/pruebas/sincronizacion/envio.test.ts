@@ -279,7 +279,11 @@ describe('la subida de la cola de cambios', () => {
       );
     }
     await e.host.invocar('ejecutar_lote', { sentencias });
+    // Otra fila del primero, encolada después de todas: entra con él en la primera subida.
+    const primera = String((sentencias[0]?.parametros ?? [])[0]);
+    const tardia = await encolar('categoria', primera);
     expect(await subir()).toEqual({ tipo: 'enviado', enviados: 200, rechazados: 0, hayMas: true });
+    expect(await estadoFila(tardia)).toBe('enviada');
     expect(await subir()).toEqual({ tipo: 'enviado', enviados: 50, rechazados: 0, hayMas: false });
     expect(lotesMandados().map((l) => l.length)).toEqual([200, 50]);
     // En el orden en que se encolaron.
