@@ -1,0 +1,89 @@
+// El servicio que hace las copias de la base: una sola a la vez, y quien pide otra
+// mientras una corre recibe el resultado de esa.
+import { diaLocal } from '../../nucleo';
+import type { ComandosCopias } from './comandos';
+import { elegirCopiasABorrar, tocaCopia } from './politica';
+import type { EstadoRespaldos, ResultadoCopia } from './tipos';
+
+export type OyenteRespaldos = (estado: EstadoRespaldos) => void;
+
+export interface ServicioRespaldos {
+  estado(): EstadoRespaldos;
+  suscribir(oyente: OyenteRespaldos): () => void;
+  /** Copia solo si ya toca. */
+  copiarSiToca(): Promise<ResultadoCopia>;
+  copiarAhora(): Promise<ResultadoCopia>;
+}
+
+export interface OpcionesServicio {
+  comandos: ComandosCopias;
+  /** Instante actual en milisegundos. */
+  reloj?: () => number;
+}
+
+export function crearServicioRespaldos({ comandos, reloj = Date.now }: OpcionesServicio): ServicioRespaldos {
+  let estado: EstadoRespaldos = { copiando: false, fallo: false };
+  const oyentes = new Set<OyenteRespaldos>();
+  let enCurso: Promise<ResultadoCopia> | null = null;
+
+  const cambiar = (nuevo: EstadoRespaldos) => {
+    estado = nuevo;
+    for (const oyente of [...oyentes]) {
+      try {
+        oyente(estado);
+      } catch (error) {
+        console.error('Falló un oyente de las copias', error);
+      }
+    }
+  };
+
+  const limpiar = async () => {
+    try {
+      const copias = await comandos.listarCopias();
+      const hoy = diaLocal(new Date(reloj()));
+      const conDia = copias.map((c) => ({ ...c, dia: diaLocal(new Date(c.creadaEn)) }));
+      for (const nombre of elegirCopiasABorrar(conDia, hoy)) await comandos.borrarCopia(nombre);
+    } catch (error) {
+      console.warn('No se pudieron borrar las copias viejas', error);
+    }
+  };
+
+  const correr = async (revisar: boolean): Promise<ResultadoCopia> => {
+    try {
+      if (revisar) {
+        const [ultima] = await comandos.listarCopias();
+        if (!tocaCopia(ultima?.creadaEn ?? null, reloj())) return { tipo: 'no_tocaba' };
+      }
+      cambiar({ ...estado, copiando: true });
+      const copia = await comandos.crearCopia();
+      cambiar({ copiando: false, fallo: false });
+      await limpiar();
+      return { tipo: 'copiada', copia };
+    } catch (error) {
+      console.error('No se pudo hacer la copia de la base', error);
+      cambiar({ copiando: false, fallo: true });
+      return { tipo: 'fallo' };
+    }
+  };
+
+  const unaALaVez = (revisar: boolean): Promise<ResultadoCopia> => {
+    if (enCurso) return enCurso;
+    const corrida = correr(revisar).finally(() => {
+      enCurso = null;
+    });
+    enCurso = corrida;
+    return corrida;
+  };
+
+  return {
+    estado: () => estado,
+    suscribir(oyente) {
+      oyentes.add(oyente);
+      return () => {
+        oyentes.delete(oyente);
+      };
+    },
+    copiarSiToca: () => unaALaVez(true),
+    copiarAhora: () => unaALaVez(false),
+  };
+}
