@@ -9,3 +9,4 @@ export * from './contexto';
 export * from './PantallaAjustesMermas';
 export * from './PantallaConteoFisico';
 export * from './PantallaLotes';
+export * from './PantallaImpuestos';
