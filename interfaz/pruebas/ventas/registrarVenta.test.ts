@@ -3,7 +3,7 @@
 // en otra pantalla mientras se cobraba.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { hacerCorte } from '../../src/modulos/caja';
-import { registrarVenta, type EntradaRegistrarVenta } from '../../src/modulos/ventas/registrar';
+import { columnasPresentacionDetalle, presentacionDeDetalle, registrarVenta, type EntradaRegistrarVenta } from '../../src/modulos/ventas/registrar';
 import { DUENO, resultado } from '../caja/escenario';
 import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from './registrarEscenario';
 
@@ -65,6 +65,8 @@ describe('registrar una venta', () => {
         presentacion_cantidad: 1,
       }),
     ]);
+    const fotos = await e.filas(`SELECT ${columnasPresentacionDetalle('d')} FROM detalle_venta d WHERE d.venta_id = ? ORDER BY d.rowid`, [r.venta.id]);
+    expect(fotos.map(presentacionDeDetalle)).toEqual([null, r.detalles[1]!.presentacion]);
     expect(await e.filas('SELECT metodo_pago, monto_centavos, recibido_centavos FROM cobro WHERE venta_id = ?', [r.venta.id])).toEqual([
       { metodo_pago: 'efectivo', monto_centavos: 23950, recibido_centavos: 30000 },
     ]);

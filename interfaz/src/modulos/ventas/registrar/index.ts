@@ -3,3 +3,4 @@ export * from './tipos';
 export * from './repositorio';
 export * from './dependencias';
 export * from './operacion';
+export * from './detalle';
