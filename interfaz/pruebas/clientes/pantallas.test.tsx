@@ -163,6 +163,66 @@ describe('pantalla de clientes', () => {
   });
 });
 
+describe('ficha, ajuste y baja desde la pantalla', () => {
+  it('con la intención "nuevo" abre el formulario; la lista de precios solo la elige quien da descuentos', async () => {
+    await e.ejecutar(
+      "INSERT OR IGNORE INTO lista_precios (id, negocio_id, creado_en, nombre) VALUES ('lista-fondas', ?, '2025-01-01T00:00:00.000Z', 'Fondas')",
+      [NEGOCIO],
+    );
+    render(<PantallaClientes contexto={contexto(permisosDueno, DUENO, { intencion: { tipo: 'nuevo' } })} />);
+    const ventana = await screen.findByRole('dialog', { name: 'Nuevo cliente' });
+    const selector = (await within(ventana).findByLabelText('Lista de precios')) as HTMLSelectElement;
+    expect(Array.from(selector.options).map((o) => o.text)).toEqual(['Ninguna (precios normales)', 'Fondas']);
+    cleanup();
+
+    const id = await e.alta({ nombre: 'Fonda Mary', listaPreciosId: 'lista-fondas' });
+    const permisos = await leerPermisos(e.adaptador, NEGOCIO, e.cajera);
+    render(<PantallaClientes contexto={contexto(permisos, e.cajera, { intencion: { tipo: 'ver', id } })} />);
+    const u = userEvent.setup();
+    await u.click(await screen.findByRole('button', { name: 'Editar' }));
+    const editar = await screen.findByRole('dialog', { name: 'Editar cliente' });
+    const suyo = (await within(editar).findByLabelText('Lista de precios')) as HTMLSelectElement;
+    expect(Array.from(suyo.options).map((o) => o.text)).toEqual(['Ninguna (precios normales)', 'Fondas']);
+    expect(suyo.disabled).toBe(false);
+    expect(within(editar).getByText('Solo la asigna quien pueda dar descuentos.')).toBeTruthy();
+  });
+
+  it('ajusta la deuda y no deja dar de baja a quien todavía debe', async () => {
+    const id = await e.alta({ nombre: 'Ana' });
+    await e.apuntar(id, 5000, '2025-03-19T18:00:00.000Z');
+    render(<PantallaClientes contexto={contexto()} />);
+    const u = userEvent.setup();
+    await u.click(await screen.findByRole('button', { name: 'Ajustar deuda' }));
+    const ventana = await screen.findByRole('dialog', { name: 'Ajustar lo que debe Ana' });
+    const guardar = within(ventana).getByRole('button', { name: 'Guardar ajuste' }) as HTMLButtonElement;
+    await u.click(within(ventana).getByRole('button', { name: 'Baja' }));
+    await u.type(within(ventana).getByLabelText('Cuánto'), '20');
+    expect(guardar.disabled).toBe(true);
+    await u.type(within(ventana).getByLabelText('Motivo'), 'Error de la libreta');
+    await u.click(guardar);
+    expect(await screen.findByText('Listo. Ana ahora debe $30.00.')).toBeTruthy();
+    expect(await screen.findByText('Se bajó: Error de la libreta')).toBeTruthy();
+
+    await u.click(screen.getByRole('button', { name: 'Opciones de Ana' }));
+    await u.click(screen.getByRole('menuitem', { name: 'Dar de baja' }));
+    const baja = await screen.findByRole('dialog', { name: '¿Dar de baja a Ana?' });
+    await u.type(within(baja).getByLabelText('Motivo'), 'Se mudó');
+    await u.click(within(baja).getByRole('button', { name: 'Dar de baja' }));
+    expect(await within(baja).findByText('Ese cliente todavía debe. Primero liquida su cuenta.')).toBeTruthy();
+  });
+
+  it('un rol que no ve el estado de cuenta no ve los movimientos', async () => {
+    const id = await e.alta({ nombre: 'Ana' });
+    await e.apuntar(id, 5000, '2025-03-19T18:00:00.000Z');
+    const permisos: Permisos = { esDueno: false, niveles: { 'clientes.clientes': 'lectura' } };
+    render(<PantallaClientes contexto={contexto(permisos, e.vendedor)} />);
+    expect(await screen.findByText('Tu rol no ve los movimientos de la cuenta.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Registrar abono' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Editar' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Imprimir estado de cuenta' })).toBeNull();
+  });
+});
+
 describe('pantalla de fiado y abonos', () => {
   it('suma lo que deben y lo vencido, y al elegir un cliente abre su ficha', async () => {
     const a = await e.alta({ nombre: 'Ana', diasCredito: 5 });

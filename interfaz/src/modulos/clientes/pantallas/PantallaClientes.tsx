@@ -1,6 +1,7 @@
 // "Clientes": la lista con búsqueda, la ficha del elegido con su cuenta, y
 // desde ahí la ficha, la baja, los abonos, los ajustes y el estado de cuenta.
 import { useCallback, useEffect, useMemo, useState } from 'react';
+import type { ReactNode } from 'react';
 import { Users } from 'lucide-react';
 import {
   AlertaError,
@@ -286,18 +287,26 @@ export function PantallaClientes({ contexto }: { contexto: ContextoPantallasClie
     </>
   );
 
+  // Los diálogos quedan siempre en el mismo lugar del árbol: el formulario
+  // abierto por la navegación no se vuelve a montar cuando llegan los datos.
+  const conDialogos = (contenido: ReactNode) => (
+    <div className="clientes-pantalla">
+      <div className="clientes-contenido">{contenido}</div>
+      {dialogos}
+    </div>
+  );
+
   if (!datos)
-    return (
-      <div className="clientes-pantalla">
+    return conDialogos(
+      <>
         <EstadoCarga fallo={fallo} />
         {fallo && <BotonChico onClick={() => void recargar()}>Intentar de nuevo</BotonChico>}
-        {dialogos}
-      </div>
+      </>,
     );
 
   if (datos.length === 0)
-    return (
-      <div className="clientes-pantalla">
+    return conDialogos(
+      <>
         <Vacio
           icono={Users}
           titulo="Todavía no hay clientes"
@@ -311,14 +320,13 @@ export function PantallaClientes({ contexto }: { contexto: ContextoPantallasClie
         >
           Regístralos para fiarles, llevar su cuenta o darles precio de mayoreo.
         </Vacio>
-        {dialogos}
-      </div>
+      </>,
     );
 
   const seleccionado = filas.find((c) => c.id === elegido) ?? filas[0] ?? null;
   const conDeuda = datos.filter((c) => c.saldoCentavos > 0).length;
-  return (
-    <div className="clientes-pantalla">
+  return conDialogos(
+    <>
       {escribe && <BotonNuevo onClick={nuevo}>Nuevo cliente</BotonNuevo>}
       <div className="clientes-columnas">
         <div className="clientes-lista">
@@ -394,7 +402,6 @@ export function PantallaClientes({ contexto }: { contexto: ContextoPantallasClie
           </section>
         )}
       </div>
-      {dialogos}
-    </div>
+    </>,
   );
 }
