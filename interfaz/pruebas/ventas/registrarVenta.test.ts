@@ -85,6 +85,8 @@ describe('registrar una venta', () => {
       },
     ]);
 
+    // Una venta cancelada no libera su número.
+    await e.ejecutar("UPDATE venta SET anulado_en = ?, anulado_por = ?, motivo_anulacion = 'Prueba' WHERE id = ?", [e.relojCaja(), DUENO, r.venta.id]);
     const otra = await vender({ renglones: [suelto(e.a.frijol, 1000)], pagos: [efectivo(3200)] });
     expect(otra.folio).toBe(r.folio + 1);
   });
