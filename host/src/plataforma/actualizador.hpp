@@ -1,27 +1,107 @@
 #pragma once
-// Servicio del actualizador: lee su dirección, su clave de firma y su modo de instalación de la
-// configuración incorporada. La revisión, la descarga con su firma y la instalación llegan después:
-// mientras tanto cada operación contesta un texto de error.
+// Servicio del actualizador: revisa el manifiesto por HTTPS, baja el paquete de esta plataforma a la
+// carpeta de datos y comprueba su firma minisign contra la clave incorporada antes de instalar nada.
+// En Linux instalar es cambiar el ejecutable por el verificado con un rename atómico; el reinicio lo
+// pide la interfaz. Todo lo que habla con la red pasa por ClienteHttp para que las pruebas sirvan
+// bytes desde memoria.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "configuracion/configuracion.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace quelma {
 
+// Lo que anuncia el manifiesto para esta plataforma.
+struct Manifiesto {
+  std::string version;
+  std::optional<std::string> notas;
+  std::optional<std::string> fecha;
+  std::string url;    // paquete, solo HTTPS
+  std::string firma;  // texto del archivo de firma minisign
+};
+
+// Manifiesto JSON: {"version","notes","pub_date","platforms":{"linux-x86_64":{"url","signature"}}},
+// con la firma en Base64 como la guarda la clave pública.
+Resultado<Manifiesto> leer_manifiesto(std::string_view json, std::string_view plataforma);
+
+// Versiones semánticas (MAYOR.MENOR.PARCHE[-previa][+compilación], admite una "v" delante):
+// negativo, cero o positivo como a < b, a == b, a > b.
+Resultado<int> comparar_versiones(std::string_view a, std::string_view b);
+
+// Comprueba una firma minisign ("Ed" sobre los bytes, "ED" sobre su BLAKE2b-512) y la firma del
+// comentario de confianza. La clave es la incorporada: las líneas del archivo de clave en Base64.
+// Todo error de firma lleva la palabra "signature" (la interfaz lo distingue por ella).
+Resultado<void> verificar_firma(std::string_view datos, std::string_view firma, std::string_view clave_base64);
+
+// Avance de una descarga: (0, largo anunciado) al empezar y luego (largo del trozo, largo anunciado).
+using Progreso = std::function<void(std::uint64_t bytes, std::optional<std::uint64_t> total)>;
+
+struct PeticionHttp {
+  std::string url;
+  std::uint64_t limite = 0;  // bytes como máximo
+  std::chrono::milliseconds tiempo{30000};
+};
+
+// Trae una dirección por trozos. `al_empezar` recibe el largo anunciado (o nada); `trozo` puede
+// cortar la descarga devolviendo un error.
+class ClienteHttp {
+ public:
+  virtual ~ClienteHttp() = default;
+  virtual Resultado<void> traer(const PeticionHttp& peticion,
+                                const std::function<void(std::optional<std::uint64_t>)>& al_empezar,
+                                const std::function<Resultado<void>(std::string_view)>& trozo) = 0;
+};
+
+// Cliente de libcurl: solo HTTPS (también en las redirecciones), certificado verificado.
+std::unique_ptr<ClienteHttp> cliente_http_curl();
+
+struct EntornoActualizador {
+  std::string version;          // la del programa
+  std::string plataforma;       // "linux-x86_64"
+  std::filesystem::path carpeta;     // donde se baja el paquete (dentro de la carpeta de datos)
+  std::filesystem::path ejecutable;  // el que se reemplaza al instalar; vacío: el propio
+};
+EntornoActualizador entorno_actualizador();
+
+// Evento con el avance de la descarga: {"bytes", "total"} a la ventana que la pidió.
+inline constexpr std::string_view EVENTO_PROGRESO_ACTUALIZACION = "actualizador:progreso";
+
+inline constexpr std::uint64_t LIMITE_MANIFIESTO = 64 * 1024;
+inline constexpr std::uint64_t LIMITE_PAQUETE = 512ull * 1024 * 1024;
+inline constexpr std::chrono::milliseconds TIEMPO_MANIFIESTO{30000};
+inline constexpr std::chrono::milliseconds TIEMPO_PAQUETE{600000};
+
 class Actualizador {
  public:
-  explicit Actualizador(AjustesActualizador ajustes) : ajustes_(std::move(ajustes)) {}
+  explicit Actualizador(AjustesActualizador ajustes);
+  Actualizador(AjustesActualizador ajustes, std::unique_ptr<ClienteHttp> cliente, EntornoActualizador entorno);
+  ~Actualizador();
 
   const AjustesActualizador& ajustes() const { return ajustes_; }
 
-  // Cada una contesta el JSON de su resultado o el texto del error.
+  // Cada una bloquea hasta terminar y contesta el JSON de su resultado o el texto del error.
+  // buscar: null o {"version","notas","fecha"}; descargar e instalar: null.
   Resultado<std::string> buscar();
-  Resultado<std::string> descargar();
+  Resultado<std::string> descargar(const Progreso& progreso = {});
   Resultado<std::string> instalar();
 
  private:
   AjustesActualizador ajustes_;
+  std::unique_ptr<ClienteHttp> cliente_;
+  EntornoActualizador entorno_;
+  std::mutex mutex_;
+  bool ocupado_ = false;  // una descarga o instalación a la vez
+  std::optional<Manifiesto> encontrada_;
+  std::optional<std::filesystem::path> descargado_;  // paquete ya verificado
+  std::string firma_descargado_;
 };
 
 }  // namespace quelma

@@ -555,11 +555,48 @@ void Shell::ejecutar(const PeticionPlataforma& p, std::function<void(bool, std::
     return responder(false, r.error());
   }
   if (o == op::buscar_actualizacion || o == op::descargar_actualizacion || o == op::instalar_actualizacion) {
-    auto r = o == op::buscar_actualizacion      ? actualizador_.buscar()
-             : o == op::descargar_actualizacion ? actualizador_.descargar()
-                                                : actualizador_.instalar();
-    if (r) responder(true, *r);
-    else responder(false, r.error());
+    // Revisar y descargar esperan a la red: corren en su hilo y contestan en el principal. El avance
+    // de la descarga llega a la ventana que la pidió como evento, juntando trozos cada 100 ms.
+    std::weak_ptr<Shell*> vivo = vivo_;
+    Actualizador* actualizador = &actualizador_;
+    std::string ventana = p.ventana;
+    auto avisar = [vivo, ventana](std::uint64_t bytes, std::optional<std::uint64_t> total) {
+      en_hilo_principal([vivo, ventana, bytes, total] {
+        auto s = vivo.lock();
+        if (!s || !*s) return;
+        Json datos{{"bytes", bytes}, {"total", nullptr}};
+        if (total) datos["total"] = *total;
+        (*s)->emitir(std::string(EVENTO_PROGRESO_ACTUALIZACION), datos.dump(), ventana, ventana);
+      });
+    };
+    try {
+      std::thread([o, actualizador, avisar, responder = std::move(responder)] {
+        Resultado<std::string> r;
+        if (o == op::buscar_actualizacion) {
+          r = actualizador->buscar();
+        } else if (o == op::descargar_actualizacion) {
+          std::uint64_t juntos = 0;
+          std::optional<std::uint64_t> total;
+          auto ultimo = std::chrono::steady_clock::now();
+          r = actualizador->descargar([&](std::uint64_t bytes, std::optional<std::uint64_t> t) {
+            total = t;
+            juntos += bytes;
+            auto ahora = std::chrono::steady_clock::now();
+            if (bytes == 0 || ahora - ultimo >= std::chrono::milliseconds(100)) {
+              avisar(juntos, total);
+              juntos = 0;
+              ultimo = ahora;
+            }
+          });
+          if (juntos > 0) avisar(juntos, total);
+        } else {
+          r = actualizador->instalar();
+        }
+        en_hilo_principal([responder, r] { r ? responder(true, *r) : responder(false, r.error()); });
+      }).detach();
+    } catch (const std::system_error&) {
+      responder(false, "no se pudo iniciar el actualizador");
+    }
     return;
   }
   if (o == op::dialogo_abrir || o == op::dialogo_guardar) {
