@@ -96,7 +96,6 @@ function CuentaCliente({
   const cargador = useCallback(
     () => (ve ? leerMovimientosCliente(adaptador, negocioId, cliente.id) : Promise.resolve([])),
     // La versión fuerza otra lectura después de cada cambio.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [adaptador, negocioId, cliente.id, ve, version],
   );
   const { datos, fallo } = cargarDatos(cargador);
@@ -217,8 +216,7 @@ function CuentaCliente({
 function AvisoAbono({ abono, alAviso }: { abono: AbonoHecho; alAviso: (t: string) => void }) {
   useEffect(() => {
     alAviso(`Listo. Entregó ${formatearPesos(abono.cobradoCentavos)}. Ahora debe ${formatearPesos(abono.saldoCentavos)}.`);
-    // Una vez por abono.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Una vez por abono: el aviso no se repite al volver a dibujar.
   }, [abono]);
   return null;
 }
@@ -231,7 +229,6 @@ export function PantallaClientes({ contexto }: { contexto: ContextoPantallasClie
   const cargador = useCallback(
     () => leerClientesConSaldo(adaptador, negocioId, ahoraDe(contexto), zonaDe(contexto)),
     // El contexto cambia con cada navegación; basta con la base y el negocio.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [adaptador, negocioId],
   );
   const { datos, fallo, recargar } = cargarDatos(cargador);

@@ -46,7 +46,7 @@ export function PantallaFiadoAbonos({ contexto }: { contexto: ContextoPantallasC
   const negocioId = contexto.negocio.id;
   const cargador = useCallback(
     () => leerClientesConSaldo(adaptador, negocioId, ahoraDe(contexto), zonaDe(contexto)),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // El contexto cambia con cada navegación; basta con la base y el negocio.
     [adaptador, negocioId],
   );
   const { datos, fallo, recargar } = cargarDatos(cargador);
