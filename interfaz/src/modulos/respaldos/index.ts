@@ -5,3 +5,4 @@ export * from './comandos';
 export * from './ajustes';
 export * from './servicio';
 export * from './restauracion';
+export * from './PantallaRespaldos';

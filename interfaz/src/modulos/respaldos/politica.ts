@@ -83,7 +83,6 @@ export function elegirCopiasABorrar(copias: readonly CopiaConDia[], hoy: string)
 /** Nombre sugerido de una copia portátil: sin caracteres que un sistema de archivos rechace. */
 export function nombreCopiaExportada(nombreNegocio: string, dia: string): string {
   let nombre = nombreNegocio
-    // eslint-disable-next-line no-control-regex
     .replace(/[\u0000-\u001f]/g, ' ')
     .replace(/[<>:"/\\|?*]/g, ' ')
     .replace(/\s+/g, ' ')
