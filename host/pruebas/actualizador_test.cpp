@@ -379,3 +379,21 @@ TEST(Actualizador, LaClaveIncorporadaSeLee) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClienteCurl, SoloHablaHttps) {
+  auto cliente = cliente_http_curl();
+  auto nada = [](std::string_view) -> Resultado<void> { return {}; };
+  // Sin red: HTTP se rechaza antes de conectar; HTTPS llega a intentar la conexión.
+  auto http = cliente->traer(PeticionHttp{"http://127.0.0.1:9/latest.json", 1024, std::chrono::milliseconds(2000)},
+                             [](std::optional<std::uint64_t>) {}, nada);
+  ASSERT_FALSE(http);
+  EXPECT_NE(http.error().find("not supported"), std::string::npos) << http.error();
+  auto https = cliente->traer(PeticionHttp{"https://127.0.0.1:9/latest.json", 1024, std::chrono::milliseconds(2000)},
+                              [](std::optional<std::uint64_t>) {}, nada);
+  ASSERT_FALSE(https);
+  EXPECT_EQ(https.error().find("not supported"), std::string::npos) << https.error();
+}
+
+}  // namespace
