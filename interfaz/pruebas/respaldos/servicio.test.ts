@@ -1,7 +1,7 @@
 // El servicio de copias contra el host real: cuándo copia, una sola copia a la vez y qué copias quedan.
 import { copyFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { establecerTransporte } from '../../src/plataforma';
 import { abrirBaseDatos } from '../../src/plataforma/baseDatos';
 import {
@@ -93,6 +93,20 @@ describe('servicio de respaldos', () => {
     bien.suscribir((e) => estados.push(e));
     await bien.copiarAhora();
     expect(estados.at(-1)).toEqual({ copiando: false, fallo: false });
+  });
+
+  it('si la limpieza falla la copia cuenta igual y solo queda el aviso en el registro', async () => {
+    await comandos.crearCopia();
+    await comandos.crearCopia();
+    // Borrar con el nombre de otra base: el host lo rechaza.
+    const borrarAjeno = (nombre: string) => comandosCopias('otra.db').borrarCopia(nombre);
+    const aviso = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const servicio = crearServicioRespaldos({ comandos: { ...comandos, borrarCopia: borrarAjeno } });
+    await expect(servicio.copiarAhora()).resolves.toMatchObject({ tipo: 'copiada' });
+    expect(servicio.estado()).toEqual({ copiando: false, fallo: false });
+    expect(aviso).toHaveBeenCalledWith('No se pudieron borrar las copias viejas', expect.stringMatching(/^No es una copia de esta base: /));
+    aviso.mockRestore();
+    expect(await comandos.listarCopias()).toHaveLength(3);
   });
 
   it('tras copiar quedan los últimos 7 días y una por semana del último mes', async () => {
