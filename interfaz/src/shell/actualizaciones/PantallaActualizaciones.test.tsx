@@ -38,7 +38,7 @@ async function armar(props: Partial<PropsPantallaActualizaciones> = {}, cambios:
     registrar: () => undefined,
   });
   await servicio.buscar();
-  const copiarAhora = vi.fn(async () => 'hecha');
+  const copiarAhora = vi.fn(async () => ({ tipo: 'copiada' }));
   const cerrarBase = vi.fn(async () => undefined);
   const abrirPantalla = vi.fn();
   render(
@@ -138,7 +138,7 @@ describe('Versión nueva', () => {
         leerUltimoRespaldo={async () => null}
         versionEsquema={27}
         respaldoAlAbrir={false}
-        copiarAhora={async () => 'hecha'}
+        copiarAhora={async () => ({ tipo: 'copiada' })}
         cerrarBase={async () => undefined}
         abrirPantalla={() => undefined}
       />,
@@ -197,7 +197,7 @@ describe('instalar', () => {
   });
 
   it('un respaldo fallido deja la base abierta, no instala y muestra su texto', async () => {
-    const a = await armar({ copiarAhora: vi.fn(async () => 'fallo') });
+    const a = await armar({ copiarAhora: vi.fn(async () => ({ tipo: 'fallo' })) });
     await confirmar();
     await a.terminarDescarga();
     expect(await screen.findByText(textosErrorActualizacion.respaldo)).toBeTruthy();

@@ -34,8 +34,8 @@ export interface PropsPantallaActualizaciones {
   versionEsquema: number;
   /** El arranque respaldó la base antes de migrarla. */
   respaldoAlAbrir: boolean;
-  /** Copia local ahora; 'fallo' cuando no se pudo. */
-  copiarAhora: () => Promise<string>;
+  /** Copia local ahora (la del servicio de respaldos); `tipo` 'fallo' cuando no se pudo. */
+  copiarAhora: () => Promise<{ tipo: string }>;
   cerrarBase: () => Promise<void>;
   abrirPantalla: (clave: string) => void;
 }
@@ -132,7 +132,7 @@ export function PantallaActualizaciones(props: PropsPantallaActualizaciones) {
       antesDeInstalar: async () => {
         // Una copia fallida detiene todo antes de cerrar la base.
         const r = await props.copiarAhora();
-        if (r === 'fallo') throw new Error('no se pudo respaldar');
+        if (r.tipo === 'fallo') throw new Error('no se pudo respaldar');
         await props.cerrarBase();
       },
     });
