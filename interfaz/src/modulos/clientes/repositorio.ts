@@ -8,19 +8,12 @@ import { buscarListaPrecios } from '../precios/repositorioListas';
 import type { ListaPrecios } from '../precios/tipos';
 import { envejecerSaldo } from './reglas';
 import type { Cliente, ClienteConSaldo, MovimientoCuenta, MovimientoFiado, RenglonSaldo } from './tipos';
+import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorClientes = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-const texto = z.string();
-const textoONulo = z.string().nullable();
-const entero = z.number().int();
-const enteroONulo = entero.nullable();
 
-async function filas<T>(adaptador: AdaptadorClientes, esquema: z.ZodType<T>, sql: string, parametros: ParametroSentencia[]) {
-  const crudas = await adaptador.consultar(sql, parametros);
-  return crudas.map((f) => esquema.parse(f));
-}
 
 // ---------------------------------------------------------------- clientes
 

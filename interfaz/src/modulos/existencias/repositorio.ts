@@ -5,18 +5,11 @@ import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
 import { repartirExistenciaEnLotes } from './lotes';
 import type { ArticuloConExistencia, ArticuloExistencia, Lote, LoteConExistencia, MovimientoAjuste, MovimientoInventario } from './tipos';
+import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
 export type AdaptadorExistencias = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-const texto = z.string();
-const textoONulo = z.string().nullable();
-const entero = z.number().int();
-const enteroONulo = z.number().int().nullable();
 
-async function filas<T>(adaptador: AdaptadorExistencias, esquema: z.ZodType<T>, sql: string, parametros: ParametroSentencia[]): Promise<T[]> {
-  const crudas = await adaptador.consultar(sql, parametros);
-  return crudas.map((f) => esquema.parse(f));
-}
 
 const SQL_EXISTENCIA = 'SELECT coalesce(sum(cantidad_milesimas), 0) AS n FROM movimiento_inventario WHERE negocio_id = ? AND articulo_id = ?';
 

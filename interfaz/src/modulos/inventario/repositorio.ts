@@ -16,19 +16,12 @@ import type {
   Unidad,
   UnidadListada,
 } from './tipos';
+import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorCatalogo = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-const texto = z.string();
-const textoONulo = z.string().nullable();
-const entero = z.number().int();
-const enteroONulo = z.number().int().nullable();
 
-async function filas<T>(adaptador: AdaptadorCatalogo, esquema: z.ZodType<T>, sql: string, parametros: ParametroSentencia[]): Promise<T[]> {
-  const crudas = await adaptador.consultar(sql, parametros);
-  return crudas.map((f) => esquema.parse(f));
-}
 
 async function hay(adaptador: AdaptadorCatalogo, sql: string, parametros: ParametroSentencia[]): Promise<boolean> {
   const [f] = await filas(adaptador, z.object({ hay: entero }), sql, parametros);

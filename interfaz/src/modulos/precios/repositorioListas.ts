@@ -15,19 +15,12 @@ import type {
   PrecioListaDeArticulo,
   PreciosArticulo,
 } from './tipos';
+import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorPrecios = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-const texto = z.string();
-const textoONulo = z.string().nullable();
-const entero = z.number().int();
-const enteroONulo = entero.nullable();
 
-async function filas<T>(adaptador: AdaptadorPrecios, esquema: z.ZodType<T>, sql: string, parametros: ParametroSentencia[]): Promise<T[]> {
-  const crudas = await adaptador.consultar(sql, parametros);
-  return crudas.map((f) => esquema.parse(f));
-}
 
 async function hay(adaptador: AdaptadorPrecios, sql: string, parametros: ParametroSentencia[]): Promise<boolean> {
   const [f] = await filas(adaptador, z.object({ hay: entero }), sql, parametros);

@@ -13,16 +13,9 @@ import {
   type Promocion,
   type PromocionConDetalle,
 } from './tipos';
+import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
-const texto = z.string();
-const textoONulo = z.string().nullable();
-const entero = z.number().int();
-const enteroONulo = entero.nullable();
 
-async function filas<T>(adaptador: AdaptadorPrecios, esquema: z.ZodType<T>, sql: string, parametros: ParametroSentencia[]): Promise<T[]> {
-  const crudas = await adaptador.consultar(sql, parametros);
-  return crudas.map((f) => esquema.parse(f));
-}
 
 // ------------------------------------------------------------ promociones
 

@@ -14,13 +14,11 @@ import {
   type Sentencia,
 } from '../../nucleo';
 import { rolesUsuario, type FilaNivel, type MapaNivelesRol, type Rol, type RolListado, type Usuario, type UsuarioListado } from './tipos';
+import { leerFilas as filas, entero, texto, textoONulo } from '../../plataforma/filas';
 
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorUsuarios = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-const texto = z.string();
-const textoONulo = z.string().nullable();
-const entero = z.number().int();
 
 const filaUsuario = z.object({
   id: texto,
@@ -37,10 +35,6 @@ const filaUsuario = z.object({
 const filaRol = z.object({ id: texto, negocio_id: texto, nombre: texto, anulado_en: textoONulo });
 const filaNivel = z.object({ rol_id: texto, clave: texto, nivel: texto });
 
-async function filas<T>(adaptador: AdaptadorUsuarios, esquema: z.ZodType<T>, sql: string, parametros: ParametroSentencia[]) {
-  const crudas = await adaptador.consultar(sql, parametros);
-  return crudas.map((f) => esquema.parse(f));
-}
 
 /** Mapa de niveles que guarda como propias también claves como "__proto__". */
 export function mapaNiveles(entradas: Iterable<readonly [string, unknown]>): MapaNivelesRol {

@@ -11,18 +11,11 @@ import { leerPromociones } from '../../precios/repositorioPromociones';
 import type { ListaPrecios, Promocion } from '../../precios/tipos';
 import { loteVenta, SQL_FOLIO_VENTA, type RegistrosVenta } from '../reglas';
 import type { ArticuloParaVenta, CotizacionConRenglones, PresentacionParaVenta } from './tipos';
+import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../../plataforma/filas';
 
 export type AdaptadorVenta = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-const texto = z.string();
-const textoONulo = z.string().nullable();
-const entero = z.number().int();
-const enteroONulo = entero.nullable();
 
-async function filas<T>(adaptador: AdaptadorVenta, esquema: z.ZodType<T>, sql: string, parametros: ParametroSentencia[]): Promise<T[]> {
-  const crudas = await adaptador.consultar(sql, parametros);
-  return crudas.map((f) => esquema.parse(f));
-}
 
 function marcas(n: number): string {
   return Array.from({ length: n }, () => '?').join(', ');
