@@ -1,0 +1,6 @@
+// Cancelaciones y devoluciones de ventas guardadas.
+export * from './tipos';
+export * from './reglas';
+export * from './repositorio';
+export * from './dependencias';
+export * from './operaciones';
