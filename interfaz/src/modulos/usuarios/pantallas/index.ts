@@ -1,0 +1,6 @@
+// Pantallas de usuarios y roles.
+export * from './contexto';
+export * from './niveles';
+export * from './dialogos';
+export * from './EditorRol';
+export * from './PantallaUsuariosRoles';
