@@ -196,6 +196,52 @@ describe('lista de usuarios y cuadro de roles', () => {
     expect(await within(ventana).findByText('No tienes permiso para hacer esto.')).toBeTruthy();
     expect((await esc.filas('SELECT nombre FROM usuario WHERE id = ?', [encargada]))[0]?.nombre).toBe('Ema');
   });
+
+  it('cambia el rol, da un PIN y da de baja a otro usuario', async () => {
+    const tono = '01900000-0000-7000-8000-0000000000f1';
+    await esc.ejecutar(
+      "INSERT INTO usuario (id, negocio_id, nombre, rol, rol_id, creado_en) VALUES (?, ?, 'Tono', 'cajero', ?, '2025-01-01T00:00:00.000Z')",
+      [tono, NEGOCIO, esc.roles.cajero],
+    );
+    const u = dibujar(contexto(permisosDueno, DUENO));
+    const filaTono = (await screen.findByText('Tono')).closest('li')!;
+    expect(within(filaTono).getByText('Sin PIN')).toBeTruthy();
+
+    await u.click(within(filaTono).getByRole('button', { name: 'Darle un PIN' }));
+    let ventana = await screen.findByRole('dialog', { name: 'Cambiar el PIN de Tono' });
+    expect(document.activeElement).toBe(within(ventana).getByLabelText('PIN nuevo'));
+    await u.type(within(ventana).getByLabelText('PIN nuevo'), '5802');
+    await u.click(within(ventana).getByRole('button', { name: 'Guardar PIN' }));
+    expect(await screen.findByText('Listo. Tono ya puede entrar con su PIN nuevo.')).toBeTruthy();
+    await waitFor(() => expect(within(fila('Tono')).getByText('PIN listo')).toBeTruthy());
+
+    await u.click(within(fila('Tono')).getByRole('button', { name: 'Opciones de Tono' }));
+    await u.click(screen.getByRole('menuitem', { name: 'Cambiar rol' }));
+    ventana = await screen.findByRole('dialog', { name: 'Cambiar el rol de Tono' });
+    const rol = within(ventana).getByLabelText('Rol') as HTMLSelectElement;
+    const guardar = within(ventana).getByRole('button', { name: 'Guardar rol' }) as HTMLButtonElement;
+    expect(rol.value).toBe(esc.roles.cajero);
+    expect(guardar.disabled).toBe(true);
+    await u.selectOptions(rol, esc.roles.supervisor);
+    await u.click(guardar);
+    expect(await screen.findByText('Listo. El cambio aplica cuando Tono vuelva a entrar.')).toBeTruthy();
+    await waitFor(() => expect(within(fila('Tono')).getByText('Supervisor')).toBeTruthy());
+
+    await u.click(within(fila('Tono')).getByRole('button', { name: 'Opciones de Tono' }));
+    await u.click(screen.getByRole('menuitem', { name: 'Dar de baja' }));
+    ventana = await screen.findByRole('dialog', { name: '¿Dar de baja a Tono?' });
+    expect(within(ventana).getByText('Ya no podrá entrar. Sus ventas y movimientos se conservan.')).toBeTruthy();
+    const baja = within(ventana).getByRole('button', { name: 'Dar de baja' }) as HTMLButtonElement;
+    await u.type(within(ventana).getByLabelText('Motivo'), '   ');
+    expect(baja.disabled).toBe(true);
+    await u.type(within(ventana).getByLabelText('Motivo'), 'Ya no trabaja aquí');
+    await u.click(baja);
+    expect(await screen.findByText('Listo. Tono ya no puede entrar.')).toBeTruthy();
+    await waitFor(() => expect(screen.queryByText('Tono')).toBeNull());
+    const [f] = await esc.filas('SELECT rol_id, anulado_en, motivo_anulacion FROM usuario WHERE id = ?', [tono]);
+    expect(f).toMatchObject({ rol_id: esc.roles.supervisor, motivo_anulacion: 'Ya no trabaja aquí' });
+    expect(f?.anulado_en).not.toBeNull();
+  });
 });
 
 describe('editor de roles', () => {
@@ -277,6 +323,28 @@ describe('editor de roles', () => {
       ['terminal.venta', 'escritura'],
     ];
     for (const [clave, nivel] of esperados) expect([clave, await nivelDe(esc.roles.cajero, clave)]).toEqual([clave, nivel]);
+  });
+
+  it('la baja de un rol con usuarios se rechaza; sin usuarios se da de baja', async () => {
+    const vacio = await crearRol({ ...esc.como(DUENO), nombre: 'Vacío', niveles: {} }, esc.deps);
+    const u = dibujar(contexto(permisosDueno, DUENO));
+    await u.click(await screen.findByRole('button', { name: 'Opciones del rol Supervisor' }));
+    await u.click(screen.getByRole('menuitem', { name: 'Dar de baja' }));
+    let ventana = await screen.findByRole('dialog', { name: '¿Dar de baja el rol Supervisor?' });
+    await u.type(within(ventana).getByLabelText('Motivo'), 'Sobra');
+    await u.click(within(ventana).getByRole('button', { name: 'Dar de baja' }));
+    expect(await within(ventana).findByText('Ese rol todavía tiene usuarios. Cámbialos de rol antes de darlo de baja.')).toBeTruthy();
+    await u.click(within(ventana).getByRole('button', { name: 'Cancelar' }));
+
+    await u.click(screen.getByRole('button', { name: 'Opciones del rol Vacío' }));
+    await u.click(screen.getByRole('menuitem', { name: 'Dar de baja' }));
+    ventana = await screen.findByRole('dialog', { name: '¿Dar de baja el rol Vacío?' });
+    await u.type(within(ventana).getByLabelText('Motivo'), 'Sobra');
+    await u.click(within(ventana).getByRole('button', { name: 'Dar de baja' }));
+    expect(await screen.findByText('Listo. Se dio de baja el rol Vacío.')).toBeTruthy();
+    await waitFor(() => expect(screen.queryByRole('columnheader', { name: /^Vacío/ })).toBeNull());
+    expect((await esc.filas('SELECT anulado_en FROM rol WHERE id = ?', [vacio.id]))[0]?.anulado_en).not.toBeNull();
+    expect(screen.getByRole('columnheader', { name: /^Supervisor/ })).toBeTruthy();
   });
 
   it('"Volver a los usuarios" cierra sin guardar', async () => {
