@@ -5,4 +5,5 @@ export * from './conteo';
 export * from './repositorio';
 export * from './dependencias';
 export * from './operaciones';
+export * from './guardado';
 export * from './AvisoCorteRequerido';
