@@ -7,3 +7,5 @@ export * from './categorias';
 export * from './articulos';
 export * from './productoEditado';
 export * from './PantallaCategorias';
+export * from './catalogo';
+export * from './formularioProducto';

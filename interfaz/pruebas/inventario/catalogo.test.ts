@@ -1,0 +1,180 @@
+// El catálogo que leen las pantallas, contra el host real: existencia como
+// suma de movimientos, empaques vigentes en orden, reglas de precio por
+// producto, y el ida y vuelta del editor desde lo leído hasta lo guardado.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  crearCategoria,
+  creadorDeClaves,
+  darDeBajaArticulo,
+  datosDeFormularioProducto,
+  estadoInicialProducto,
+  guardarProductoEditado,
+  listarCatalogo,
+  type ArticuloCatalogo,
+} from '../../src/modulos/inventario';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from './escenario';
+
+let esc: EscenarioCatalogo;
+let bebidas: string;
+let mayoreo: string;
+let refresco: string;
+let queso: string;
+let suelto: string;
+
+const MAYOREO = '01900000-0000-7000-8000-00000000e001';
+const VIEJA = '01900000-0000-7000-8000-00000000e002';
+
+async function movimiento(articuloId: string, cantidad: number, tipo: string) {
+  await esc.ejecutar(
+    'INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, usuario_id, motivo) ' +
+      'VALUES (?, ?, ?, ?, ?, ?, ?, ?)',
+    [esc.deps.generarId(), NEGOCIO, esc.reloj(), articuloId, cantidad, tipo, DUENO, tipo === 'conteo' ? null : 'Se rompió'],
+  );
+}
+
+beforeAll(async () => {
+  esc = await abrirEscenarioCatalogo();
+  const dueno = esc.como(DUENO);
+  ({ id: bebidas } = await crearCategoria({ ...dueno, nombre: 'Bebidas' }, esc.catalogo));
+  for (const [id, nombre, baja] of [
+    [MAYOREO, 'Mayoreo', false],
+    [VIEJA, 'Vieja', true],
+  ] as const) {
+    await esc.ejecutar(
+      'INSERT INTO lista_precios (id, negocio_id, creado_en, nombre, anulado_en, anulado_por, motivo_anulacion) VALUES (?, ?, ?, ?, ?, ?, ?)',
+      [id, NEGOCIO, esc.reloj(), nombre, baja ? esc.reloj() : null, baja ? DUENO : null, baja ? 'Ya no' : null],
+    );
+  }
+  mayoreo = MAYOREO;
+  const guardar = async (entrada: Omit<Parameters<typeof guardarProductoEditado>[0], keyof ReturnType<typeof esc.como>>) =>
+    (await guardarProductoEditado({ ...dueno, ...entrada }, esc.producto)).id;
+
+  refresco = await guardar({
+    articuloId: null,
+    datos: { nombre: 'refresco 600', codigo: '7501055', categoriaId: bebidas, unidadId: esc.unidades.pieza, precioCentavos: 1800, minimoMilesimas: 6000 },
+    existenciaInicialMilesimas: 30000,
+    presentaciones: [
+      { id: null, datos: { nombre: 'six', factorMilesimas: 6000, precioCentavos: 10000 } },
+      { id: null, datos: { nombre: 'Caja', factorMilesimas: 24000, costoCentavos: 30000, seVende: false } },
+      { id: null, datos: { nombre: 'Seis', factorMilesimas: 6000 } },
+    ],
+    preciosCantidad: [{ desdeMilesimas: 12000, precioCentavos: 1600 }],
+    preciosLista: [{ listaPreciosId: mayoreo, precioCentavos: 1650 }],
+  });
+  queso = await guardar({
+    articuloId: null,
+    datos: { nombre: 'Queso fresco', unidadId: esc.unidades.kilo, precioCentavos: 12000, costoCentavos: 9000 },
+    existenciaInicialMilesimas: 2500,
+    presentaciones: [],
+  });
+  suelto = await guardar({ articuloId: null, datos: { nombre: 'Bolsa', precioCentavos: 100 }, presentaciones: [] });
+  const baja = await guardar({ articuloId: null, datos: { nombre: 'Aaa dado de baja', precioCentavos: 100 }, presentaciones: [] });
+  await darDeBajaArticulo({ ...dueno, articuloId: baja, motivo: 'Ya no se vende' }, esc.catalogo);
+
+  await movimiento(refresco, -4000, 'ajuste');
+  await movimiento(refresco, -1000, 'merma');
+  await movimiento(queso, -2750, 'ajuste');
+  // Un precio en una lista dada de baja no cuenta para el producto.
+  await esc.ejecutar(
+    'INSERT INTO precio_lista (id, negocio_id, creado_en, lista_precios_id, articulo_id, precio_centavos) VALUES (?, ?, ?, ?, ?, ?)',
+    [esc.deps.generarId(), NEGOCIO, esc.reloj(), VIEJA, queso, 11000],
+  );
+});
+afterAll(async () => {
+  await esc.cerrar();
+});
+
+const buscar = (lista: ArticuloCatalogo[], id: string) => lista.find((a) => a.id === id)!;
+
+describe('listarCatalogo', () => {
+  it('lee los vigentes por nombre sin distinguir mayúsculas, con categoría, unidad y existencia', async () => {
+    const lista = await listarCatalogo(esc.adaptador, NEGOCIO);
+    expect(lista.map((a) => a.nombre)).toEqual(['Bolsa', 'Queso fresco', 'refresco 600']);
+    expect(
+      lista.map((a) => [a.nombre, a.categoriaNombre, a.unidadAbreviatura, a.permiteFraccion, a.existenciaMilesimas]),
+    ).toEqual([
+      ['Bolsa', null, null, true, 0],
+      ['Queso fresco', null, 'kg', true, -250],
+      ['refresco 600', 'Bebidas', 'pza', false, 25000],
+    ]);
+  });
+
+  it('da a cada producto sus empaques vigentes, del más grande al más chico y por nombre', async () => {
+    const r = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), refresco);
+    expect(r.presentaciones.map((p) => [p.nombre, p.factorMilesimas, p.precioCentavos, p.costoCentavos, p.seVende])).toEqual([
+      ['Caja', 24000, null, 30000, false],
+      ['Seis', 6000, null, null, true],
+      ['six', 6000, 10000, null, true],
+    ]);
+    expect(r.presentaciones.every((p) => typeof p.id === 'string')).toBe(true);
+  });
+
+  it('da a cada producto sus precios por cantidad y de listas vigentes, vacíos si no tiene', async () => {
+    const lista = await listarCatalogo(esc.adaptador, NEGOCIO);
+    expect(buscar(lista, refresco).preciosCantidad).toEqual([{ desdeMilesimas: 12000, precioCentavos: 1600 }]);
+    expect(buscar(lista, refresco).preciosLista).toEqual([{ listaPreciosId: mayoreo, precioCentavos: 1650 }]);
+    expect(buscar(lista, queso).preciosLista).toEqual([]);
+    expect(buscar(lista, suelto).preciosCantidad).toEqual([]);
+  });
+
+  it('un producto al que se le quitó la unidad cuenta como que admite fracciones', async () => {
+    await esc.ejecutar('UPDATE articulo SET unidad_id = NULL WHERE id = ?', [queso]);
+    const q = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), queso);
+    expect([q.unidadId, q.unidadAbreviatura, q.permiteFraccion]).toEqual([null, null, true]);
+    await esc.ejecutar('UPDATE articulo SET unidad_id = ? WHERE id = ?', [esc.unidades.kilo, queso]);
+  });
+});
+
+describe('el editor desde lo leído hasta lo guardado', () => {
+  it('sin tocar nada, guardar no escribe', async () => {
+    // El costo por unidad que deja el formulario sale de la caja: 300 / 24 = 12.50.
+    await esc.ejecutar('UPDATE articulo SET costo_centavos = 1250 WHERE id = ?', [refresco]);
+    const r = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), refresco);
+    const estado = estadoInicialProducto(r, null, creadorDeClaves());
+    expect(estado.compra).toBe('empaque');
+    expect(estado.caja).toMatchObject({ nombre: 'Caja', trae: '24', costo: '300.00', seVende: false });
+    expect(estado.costo).toBe('');
+    const { errores, guardado } = datosDeFormularioProducto(estado, { permiteFraccion: r.permiteFraccion });
+    expect(errores).toEqual({});
+    const antes = await esc.huella();
+    await guardarProductoEditado({ ...esc.como(DUENO), articuloId: r.id, ...guardado! }, esc.producto);
+    expect(await esc.huella()).toEqual(antes);
+  });
+
+  it('pasar de caja a suelto quita la caja y guarda el costo escrito; lo demás vuelve igual', async () => {
+    const r = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), refresco);
+    const estado = estadoInicialProducto(r, null, creadorDeClaves());
+    estado.compra = 'suelto';
+    estado.costo = '11.90';
+    estado.escalones.push({ clave: 'nuevo', desde: '24', precio: '15.50' });
+    estado.preciosLista[mayoreo] = '';
+    const { errores, guardado } = datosDeFormularioProducto(estado, { permiteFraccion: false });
+    expect(errores).toEqual({});
+    await guardarProductoEditado({ ...esc.como(DUENO), articuloId: r.id, ...guardado! }, esc.producto);
+    const despues = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), refresco);
+    expect(despues.costoCentavos).toBe(1190);
+    expect(despues.presentaciones.map((p) => p.nombre)).toEqual(['Seis', 'six']);
+    expect(despues.preciosCantidad).toEqual([
+      { desdeMilesimas: 12000, precioCentavos: 1600 },
+      { desdeMilesimas: 24000, precioCentavos: 1550 },
+    ]);
+    expect(despues.preciosLista).toEqual([]);
+    const [motivo] = await esc.filas(
+      "SELECT motivo FROM bitacora_auditoria WHERE entidad_id = ? AND accion = 'anular_presentacion'",
+      [r.id],
+    );
+    expect(motivo).toEqual({ motivo: 'Se quitó del producto' });
+    expect(despues.existenciaMilesimas).toBe(r.existenciaMilesimas);
+  });
+
+  it('un producto nuevo por caja empieza con las cajas por lo que trae más las sueltas', async () => {
+    const estado = estadoInicialProducto(null, esc.unidades.pieza, creadorDeClaves());
+    Object.assign(estado, { nombre: '  Jugo  ', precio: '9.50', compra: 'empaque', existenciaCajas: '2', existencia: '3' });
+    estado.caja = { ...estado.caja, trae: '12', costo: '84' };
+    const { guardado } = datosDeFormularioProducto(estado, { permiteFraccion: false });
+    const { id } = await guardarProductoEditado({ ...esc.como(DUENO), articuloId: null, ...guardado! }, esc.producto);
+    const jugo = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), id);
+    expect([jugo.nombre, jugo.existenciaMilesimas, jugo.costoCentavos, jugo.unidadAbreviatura]).toEqual(['Jugo', 27000, 700, 'pza']);
+    expect(jugo.presentaciones.map((p) => [p.nombre, p.factorMilesimas, p.costoCentavos, p.seVende])).toEqual([['Caja', 12000, 8400, false]]);
+  });
+});
