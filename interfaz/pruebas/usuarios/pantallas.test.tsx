@@ -160,6 +160,7 @@ describe('lista de usuarios y cuadro de roles', () => {
       await u.click(screen.getByRole('button', { name: 'Guardar PIN' }));
       expect(await screen.findByText('Qué puede hacer cada uno')).toBeTruthy();
       expect(await screen.findByRole('button', { name: 'Agregar usuario' })).toBeTruthy();
+      expect(screen.getByText('Listo. Tu PIN quedó guardado.')).toBeTruthy();
     } finally {
       const [f] = await esc.filas('SELECT hash_pin FROM usuario WHERE id = ?', [DUENO]);
       expect(f?.hash_pin).not.toBeNull();

@@ -204,7 +204,11 @@ export function PantallaUsuariosRoles({ contexto }: { contexto: ContextoPantalla
           contexto={contexto}
           titulo="Primero define tu PIN"
           aviso="Con cajeros en el equipo, Quelma pide PIN al abrir. Así podrás entrar aunque no haya internet."
-          alGuardar={() => void cambiaron()}
+          alGuardar={() => {
+            // La tarjeta se va al guardar: el aviso lo da la pantalla completa.
+            setAviso((a) => ({ texto: 'Listo. Tu PIN quedó guardado.', n: (a?.n ?? 0) + 1 }));
+            void cambiaron();
+          }}
         />
       </div>
     );
