@@ -4,3 +4,4 @@ export * from './reglas';
 export * from './repositorio';
 export * from './dependencias';
 export * from './operaciones';
+export * from './lecturas';
