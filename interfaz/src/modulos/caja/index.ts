@@ -6,4 +6,5 @@ export * from './repositorio';
 export * from './dependencias';
 export * from './operaciones';
 export * from './guardado';
+export * from './corte';
 export * from './AvisoCorteRequerido';
