@@ -9,3 +9,4 @@ export * from './operaciones';
 export * from './roles';
 export * from './autorizacion';
 export * from './AutorizacionConPin';
+export * from './pantallas';
