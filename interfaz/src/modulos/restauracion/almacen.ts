@@ -1,0 +1,189 @@
+// El lado local de la restauración: la tabla de espera con lo bajado, las
+// claves del equipo que dicen hasta dónde se llegó y el acomodo en las tablas.
+import { z } from 'zod';
+import type { AdaptadorBase, Sentencia } from '../../plataforma/baseDatos';
+import { ordenRestauracion, type DocumentoSync } from '../nube/documentos';
+import { sentenciasDocumento } from './filas';
+
+export const DOCUMENTOS_POR_ACOMODO = 200;
+
+export type AdaptadorRestauracion = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
+
+export interface EstadoRestauracion {
+  negocioId: string | null;
+  cursor: number;
+  descargada: boolean;
+}
+
+export interface Persona {
+  id: string;
+  nombre: string;
+}
+
+export interface AlmacenRestauracion {
+  leerEstado(): Promise<EstadoRestauracion>;
+  guardarPagina(pagina: { negocioId: string; documentos: DocumentoSync[]; cursor: number; completa: boolean; ahora: string }): Promise<void>;
+  acomodar(opciones: { negocio: Persona; dueno: Persona; ahora: string; alAvanzar: (hechos: number, total: number) => void }): Promise<void>;
+}
+
+const CLAVES_DESCARGA = ['restauracion_negocio', 'restauracion_cursor', 'restauracion_descargada'] as const;
+
+export function sentenciaAjuste(clave: string, valor: string, ahora: string): Sentencia {
+  return {
+    sql:
+      'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ' +
+      'ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor, actualizado_en = excluded.actualizado_en',
+    parametros: [clave, valor, ahora],
+  };
+}
+
+/** La versión que se guarda: la propia más la de cada fila de sus listas. */
+export function versionSumada(datos: Record<string, unknown>): number {
+  let total = typeof datos.version === 'number' ? datos.version : 0;
+  for (const valor of Object.values(datos)) {
+    if (!Array.isArray(valor)) continue;
+    for (const fila of valor as unknown[]) {
+      const v = (fila as { version?: unknown } | null)?.version;
+      if (typeof v === 'number') total += v;
+    }
+  }
+  return total;
+}
+
+const esquemaAjuste = z.object({ clave: z.string(), valor: z.string() });
+const esquemaEnEspera = z.object({
+  entidad: z.string(),
+  entidad_id: z.string(),
+  orden: z.number().int(),
+  creado_en: z.string(),
+  datos: z.string(),
+});
+const esquemaCuenta = z.object({ total: z.number().int() });
+
+const cursorDe = (texto: string | undefined) => {
+  const n = texto === undefined ? NaN : Number(texto);
+  return Number.isSafeInteger(n) && n >= 0 ? n : null;
+};
+
+export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRestauracion {
+  async function ajustes(claves: readonly string[]): Promise<Map<string, string>> {
+    const filas = await adaptador.consultar(
+      `SELECT clave, valor FROM ajuste_dispositivo WHERE clave IN (${claves.map(() => '?').join(', ')})`,
+      [...claves],
+    );
+    return new Map(filas.map((f) => esquemaAjuste.parse(f)).map((f) => [f.clave, f.valor]));
+  }
+
+  const sentenciasEnEspera = (filas: z.output<typeof esquemaEnEspera>[], negocioId: string) =>
+    filas.flatMap((f) => sentenciasDocumento(f.entidad, JSON.parse(f.datos) as Record<string, unknown>, negocioId));
+
+  return {
+    async leerEstado() {
+      const a = await ajustes([...CLAVES_DESCARGA, 'restauracion_traido_hasta']);
+      return {
+        negocioId: a.get('restauracion_negocio') ?? null,
+        cursor: cursorDe(a.get('restauracion_cursor')) ?? cursorDe(a.get('restauracion_traido_hasta')) ?? 0,
+        descargada: a.get('restauracion_descargada') === 'si',
+      };
+    },
+
+    async guardarPagina({ negocioId, documentos, cursor, completa, ahora }) {
+      // Un documento visto dos veces se queda con su versión más alta.
+      const sentencias: Sentencia[] = documentos.map((d) => {
+        const datos = d.datos as Record<string, unknown>;
+        const id = String(d.entidad === 'negocio' ? negocioId : datos.id);
+        return {
+          sql:
+            'INSERT INTO restauracion_documento (entidad, entidad_id, negocio_id, version, orden, creado_en, datos) VALUES (?, ?, ?, ?, ?, ?, ?) ' +
+            'ON CONFLICT (entidad, entidad_id) DO UPDATE SET version = excluded.version, datos = excluded.datos ' +
+            'WHERE excluded.version > restauracion_documento.version',
+          parametros: [d.entidad, id, negocioId, versionSumada(datos), ordenRestauracion[d.entidad], String(datos.creadoEn ?? ''), JSON.stringify(datos)],
+        };
+      });
+      sentencias.push(sentenciaAjuste('restauracion_negocio', negocioId, ahora), sentenciaAjuste('restauracion_cursor', String(cursor), ahora));
+      if (completa) sentencias.push(sentenciaAjuste('restauracion_descargada', 'si', ahora));
+      await adaptador.ejecutarLote(sentencias);
+    },
+
+    async acomodar({ negocio, dueno, ahora, alAvanzar }) {
+      const n = negocio.id;
+      const [cuenta] = await adaptador.consultar('SELECT count(*) AS total FROM restauracion_documento WHERE negocio_id = ?', [n]);
+      const total = esquemaCuenta.parse(cuenta).total;
+      const columnas = 'entidad, entidad_id, orden, creado_en, datos';
+
+      // Negocio, roles y usuarios van juntos con el negocio y el dueño de la sesión.
+      const primeros = (
+        await adaptador.consultar(
+          `SELECT ${columnas} FROM restauracion_documento WHERE negocio_id = ? AND orden <= 2 ORDER BY orden, creado_en, entidad_id`,
+          [n],
+        )
+      ).map((f) => esquemaEnEspera.parse(f));
+      await adaptador.ejecutarLote([
+        ...sentenciasEnEspera(primeros, n),
+        { sql: 'INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING', parametros: [n, negocio.nombre, ahora] },
+        {
+          sql: "INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, 'dueno', ?) ON CONFLICT (id) DO NOTHING",
+          parametros: [dueno.id, n, dueno.nombre, ahora],
+        },
+      ]);
+      let hechos = primeros.length;
+      alAvanzar(hechos, total);
+
+      // Recorrido por llave sobre el índice de espera: la memoria no crece con el negocio.
+      let ultima: { orden: number; creado_en: string; entidad_id: string } = { orden: 2, creado_en: '\uffff', entidad_id: '\uffff' };
+      for (;;) {
+        const pagina = (
+          await adaptador.consultar(
+            `SELECT ${columnas} FROM restauracion_documento WHERE negocio_id = ? AND (orden, creado_en, entidad_id) > (?, ?, ?) ` +
+              'ORDER BY orden, creado_en, entidad_id LIMIT ?',
+            [n, ultima.orden, ultima.creado_en, ultima.entidad_id, DOCUMENTOS_POR_ACOMODO],
+          )
+        ).map((f) => esquemaEnEspera.parse(f));
+        const fin = pagina.at(-1);
+        if (!fin) break;
+        await adaptador.ejecutarLote(sentenciasEnEspera(pagina, n));
+        hechos += pagina.length;
+        alAvanzar(hechos, total);
+        ultima = fin;
+      }
+
+      const a = await ajustes(['restauracion_cursor', 'negocio_id']);
+      const [clases] = await adaptador.consultar(
+        "SELECT EXISTS (SELECT 1 FROM restauracion_documento WHERE negocio_id = ? AND entidad = 'rol') AS roles, " +
+          "EXISTS (SELECT 1 FROM restauracion_documento WHERE negocio_id = ? AND entidad = 'unidad') AS unidades",
+        [n, n],
+      );
+      const hay = z.object({ roles: z.number(), unidades: z.number() }).parse(clases);
+      const cierre: Sentencia[] = [
+        sentenciaAjuste('restaurado_en', ahora, ahora),
+        sentenciaAjuste('negocio_y_dueno_encolados', n, ahora),
+      ];
+      const traido = a.get('restauracion_cursor');
+      if (traido !== undefined) cierre.push(sentenciaAjuste('restauracion_traido_hasta', traido, ahora));
+      if (!a.has('negocio_id')) cierre.push(sentenciaAjuste('negocio_id', n, ahora));
+      if (hay.roles) cierre.push(sentenciaAjuste('roles_base_creados', n, ahora));
+      if (hay.unidades) cierre.push(sentenciaAjuste('unidades_base_creadas', n, ahora));
+      cierre.push(
+        { sql: 'DELETE FROM restauracion_documento WHERE negocio_id = ?', parametros: [n] },
+        { sql: `DELETE FROM ajuste_dispositivo WHERE clave IN (${CLAVES_DESCARGA.map(() => '?').join(', ')})`, parametros: [...CLAVES_DESCARGA] },
+      );
+      await adaptador.ejecutarLote(cierre);
+    },
+  };
+}
+
+// ------------------------------------------------------- ponerse al día
+
+export async function leerPonerseAlDia(adaptador: Pick<AdaptadorBase, 'consultar'>): Promise<string | null> {
+  const filas = await adaptador.consultar("SELECT valor FROM ajuste_dispositivo WHERE clave = 'ponerse_al_dia'");
+  const fila = filas[0];
+  return fila ? z.object({ valor: z.string() }).parse(fila).valor : null;
+}
+
+export async function borrarPonerseAlDia(adaptador: Pick<AdaptadorBase, 'ejecutarLote'>): Promise<void> {
+  await adaptador.ejecutarLote([{ sql: "DELETE FROM ajuste_dispositivo WHERE clave = 'ponerse_al_dia'", parametros: [] }]);
+}
+
+export function sentenciaPonerseAlDia(negocioId: string, ahora: string): Sentencia {
+  return sentenciaAjuste('ponerse_al_dia', negocioId, ahora);
+}
