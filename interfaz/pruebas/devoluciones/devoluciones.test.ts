@@ -276,5 +276,50 @@ describe('cancelar y devolver ventas', () => {
       expect(hecho).toMatch(/CHECK constraint failed: sesion_caja_corte/);
       expect(await huella()).toEqual(antes);
     });
+
+    it('si otra pantalla devolvió o canceló la venta mientras tanto, el lote entero se cae', async () => {
+      const venta = await vender([suelto(e.a.costal, 2000)], [transferencia(20000)]);
+      const [r] = await renglones(venta);
+      const todo = [{ detalleId: r!.id, cantidadMilesimas: 2000 }];
+      let antes: Record<string, unknown> = {};
+      // Entre las lecturas y el lote, otra pantalla devuelve el renglón entero.
+      const adelantada: DependenciasVentasDelDia = {
+        ...d,
+        repositorio: {
+          ...d.repositorio,
+          async guardarDevolucion(...args) {
+            await devolver(venta, { renglones: todo, forma: 'transferencia' });
+            antes = await huella();
+            return d.repositorio.guardarDevolucion(...args);
+          },
+          async guardarAnulacion(...args) {
+            antes = await huella();
+            return d.repositorio.guardarAnulacion(...args);
+          },
+        },
+      };
+      const doble = await resultado(devolverVenta({ ...e.como(DUENO), ventaId: venta, renglones: todo, forma: 'transferencia' }, adelantada));
+      expect(doble).toMatch(/CHECK constraint failed: movimiento_inventario_cantidad/);
+      expect(await huella()).toEqual(antes);
+      expect((await e.filas('SELECT count(*) AS n FROM devolucion WHERE venta_id = ?', [venta]))[0]!.n).toBe(1);
+
+      // Una cancelación que leyó la venta antes de esa devolución tampoco pasa.
+      const otra = await vender([suelto(e.a.costal, 1000)], [transferencia(10000)]);
+      const [o] = await renglones(otra);
+      const tardia: DependenciasVentasDelDia = {
+        ...adelantada,
+        repositorio: {
+          ...adelantada.repositorio,
+          async guardarAnulacion(...args) {
+            await devolver(otra, { renglones: [{ detalleId: o!.id, cantidadMilesimas: 1000 }], forma: 'transferencia' });
+            antes = await huella();
+            return d.repositorio.guardarAnulacion(...args);
+          },
+        },
+      };
+      expect(await resultado(anularVenta({ ...e.como(DUENO), ventaId: otra, motivo: 'Tarde' }, tardia))).toMatch(/CHECK constraint failed: movimiento_inventario_cantidad/);
+      expect(await huella()).toEqual(antes);
+      expect((await e.filas('SELECT anulado_en FROM venta WHERE id = ?', [otra]))[0]!.anulado_en).toBeNull();
+    });
   });
 });
