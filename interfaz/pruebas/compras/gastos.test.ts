@@ -17,6 +17,7 @@ import {
   type DependenciasGastos,
   type EntradaRegistrarGasto,
 } from '../../src/modulos/compras';
+import { armarRastro } from '../../src/nucleo';
 import { abrirEscenarioCaja, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja } from '../caja/escenario';
 
 // 09:00 del 3 de marzo de 2025 en la Ciudad de México.
@@ -195,6 +196,30 @@ describe('gastos', () => {
         [{ operacion: 'crear' }, { operacion: 'actualizar' }, { operacion: 'actualizar' }, { operacion: 'actualizar' }],
       );
     });
+  });
+
+  it('un lote que anula un gasto ya anulado se deshace entero, dinero incluido', async () => {
+    const { sesionId } = await abrir(20000);
+    const { gastoId } = await gasto();
+    const anulacion = (motivo: string) => ({ negocioId: NEGOCIO, gastoId, anuladoEn: e.relojCaja(), anuladoPor: DUENO, motivo });
+    const regreso = () => ({
+      id: d.generarId(),
+      negocioId: NEGOCIO,
+      sesionCajaId: sesionId,
+      usuarioId: DUENO,
+      gastoId,
+      montoCentavos: 10000,
+      tipo: 'entrada' as const,
+      motivo: 'Anulación del gasto: Recibo de luz',
+      creadoEn: e.relojCaja(),
+    });
+    const rastro = () => armarRastro(e.como(DUENO), d, { accion: 'anular_gasto', entidad: 'gasto', entidadId: gastoId, operacion: 'actualizar' });
+    // Dos pantallas que leyeron el gasto vivo y anulan a la vez.
+    await d.repositorio.guardarAnulacionGasto(anulacion('Primera'), regreso(), rastro());
+    const antes = await huellaGastos();
+    await expect(d.repositorio.guardarAnulacionGasto(anulacion('Segunda'), regreso(), rastro())).rejects.toBeTruthy();
+    expect(await huellaGastos()).toEqual(antes);
+    expect(await leerEfectivoEsperado(e.adaptador, NEGOCIO, sesionId)).toBe(20000);
   });
 
   it('una transferencia o un pago de la bolsa nunca tocan el cajón', async () => {
