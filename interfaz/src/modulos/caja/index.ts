@@ -8,3 +8,5 @@ export * from './operaciones';
 export * from './guardado';
 export * from './corte';
 export * from './AvisoCorteRequerido';
+export * from './impresionCorte';
+export * from './pantallas';

@@ -1,0 +1,36 @@
+// Lo que las pantallas de la caja leen del contexto de la aplicación.
+import { armarContextoAccion, type ContextoAccion, type Permisos } from '../../../nucleo';
+import { dependenciasCaja, type DependenciasCaja } from '../dependencias';
+import type { AdaptadorCaja } from '../repositorio';
+
+export interface ContextoPantallasCaja {
+  adaptador: AdaptadorCaja;
+  negocio: { id: string; nombre: string };
+  usuario: { id: string; nombre?: string };
+  permisos: Permisos;
+  /** El id de esta computadora; sin él se lee el guardado al arrancar. */
+  obtenerIdDispositivo?: () => Promise<string>;
+  /** Servicios de las operaciones; por omisión los de la base del contexto. */
+  dependencias?: DependenciasCaja;
+  /** El instante de ahora; por omisión el reloj de la computadora. */
+  ahora?: () => Date;
+}
+
+async function idDispositivoGuardado(adaptador: AdaptadorCaja): Promise<string> {
+  const [fila] = await adaptador.consultar("SELECT valor FROM ajuste_dispositivo WHERE clave = 'dispositivo_id'", []);
+  const valor = fila?.valor;
+  if (typeof valor !== 'string' || valor === '') throw new Error('Esta computadora no tiene id guardado');
+  return valor;
+}
+
+export function contextoAccion(c: ContextoPantallasCaja): Promise<ContextoAccion> {
+  return armarContextoAccion(c, c.obtenerIdDispositivo ?? (() => idDispositivoGuardado(c.adaptador)));
+}
+
+export function dependenciasDe(c: ContextoPantallasCaja): DependenciasCaja {
+  return c.dependencias ?? dependenciasCaja(c.adaptador);
+}
+
+export function ahoraDe(c: ContextoPantallasCaja): Date {
+  return c.ahora ? c.ahora() : new Date();
+}

@@ -1,0 +1,3 @@
+// Pantallas de la caja.
+export * from './contexto';
+export * from './PantallaDineroGuardado';
