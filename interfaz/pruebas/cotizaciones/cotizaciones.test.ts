@@ -170,6 +170,32 @@ describe('cotizaciones', () => {
   });
 
   describe('editar, renovar y anular', () => {
+    it('si otra pantalla la anula entre la lectura y el guardado, la edición falla y no cambia nada', async () => {
+      const { id } = await crear({ renglones: [pieza(e.a.refresco, 5000), pieza(e.a.galleta, 1000)] });
+      const pedidos = await pedidosDe(id);
+      const repositorio = e.cot.repositorio;
+      const cot = {
+        ...e.cot,
+        repositorio: {
+          ...repositorio,
+          async guardarCotizacion(g: Parameters<typeof repositorio.guardarCotizacion>[0]) {
+            await e.adaptador.ejecutarLote([
+              {
+                sql: "UPDATE cotizacion SET anulado_en = ?, anulado_por = ?, motivo_anulacion = 'Otra pantalla' WHERE id = ?",
+                parametros: [INICIO, DUENO, id],
+              },
+            ]);
+            return repositorio.guardarCotizacion(g);
+          },
+        },
+      };
+      const renglonesAntes = await renglones(id);
+      await expect(
+        editarCotizacion({ ...e.como(DUENO), ...datos({ renglones: [{ ...pedidos[0]!, cantidad: 9000 }] }), cotizacionId: id, preciosDeHoy: false }, cot),
+      ).rejects.toBeDefined();
+      expect(await renglones(id)).toEqual(renglonesAntes);
+    });
+
     it('cambiar solo la nota respeta los precios guardados; cambiar de cliente pone los de hoy con su lista', async () => {
       const { id } = await crear({ renglones: [pieza(e.a.refresco, 5000), pieza(e.a.galleta, 1000)] });
       await ponerPrecio(e.a.refresco, 2000);

@@ -200,6 +200,13 @@ const SQL_ACTUALIZAR =
   'UPDATE cotizacion SET cliente_id = ?, nombre_cliente = ?, vigente_hasta = ?, nota = ?, total_centavos = ?, ' +
   'anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL';
 
+// Otra pantalla pudo anular o vender la cotización entre la lectura y este lote: si la
+// actualización no tocó nada o ya hay una venta viva con ella, se inserta una fila imposible
+// (sin negocio ni folio) y el lote entero se cae, así nunca queda a medias ni se informa un éxito falso.
+const SQL_GUARDA_VIGENTE =
+  'INSERT INTO cotizacion (id) SELECT NULL WHERE changes() = 0 OR EXISTS ' +
+  '(SELECT 1 FROM venta WHERE negocio_id = ? AND cotizacion_id = ? AND anulado_en IS NULL)';
+
 const SQL_ANULAR_RENGLON =
   'UPDATE renglon_cotizacion SET anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 ' +
   'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL';
@@ -258,6 +265,7 @@ export function loteCotizacion(g: GuardadoCotizacion): Sentencia[] {
         c.id,
       ],
     });
+    lote.push({ sql: SQL_GUARDA_VIGENTE, parametros: [c.negocioId, c.id] });
   }
   for (const r of g.renglonesAnulados) {
     lote.push({ sql: SQL_ANULAR_RENGLON, parametros: [r.anuladoEn, r.anuladoPor, r.motivoAnulacion, r.negocioId, r.id] });
