@@ -1,0 +1,7 @@
+// Reportes: lectores de un periodo y agregaciones puras de sus filas.
+export * from './tipos';
+export * from './periodo';
+export * from './lecturas';
+export * from './agregaciones';
+export * from './mes';
+export * from './inventario';
