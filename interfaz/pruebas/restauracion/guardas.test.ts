@@ -3,7 +3,15 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
 import type { DocumentoSync } from '../../src/modulos/nube';
-import { almacenRestauracion, sentenciasDocumento, type AdaptadorRestauracion } from '../../src/modulos/restauracion';
+import {
+  almacenRestauracion,
+  borrarPonerseAlDia,
+  leerNecesidadRestauracion,
+  leerPonerseAlDia,
+  sentenciaPonerseAlDia,
+  sentenciasDocumento,
+  type AdaptadorRestauracion,
+} from '../../src/modulos/restauracion';
 import { abrirHost, type HostPrueba } from '../ayudantes/host';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000000a';
@@ -113,5 +121,28 @@ describe('las guardas al acomodar lo restaurado', () => {
     expect(claves).not.toContain('roles_base_creados');
     expect(claves).not.toContain('unidades_base_creadas');
     expect((await nombreDe('categoria', c.id))?.nombre).toBe('Limpieza');
+  });
+
+  it('decide cuándo restaurar: sin negocio local, o con la marca de ponerse al día del negocio de la sesión', async () => {
+    const ajuste = (clave: string, valor: string) => ({
+      sql: 'INSERT OR REPLACE INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?)',
+      parametros: [clave, valor, CREADO],
+    });
+    await base.ejecutarLote([{ sql: 'DELETE FROM ajuste_dispositivo', parametros: [] }]);
+    // La fila del negocio sola no basta: falta la clave que lo une al equipo.
+    expect(await leerNecesidadRestauracion(base, NEGOCIO)).toBe('primera');
+    await base.ejecutarLote([ajuste('negocio_id', 'otro-negocio')]);
+    expect(await leerNecesidadRestauracion(base, NEGOCIO)).toBe('primera');
+    await base.ejecutarLote([ajuste('negocio_id', NEGOCIO)]);
+    expect(await leerNecesidadRestauracion(base, NEGOCIO)).toBeNull();
+
+    await base.ejecutarLote([sentenciaPonerseAlDia('otro-negocio', CREADO)]);
+    expect(await leerNecesidadRestauracion(base, NEGOCIO)).toBeNull();
+    await base.ejecutarLote([sentenciaPonerseAlDia(NEGOCIO, CREADO)]);
+    expect(await leerPonerseAlDia(base)).toBe(NEGOCIO);
+    expect(await leerNecesidadRestauracion(base, NEGOCIO)).toBe('ponerse_al_dia');
+    await borrarPonerseAlDia(base);
+    expect(await leerPonerseAlDia(base)).toBeNull();
+    await base.ejecutarLote([{ sql: 'DELETE FROM ajuste_dispositivo', parametros: [] }]);
   });
 });

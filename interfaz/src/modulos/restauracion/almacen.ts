@@ -187,3 +187,23 @@ export async function borrarPonerseAlDia(adaptador: Pick<AdaptadorBase, 'ejecuta
 export function sentenciaPonerseAlDia(negocioId: string, ahora: string): Sentencia {
   return sentenciaAjuste('ponerse_al_dia', negocioId, ahora);
 }
+
+export type NecesidadRestauracion = 'primera' | 'ponerse_al_dia' | null;
+
+/**
+ * Si el equipo debe bajar el negocio de la sesión: por primera vez cuando no hay
+ * negocio local (la clave `negocio_id` unida a su fila), o para ponerse al día
+ * cuando la marca `ponerse_al_dia` nombra al negocio de la sesión.
+ */
+export async function leerNecesidadRestauracion(
+  adaptador: Pick<AdaptadorBase, 'consultar'>,
+  negocioSesionId: string,
+): Promise<NecesidadRestauracion> {
+  const [fila] = await adaptador.consultar(
+    "SELECT EXISTS (SELECT 1 FROM ajuste_dispositivo a JOIN negocio n ON n.id = a.valor WHERE a.clave = 'negocio_id') AS hay_negocio, " +
+      "(SELECT valor FROM ajuste_dispositivo WHERE clave = 'ponerse_al_dia') AS ponerse_al_dia",
+  );
+  const f = z.object({ hay_negocio: z.number(), ponerse_al_dia: z.string().nullable() }).parse(fila);
+  if (!f.hay_negocio) return 'primera';
+  return f.ponerse_al_dia === negocioSesionId ? 'ponerse_al_dia' : null;
+}
