@@ -9,3 +9,4 @@ export * from './productoEditado';
 export * from './PantallaCategorias';
 export * from './catalogo';
 export * from './formularioProducto';
+export * from './pantallas/FormularioProducto';
