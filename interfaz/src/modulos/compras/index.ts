@@ -4,3 +4,5 @@ export * from './reglas';
 export * from './repositorioGastos';
 export * from './dependencias';
 export * from './operacionesGastos';
+export * from './pantallas/contexto';
+export * from './pantallas/PantallaGastos';

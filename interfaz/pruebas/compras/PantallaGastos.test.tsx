@@ -1,0 +1,138 @@
+// @vitest-environment jsdom
+// La pantalla de gastos contra el host real: la primera visita siembra las
+// categorías, se anota un gasto de la bolsa y otro del cajón, se anula, y quien
+// solo lee no ve los botones de escritura.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { abrirCaja, leerEfectivoEsperado } from '../../src/modulos/caja';
+import { dependenciasGastos, PantallaGastos, type ContextoPantallasCompras, type DependenciasGastos } from '../../src/modulos/compras';
+import { permisosDueno, type Permisos } from '../../src/nucleo';
+import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from '../caja/escenario';
+
+describe('PantallaGastos', () => {
+  let e: EscenarioCaja;
+  let d: DependenciasGastos;
+  let abrirCajon: ReturnType<typeof vi.fn>;
+
+  const contexto = (permisos: Permisos = permisosDueno, extra: Partial<ContextoPantallasCompras> = {}): ContextoPantallasCompras => ({
+    adaptador: e.adaptador,
+    negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
+    usuario: { id: DUENO, nombre: 'Rosa' },
+    permisos,
+    obtenerIdDispositivo: async () => DISPOSITIVO,
+    dependencias: d,
+    abrirCajon,
+    ...extra,
+  });
+
+  beforeAll(async () => {
+    e = await abrirEscenarioCaja();
+    d = { ...dependenciasGastos(e.adaptador), reloj: e.relojCaja, generarId: e.caja.generarId };
+  });
+  afterAll(async () => {
+    await e?.cerrar();
+  });
+  beforeEach(async () => {
+    e.activar();
+    e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
+    abrirCajon = vi.fn();
+    await e.host.invocar('ejecutar_lote', {
+      sentencias: [
+        { sql: 'DELETE FROM movimiento_efectivo', parametros: [] },
+        { sql: 'DELETE FROM gasto', parametros: [] },
+        { sql: 'DELETE FROM categoria_gasto', parametros: [] },
+      ],
+    });
+    await e.vaciarCaja();
+  });
+  afterEach(cleanup);
+
+  async function llenar(usuario: ReturnType<typeof userEvent.setup>, concepto: string, monto: string) {
+    const ventana = await screen.findByRole('dialog', { name: 'Nuevo gasto' });
+    await usuario.type(within(ventana).getByLabelText('Concepto'), concepto);
+    await usuario.selectOptions(within(ventana).getByLabelText('Categoría'), 'Luz');
+    await usuario.type(within(ventana).getByLabelText('Monto'), monto);
+    return ventana;
+  }
+
+  it('la primera visita siembra las categorías y anota un gasto pagado de la bolsa', async () => {
+    const usuario = userEvent.setup();
+    render(<PantallaGastos contexto={contexto()} />);
+    expect(await screen.findByText('No hay gastos en este mes')).toBeTruthy();
+    expect(screen.getByText('Marzo de 2025')).toBeTruthy();
+    expect((screen.getByRole('button', { name: /Siguiente/ }) as HTMLButtonElement).disabled).toBe(true);
+    expect(await e.filas('SELECT count(*) AS n FROM categoria_gasto')).toEqual([{ n: 8 }]);
+
+    await usuario.click(screen.getByRole('button', { name: 'Anotar un gasto' }));
+    const ventana = await llenar(usuario, 'Recibo de luz', '150.50');
+    const guardar = within(ventana).getByRole('button', { name: 'Guardar gasto' }) as HTMLButtonElement;
+    // Falta decir si sale de la caja.
+    expect(guardar.disabled).toBe(true);
+    expect(within(ventana).getByText('La caja está cerrada. Ábrela primero en Caja → Corte de caja.')).toBeTruthy();
+    await usuario.click(within(ventana).getByLabelText(/No, lo pagué de mi bolsa/));
+    await usuario.click(guardar);
+
+    expect(await screen.findByText('Se guardó el gasto.')).toBeTruthy();
+    expect(await screen.findByText('Efectivo, fuera de caja')).toBeTruthy();
+    expect(screen.getAllByText('$150.50').length).toBeGreaterThan(0);
+    expect(screen.getByText('1 gasto')).toBeTruthy();
+    expect(abrirCajon).not.toHaveBeenCalled();
+    expect(await e.filas('SELECT concepto, monto_centavos, sale_de_caja, fecha FROM gasto')).toEqual([
+      { concepto: 'Recibo de luz', monto_centavos: 15050, sale_de_caja: 0, fecha: '2025-03-03' },
+    ]);
+  });
+
+  it('un gasto del cajón abre el cajón y al anularlo el dinero regresa', async () => {
+    const { sesionId } = await abrirCaja({ ...e.como(e.cajera), fondoInicialCentavos: 10000 }, e.caja);
+    const usuario = userEvent.setup();
+    render(<PantallaGastos contexto={contexto(permisosDueno, { intencion: { tipo: 'nuevo' } })} />);
+    const ventana = await llenar(usuario, 'Garrafón', 'doce');
+    await usuario.click(within(ventana).getByLabelText(/Sí, sale de la caja/));
+    expect(within(ventana).getByText('Se resta del efectivo de la caja y aparece en el corte.')).toBeTruthy();
+    await usuario.click(within(ventana).getByRole('button', { name: 'Guardar gasto' }));
+    expect(await within(ventana).findByText('Escribe el monto con números, como 250.50.')).toBeTruthy();
+
+    await usuario.clear(within(ventana).getByLabelText('Monto'));
+    await usuario.type(within(ventana).getByLabelText('Monto'), '150');
+    await usuario.click(within(ventana).getByRole('button', { name: 'Guardar gasto' }));
+    expect(await within(ventana).findByText('No hay tanto efectivo en la caja.')).toBeTruthy();
+
+    await usuario.clear(within(ventana).getByLabelText('Monto'));
+    await usuario.type(within(ventana).getByLabelText('Monto'), '30');
+    await usuario.click(within(ventana).getByRole('button', { name: 'Guardar gasto' }));
+    expect(await screen.findByText('Se guardó el gasto. Salieron $30.00 de la caja.')).toBeTruthy();
+    expect(abrirCajon).toHaveBeenCalledTimes(1);
+    expect(await leerEfectivoEsperado(e.adaptador, NEGOCIO, sesionId)).toBe(7000);
+
+    await usuario.click(await screen.findByRole('button', { name: 'Opciones de Garrafón' }));
+    await usuario.click(screen.getByRole('menuitem', { name: 'Anular' }));
+    const anular = await screen.findByRole('dialog', { name: '¿Anular el gasto?' });
+    expect(within(anular).getByText(/El dinero regresa a la caja abierta/)).toBeTruthy();
+    await usuario.type(within(anular).getByLabelText('Motivo'), 'Se devolvió');
+    await usuario.click(within(anular).getByRole('button', { name: 'Anular el gasto' }));
+    expect(await screen.findByText('Se anuló el gasto. Regresaron $30.00 a la caja.')).toBeTruthy();
+    expect(await screen.findByText('Anulado')).toBeTruthy();
+    expect(screen.getByText('Los gastos de este mes están anulados.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Opciones de Garrafón' })).toBeNull();
+    await waitFor(async () => expect(await leerEfectivoEsperado(e.adaptador, NEGOCIO, sesionId)).toBe(10000));
+  });
+
+  it('quien solo consulta no ve cómo escribir', async () => {
+    const usuario = userEvent.setup();
+    render(<PantallaGastos contexto={contexto()} />);
+    await screen.findByText('No hay gastos en este mes');
+    await usuario.click(screen.getByRole('button', { name: 'Anotar un gasto' }));
+    await llenar(usuario, 'Renta de marzo', '2000');
+    await usuario.click(screen.getByLabelText(/No, lo pagué de mi bolsa/));
+    await usuario.click(screen.getByRole('button', { name: 'Guardar gasto' }));
+    await screen.findByText('Se guardó el gasto.');
+    cleanup();
+
+    render(<PantallaGastos contexto={contexto({ esDueno: false, niveles: { 'contabilidad.gastos': 'lectura' } })} />);
+    expect(await screen.findByText('Renta de marzo')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /Nuevo gasto/ })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Categorías' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Opciones de Renta de marzo' })).toBeNull();
+  });
+});
