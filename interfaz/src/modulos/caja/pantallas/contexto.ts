@@ -1,4 +1,5 @@
 // Lo que las pantallas de la caja leen del contexto de la aplicación.
+import { abrirCajonSinEsperar } from '../../impresion/acciones';
 import { armarContextoAccion, type ContextoAccion, type Permisos } from '../../../nucleo';
 import { dependenciasCaja, type DependenciasCaja } from '../dependencias';
 import type { AdaptadorCaja } from '../repositorio';
@@ -14,6 +15,11 @@ export interface ContextoPantallasCaja {
   dependencias?: DependenciasCaja;
   /** El instante de ahora; por omisión el reloj de la computadora. */
   ahora?: () => Date;
+  /** Abre otra opción del menú, si el usuario puede. */
+  abrirOpcion?: (modulo: string, opcion: string) => void;
+  puedeAbrir?: (modulo: string, opcion: string) => boolean;
+  /** Manda el pulso del cajón sin esperar; por omisión el de la impresora de este equipo. */
+  abrirCajon?: () => void;
 }
 
 async function idDispositivoGuardado(adaptador: AdaptadorCaja): Promise<string> {
@@ -33,4 +39,12 @@ export function dependenciasDe(c: ContextoPantallasCaja): DependenciasCaja {
 
 export function ahoraDe(c: ContextoPantallasCaja): Date {
   return c.ahora ? c.ahora() : new Date();
+}
+
+export function puedeAbrirDe(c: ContextoPantallasCaja, modulo: string, opcion: string): boolean {
+  return c.abrirOpcion !== undefined && (c.puedeAbrir?.(modulo, opcion) ?? true);
+}
+
+export function pulsoCajon(c: ContextoPantallasCaja): void {
+  (c.abrirCajon ?? (() => abrirCajonSinEsperar(c.adaptador)))();
 }

@@ -1,3 +1,5 @@
 // Pantallas de la caja.
 export * from './contexto';
 export * from './PantallaDineroGuardado';
+export * from './PantallaCajaCerrada';
+export * from './PantallaEntradasSalidas';
