@@ -10,3 +10,5 @@ export * from './PantallaCategorias';
 export * from './catalogo';
 export * from './formularioProducto';
 export * from './pantallas/FormularioProducto';
+export * from './pantallas/existencia';
+export * from './pantallas/PantallaExistencias';
