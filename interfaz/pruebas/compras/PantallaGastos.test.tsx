@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { abrirCaja, leerEfectivoEsperado } from '../../src/modulos/caja';
-import { dependenciasGastos, PantallaGastos, type ContextoPantallasCompras, type DependenciasGastos } from '../../src/modulos/compras';
+import { dependenciasGastos, leerCategoriasGasto, PantallaGastos, registrarGasto, sembrarCategoriasGasto, type ContextoPantallasCompras, type DependenciasGastos } from '../../src/modulos/compras';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from '../caja/escenario';
 
@@ -116,6 +116,77 @@ describe('PantallaGastos', () => {
     expect(screen.getByText('Los gastos de este mes están anulados.')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Opciones de Garrafón' })).toBeNull();
     await waitFor(async () => expect(await leerEfectivoEsperado(e.adaptador, NEGOCIO, sesionId)).toBe(10000));
+  });
+
+  it('al editar un gasto del cajón la diferencia sale o regresa', async () => {
+    const { sesionId } = await abrirCaja({ ...e.como(e.cajera), fondoInicialCentavos: 20000 }, e.caja);
+    await sembrarCategoriasGasto(e.adaptador, { negocioId: NEGOCIO, generarId: d.generarId, ahora: e.relojCaja() });
+    const luz = (await leerCategoriasGasto(e.adaptador, NEGOCIO)).find((c) => c.nombre === 'Luz')!.id;
+    await registrarGasto(
+      { ...e.como(DUENO), fecha: '2025-03-03', concepto: 'Luz', categoriaId: luz, formaPago: 'efectivo', montoCentavos: 10000, saleDeCaja: true },
+      d,
+    );
+    const usuario = userEvent.setup();
+    render(<PantallaGastos contexto={contexto()} />);
+    const editar = async (monto: string) => {
+      await usuario.click(await screen.findByRole('button', { name: 'Opciones de Luz' }));
+      await usuario.click(screen.getByRole('menuitem', { name: 'Editar' }));
+      const ventana = await screen.findByRole('dialog', { name: 'Editar gasto' });
+      expect(within(ventana).getByText('Forma de pago: Efectivo de la caja')).toBeTruthy();
+      expect(within(ventana).getByText(/^Si cambias el monto, la diferencia sale o entra en la caja abierta\. La forma de pago no se cambia/)).toBeTruthy();
+      await usuario.clear(within(ventana).getByLabelText('Monto'));
+      await usuario.type(within(ventana).getByLabelText('Monto'), monto);
+      await usuario.click(within(ventana).getByRole('button', { name: 'Guardar cambios' }));
+    };
+    await editar('150');
+    expect(await screen.findByText('Se guardaron los cambios. Salieron $50.00 más de la caja.')).toBeTruthy();
+    await editar('80');
+    expect(await screen.findByText('Se guardaron los cambios. Regresaron $70.00 a la caja.')).toBeTruthy();
+    await editar('80.00');
+    expect(await screen.findByText('Se guardaron los cambios del gasto.')).toBeTruthy();
+    expect(await leerEfectivoEsperado(e.adaptador, NEGOCIO, sesionId)).toBe(12000);
+  });
+
+  it('las categorías se agregan, se renombran y se dan de baja', async () => {
+    const usuario = userEvent.setup();
+    render(<PantallaGastos contexto={contexto()} />);
+    await usuario.click(await screen.findByRole('button', { name: 'Categorías' }));
+    const ventana = await screen.findByRole('dialog', { name: 'Categorías de gasto' });
+    const nueva = within(ventana).getByLabelText('Nueva categoría');
+    await usuario.type(nueva, 'luz');
+    await usuario.click(within(ventana).getByRole('button', { name: 'Agregar' }));
+    expect(await within(ventana).findByText('Ya existe una categoría con ese nombre.')).toBeTruthy();
+    await usuario.clear(nueva);
+    await usuario.type(nueva, 'Gas');
+    await usuario.click(within(ventana).getByRole('button', { name: 'Agregar' }));
+    expect(await screen.findByText('Se agregó la categoría Gas.')).toBeTruthy();
+    expect(await within(ventana).findByRole('button', { name: 'Opciones de Gas' })).toBeTruthy();
+
+    await usuario.click(within(ventana).getByRole('button', { name: 'Opciones de Luz' }));
+    await usuario.click(screen.getByRole('menuitem', { name: 'Cambiar nombre' }));
+    const campo = within(ventana).getByLabelText('Nuevo nombre de Luz');
+    await usuario.clear(campo);
+    await usuario.type(campo, 'Electricidad');
+    await usuario.click(within(ventana).getByRole('button', { name: 'Guardar nombre' }));
+    expect(await screen.findByText('La categoría Luz ahora se llama Electricidad.')).toBeTruthy();
+
+    await usuario.click(await within(ventana).findByRole('button', { name: 'Opciones de Agua' }));
+    await usuario.click(screen.getByRole('menuitem', { name: 'Dar de baja' }));
+    expect(within(ventana).getByText('¿Dar de baja Agua?')).toBeTruthy();
+    await usuario.type(within(ventana).getByLabelText('Motivo'), 'Viene incluida en la renta');
+    await usuario.click(within(ventana).getByRole('button', { name: 'Dar de baja' }));
+    expect(await screen.findByText('Se dio de baja la categoría Agua.')).toBeTruthy();
+    await waitFor(() => expect(within(ventana).queryByRole('button', { name: 'Opciones de Agua' })).toBeNull());
+    expect((await leerCategoriasGasto(e.adaptador, NEGOCIO)).map((c) => c.nombre)).toEqual([
+      'Electricidad',
+      'Gas',
+      'Mantenimiento',
+      'Otros',
+      'Renta',
+      'Sueldos',
+      'Teléfono e internet',
+      'Transporte',
+    ]);
   });
 
   it('quien solo consulta no ve cómo escribir', async () => {
