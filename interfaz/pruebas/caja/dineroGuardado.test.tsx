@@ -51,7 +51,7 @@ describe('pantalla de dinero guardado', () => {
     render(<PantallaDineroGuardado contexto={contexto()} />);
     await screen.findByText('Se guardó en el corte');
     expect(saldoEnPantalla()).toBe('$300.00');
-    const efectivo = screen.getByText('Todo el efectivo de la tienda').closest('section')!;
+    const efectivo = screen.getByText('Todo el efectivo de la tienda').closest<HTMLElement>('section')!;
     expect(within(efectivo).getByText('En la caja (cerrada)').nextSibling?.textContent).toBe('$200.00');
     expect(within(efectivo).getByText('Total').nextSibling?.textContent).toBe('$500.00');
 
@@ -78,7 +78,7 @@ describe('pantalla de dinero guardado', () => {
     await waitFor(() => expect(saldoEnPantalla()).toBe('$0.00'));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(screen.queryByRole('button', { name: 'Sacar dinero' })).toBeNull();
-    const fila = screen.getByText('Lo deposité en el banco').closest('tr')!;
+    const fila = screen.getByText('Lo deposité en el banco').closest<HTMLElement>('tr')!;
     expect(within(fila).getByText('−$300.00')).toBeTruthy();
     expect(await leerSaldoGuardado(e.adaptador, NEGOCIO)).toBe(0);
   });

@@ -39,7 +39,7 @@ beforeEach(async () => {
 });
 afterEach(cleanup);
 
-const indicador = (titulo: string) => screen.getByText(titulo).closest('.indicador')!;
+const indicador = (titulo: string) => screen.getByText(titulo).closest<HTMLElement>('.indicador')!;
 
 describe('caja cerrada', () => {
   it('quien puede abrir la caja ve el botón que lleva al corte; los demás, que lo pidan', async () => {
@@ -87,8 +87,8 @@ describe('entradas y salidas', () => {
     expect(within(indicador('Salió')).getByText('$550.00')).toBeTruthy();
     // Más salidas que entradas: negativo y sin "+".
     expect(within(indicador('Efecto en la caja')).getByText('-$50.00')).toBeTruthy();
-    expect(within(screen.getByText('Agua').closest('tr')!).getByText('−$200.00')).toBeTruthy();
-    expect(within(screen.getByText('Cambio').closest('tr')!).getByText('+$500.00')).toBeTruthy();
+    expect(within(screen.getByText('Agua').closest<HTMLElement>('tr')!).getByText('−$200.00')).toBeTruthy();
+    expect(within(screen.getByText('Cambio').closest<HTMLElement>('tr')!).getByText('+$500.00')).toBeTruthy();
 
     await u.click(screen.getByRole('button', { name: 'Entradas' }));
     expect(screen.queryByText('Agua')).toBeNull();
