@@ -13,7 +13,7 @@ import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } f
 describe('PantallaGastos', () => {
   let e: EscenarioCaja;
   let d: DependenciasGastos;
-  let abrirCajon: ReturnType<typeof vi.fn>;
+  let abrirCajon: ReturnType<typeof vi.fn<() => void>>;
 
   const contexto = (permisos: Permisos = permisosDueno, extra: Partial<ContextoPantallasCompras> = {}): ContextoPantallasCompras => ({
     adaptador: e.adaptador,
@@ -36,7 +36,7 @@ describe('PantallaGastos', () => {
   beforeEach(async () => {
     e.activar();
     e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-    abrirCajon = vi.fn();
+    abrirCajon = vi.fn<() => void>();
     await e.host.invocar('ejecutar_lote', {
       sentencias: [
         { sql: 'DELETE FROM movimiento_efectivo', parametros: [] },
