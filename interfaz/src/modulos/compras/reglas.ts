@@ -62,3 +62,5 @@ export function gastosPorCategoria(
     .map(([nombre, valor]) => ({ clave: nombre, nombre, valor }))
     .sort((a, b) => b.valor - a.valor || a.nombre.localeCompare(b.nombre, 'es-MX'));
 }
+
+export const limitesCompras = Object.freeze({ nombreProveedor: 80, telefono: 30, notas: 500, notaCompra: 200 });

@@ -68,3 +68,27 @@ export interface GastosDelMes {
   gastos: GastoDelMes[];
   totalCentavos: number;
 }
+
+export interface Proveedor {
+  id: string;
+  negocioId: string;
+  nombre: string;
+  telefono: string | null;
+  notas: string | null;
+  anuladoEn: string | null;
+  anuladoPor: string | null;
+  motivoAnulacion: string | null;
+  creadoEn: string;
+  version: number;
+}
+
+export interface ProveedorConSaldo {
+  id: string;
+  nombre: string;
+  telefono: string | null;
+  notas: string | null;
+  /** Lo que se le debe: la suma de sus movimientos. */
+  saldoCentavos: number;
+  /** El día de su compra vigente más reciente. */
+  ultimaCompra: string | null;
+}
