@@ -12,3 +12,4 @@ export * from './formularioProducto';
 export * from './pantallas/FormularioProducto';
 export * from './pantallas/existencia';
 export * from './pantallas/PantallaExistencias';
+export * from './pantallas/PantallaProductos';

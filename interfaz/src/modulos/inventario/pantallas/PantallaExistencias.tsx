@@ -6,6 +6,7 @@ import { formatearCantidad, formatearPesos, puedeVer } from '../../../nucleo';
 import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
 import type { ContextoCatalogo } from '../PantallaCategorias';
 import { InsigniaExistencia, valorExistencia } from './existencia';
+import './productos.css';
 
 type Filtro = 'todos' | 'agotados' | 'por-acabarse';
 

@@ -1,0 +1,292 @@
+// "Productos": la lista del catálogo, la entrada al editor y la baja.
+import { useCallback, useMemo, useState } from 'react';
+import type { FormEvent } from 'react';
+import { Package } from 'lucide-react';
+import {
+  AccionesPantalla,
+  AlertaError,
+  AvisoRapido,
+  BotonChico,
+  BotonesFormulario,
+  BotonNuevo,
+  CajaBusqueda,
+  Campo,
+  CampoSelector,
+  EstadoCarga,
+  FilaIndicadores,
+  Indicador,
+  MenuOpciones,
+  Segmentos,
+  Tabla,
+  Tarjeta,
+  Vacio,
+  VentanaConfirmar,
+  cargarDatos,
+  envioFormulario,
+  type ColumnaTabla,
+} from '../../../kit';
+import { armarContextoAccion, formatearPesos, puedeEscribir, puedeVer, textoPorcentaje } from '../../../nucleo';
+import { leerListasPrecios } from '../../precios/repositorioListas';
+import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
+import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
+import { dependenciasCatalogo } from '../dependencias';
+import { listarCategorias, listarUnidades } from '../repositorio';
+import { z } from 'zod';
+import { entero, leerFilas } from '../../../plataforma/filas';
+import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
+import { FormularioProducto, type ContextoEditorProducto } from './FormularioProducto';
+import './productos.css';
+
+export type IntencionProductos = { tipo: 'nuevo' } | { tipo: 'ver'; id: string };
+
+export interface ContextoProductos extends ContextoEditorProducto {
+  intencion?: IntencionProductos | null;
+  abrirOpcion?: (modulo: string, opcion: string) => void;
+  puedeAbrir?: (modulo: string, opcion: string) => boolean;
+}
+
+type Filtro = 'todos' | 'agotados' | 'por-acabarse' | 'caducidad';
+type Modo = { tipo: 'lista' } | { tipo: 'editor'; id: string | null } | { tipo: 'baja'; producto: ArticuloCatalogo };
+
+// La tasa del negocio, la misma que se cobra en la venta.
+async function leerTasaIva(adaptador: ContextoProductos['adaptador'], negocioId: string): Promise<number> {
+  const [f] = await leerFilas(adaptador, z.object({ iva_puntos_base: entero }), 'SELECT iva_puntos_base FROM negocio WHERE id = ?', [negocioId]);
+  if (!f) throw new Error('No se encontró el negocio');
+  return f.iva_puntos_base;
+}
+
+function DialogoBaja({
+  contexto,
+  producto,
+  alCerrar,
+  alTerminar,
+}: {
+  contexto: ContextoProductos;
+  producto: ArticuloCatalogo;
+  alCerrar: () => void;
+  alTerminar: (aviso: string) => void;
+}) {
+  const [motivo, setMotivo] = useState('');
+  const { error, ocupado, enviar } = envioFormulario(async () => {
+    const leerId = async () => {
+      const [fila] = await contexto.adaptador.consultar("SELECT valor FROM ajuste_dispositivo WHERE clave = 'dispositivo_id'");
+      if (typeof fila?.valor !== 'string' || fila.valor === '') throw new Error('Esta computadora no tiene id guardado');
+      return fila.valor;
+    };
+    const accion = await armarContextoAccion(contexto, contexto.obtenerIdDispositivo ?? leerId);
+    await darDeBajaArticulo(
+      { ...accion, articuloId: producto.id, motivo },
+      contexto.dependencias ?? dependenciasCatalogo(contexto.adaptador),
+    );
+    alTerminar(`Listo. ${producto.nombre} ya no aparece en la lista.`);
+  });
+  return (
+    <VentanaConfirmar titulo={`¿Dar de baja ${producto.nombre}?`} alCerrar={alCerrar}>
+      <form className="inventario-formulario" onSubmit={(e: FormEvent) => void enviar(e)}>
+        <p>Ya no se podrá vender. Sus ventas y movimientos se conservan.</p>
+        <Campo etiqueta="Motivo" value={motivo} onChange={(e) => setMotivo(e.target.value)} />
+        {error && <AlertaError>{error}</AlertaError>}
+        <BotonesFormulario texto="Dar de baja" peligro ocupado={ocupado} deshabilitado={motivo.trim() === ''} alCancelar={alCerrar} />
+      </form>
+    </VentanaConfirmar>
+  );
+}
+
+const textoCuenta = (n: number) => (n === 1 ? '1 producto' : `${n} productos`);
+
+export function PantallaProductos({ contexto }: { contexto: ContextoProductos }) {
+  const { adaptador } = contexto;
+  const negocioId = contexto.negocio.id;
+  const escribe = puedeEscribir(contexto.permisos, CLAVE_PRODUCTOS);
+  const verCostos = puedeVer(contexto.permisos, 'inventario.reportes');
+  const intencion = contexto.intencion ?? null;
+
+  const cargador = useCallback(async () => {
+    const [productos, categorias, unidades, iva, listas] = await Promise.all([
+      listarCatalogo(adaptador, negocioId),
+      listarCategorias(adaptador, negocioId),
+      listarUnidades(adaptador, negocioId),
+      leerTasaIva(adaptador, negocioId),
+      leerListasPrecios(adaptador, negocioId),
+    ]);
+    return { productos, categorias, unidades, iva, listas };
+  }, [adaptador, negocioId]);
+  const { datos, fallo, recargar } = cargarDatos(cargador);
+
+  const [modo, setModo] = useState<Modo>(() =>
+    escribe && intencion ? { tipo: 'editor', id: intencion.tipo === 'ver' ? intencion.id : null } : { tipo: 'lista' },
+  );
+  const [buscado, setBuscado] = useState<string | null>(null);
+  const [filtro, setFiltro] = useState<Filtro>('todos');
+  const [categoria, setCategoria] = useState('');
+  const [aviso, setAviso] = useState<string | null>(null);
+
+  const productos = useMemo(() => datos?.productos ?? [], [datos]);
+  const tonos = useMemo(() => new Map(productos.map((p) => [p.id, estadoExistencia(p.existenciaMilesimas, p.minimoMilesimas).tono])), [productos]);
+
+  if (!datos) return <EstadoCarga fallo={fallo} />;
+
+  // Sin permiso de escritura, la intención de ver un producto solo lo busca.
+  const textoBuscado =
+    buscado ?? (!escribe && intencion?.tipo === 'ver' ? (productos.find((p) => p.id === intencion.id)?.nombre ?? '') : '');
+
+  const volver = (mensaje?: string) => {
+    setModo({ tipo: 'lista' });
+    if (mensaje) setAviso(mensaje);
+    void recargar();
+  };
+
+  if (modo.tipo === 'editor') {
+    const producto = modo.id === null ? null : (productos.find((p) => p.id === modo.id) ?? undefined);
+    if (producto !== undefined)
+      return (
+        <FormularioProducto
+          contexto={contexto}
+          producto={producto}
+          catalogos={{ unidades: datos.unidades, categorias: datos.categorias, listas: datos.listas, ivaPuntosBase: datos.iva }}
+          alCancelar={() => volver()}
+          alTerminar={(m) => volver(m)}
+        />
+      );
+  }
+
+  const hay = productos.length > 0;
+  const cuenta = (f: Filtro) =>
+    productos.filter((p) =>
+      f === 'todos' ? true : f === 'caducidad' ? p.tieneCaducidad : tonos.get(p.id) === (f === 'agotados' ? 'rojo' : 'ambar'),
+    );
+  const porFiltro = cuenta(filtro).filter((p) => categoria === '' || p.categoriaId === categoria);
+  const filas = filtrarPorNombreOCodigo(porFiltro, textoBuscado);
+  const verdes = productos.filter((p) => tonos.get(p.id) === 'verde').length;
+  const ambar = productos.filter((p) => tonos.get(p.id) === 'ambar').length;
+  const rojos = productos.filter((p) => tonos.get(p.id) === 'rojo').length;
+  const sinCosto = productos.filter((p) => p.existenciaMilesimas > 0 && p.costoCentavos === null).length;
+  const suma = (f: (p: ArticuloCatalogo) => number) => productos.reduce((t, p) => t + f(p), 0);
+  const ivaTexto = `${textoPorcentaje(datos.iva)}%`;
+  const abrir = (p: ArticuloCatalogo) => setModo({ tipo: 'editor', id: p.id });
+
+  const columnas: ColumnaTabla<ArticuloCatalogo>[] = [
+    {
+      titulo: 'Producto',
+      principal: true,
+      celda: (p) => (
+        <div className="celda-producto">
+          <span>{p.nombre}</span>
+          <small>{p.codigo ?? 'Sin código'}</small>
+        </div>
+      ),
+    },
+    { titulo: 'Categoría', celda: (p) => p.categoriaNombre ?? '—' },
+    { titulo: 'Existencia', derecha: true, celda: (p) => <CeldaExistencia producto={p} /> },
+  ];
+  if (verCostos) columnas.push({ titulo: 'Costo', derecha: true, celda: (p) => (p.costoCentavos === null ? '—' : formatearPesos(p.costoCentavos)) });
+  columnas.push(
+    { titulo: 'Precio', derecha: true, celda: (p) => formatearPesos(p.precioCentavos) },
+    { titulo: 'IVA', celda: (p) => (p.llevaIva ? ivaTexto : 'Sin IVA') },
+    { titulo: 'Estado', celda: (p) => <InsigniaExistencia producto={p} /> },
+  );
+  if (escribe)
+    columnas.push({
+      titulo: '',
+      // El menú no debe abrir también el editor de la fila.
+      celda: (p) => (
+        <span onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
+        <MenuOpciones
+          etiqueta={`Opciones de ${p.nombre}`}
+          opciones={[
+            { texto: 'Editar', alPulsar: () => abrir(p) },
+            { texto: 'Dar de baja', peligro: true, alPulsar: () => setModo({ tipo: 'baja', producto: p }) },
+          ]}
+        />
+        </span>
+      ),
+    });
+
+  const puedeConteo = contexto.abrirOpcion !== undefined && (contexto.puedeAbrir?.('inventario', 'Conteo físico') ?? true);
+
+  return (
+    <div className="inventario-pantalla">
+      <AccionesPantalla>
+        {puedeConteo && <BotonChico onClick={() => contexto.abrirOpcion?.('inventario', 'Conteo físico')}>Conteo físico</BotonChico>}
+        {hay && escribe && <BotonNuevo onClick={() => setModo({ tipo: 'editor', id: null })}>Nuevo producto</BotonNuevo>}
+      </AccionesPantalla>
+      {aviso && <AvisoRapido texto={aviso} />}
+      {hay && (
+        <FilaIndicadores>
+          {verCostos && (
+            <Indicador
+              titulo="Valor del inventario a costo"
+              valor={formatearPesos(suma((p) => valorExistencia(p.existenciaMilesimas, p.costoCentavos)))}
+              nota={sinCosto > 0 ? `${sinCosto} sin costo no suman` : 'Lo que te costó'}
+            />
+          )}
+          {verCostos && (
+            <Indicador
+              titulo="Valor a precio de venta"
+              valor={formatearPesos(suma((p) => valorExistencia(p.existenciaMilesimas, p.precioCentavos)))}
+              nota="Si lo vendes todo"
+            />
+          )}
+          <Tarjeta titulo={`Estado de ${textoCuenta(productos.length)}`}>
+            <div className="productos-barra" aria-hidden="true">
+              <span className="tono-verde" style={{ flexGrow: verdes }} />
+              <span className="tono-ambar" style={{ flexGrow: ambar }} />
+              <span className="tono-rojo" style={{ flexGrow: rojos }} />
+            </div>
+            <p>
+              {verdes} bien · {ambar} por acabarse · {rojos} agotados
+            </p>
+          </Tarjeta>
+        </FilaIndicadores>
+      )}
+      <Tabla
+        columnas={columnas}
+        filas={filas}
+        claveFila={(p) => p.id}
+        {...(escribe ? { alElegir: abrir } : {})}
+        barra={
+          <>
+            <Segmentos<Filtro>
+              etiqueta="Qué productos ver"
+              valor={filtro}
+              alCambiar={setFiltro}
+              opciones={[
+                { valor: 'todos', texto: 'Todos', cuenta: productos.length },
+                { valor: 'agotados', texto: 'Agotados', cuenta: rojos },
+                { valor: 'por-acabarse', texto: 'Por acabarse', cuenta: ambar },
+                { valor: 'caducidad', texto: 'Con caducidad', cuenta: cuenta('caducidad').length },
+              ]}
+            />
+            {datos.categorias.length > 0 && (
+              <CampoSelector
+                etiqueta="Categoría"
+                valor={categoria}
+                alCambiar={setCategoria}
+                opciones={[{ valor: '', texto: 'Todas las categorías' }, ...datos.categorias.map((c) => ({ valor: c.id, texto: c.nombre }))]}
+              />
+            )}
+            <CajaBusqueda etiqueta="Nombre o código de barras" value={textoBuscado} onChange={(e) => setBuscado(e.target.value)} />
+          </>
+        }
+        vacio={
+          hay ? (
+            <Vacio icono={Package} titulo="Ningún producto coincide">
+              Prueba con otro nombre o quita los filtros.
+            </Vacio>
+          ) : (
+            <Vacio
+              icono={Package}
+              titulo="Todavía no hay productos"
+              {...(escribe ? { accion: <BotonChico variante="principal" onClick={() => setModo({ tipo: 'editor', id: null })}>Agregar el primero</BotonChico> } : {})}
+            >
+              Con su nombre y su precio ya se puede vender. Lo demás lo completas después.
+            </Vacio>
+          )
+        }
+      />
+      {modo.tipo === 'baja' && (
+        <DialogoBaja contexto={contexto} producto={modo.producto} alCerrar={() => setModo({ tipo: 'lista' })} alTerminar={(m) => volver(m)} />
+      )}
+    </div>
+  );
+}
