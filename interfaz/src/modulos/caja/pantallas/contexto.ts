@@ -1,6 +1,6 @@
 // Lo que las pantallas de la caja leen del contexto de la aplicación.
 import { abrirCajonSinEsperar } from '../../impresion/acciones';
-import { armarContextoAccion, type ContextoAccion, type Permisos } from '../../../nucleo';
+import { armarContextoAccion, zonaHorariaNegocio, type ContextoAccion, type Permisos } from '../../../nucleo';
 import { dependenciasCaja, type DependenciasCaja } from '../dependencias';
 import type { AdaptadorCaja } from '../repositorio';
 
@@ -20,6 +20,9 @@ export interface ContextoPantallasCaja {
   puedeAbrir?: (modulo: string, opcion: string) => boolean;
   /** Manda el pulso del cajón sin esperar; por omisión el de la impresora de este equipo. */
   abrirCajon?: () => void;
+  /** Pide al servicio de respaldos una copia ahora, sin esperarla. */
+  pedirCopia?: () => void;
+  zonaHoraria?: string;
 }
 
 async function idDispositivoGuardado(adaptador: AdaptadorCaja): Promise<string> {
@@ -47,4 +50,8 @@ export function puedeAbrirDe(c: ContextoPantallasCaja, modulo: string, opcion: s
 
 export function pulsoCajon(c: ContextoPantallasCaja): void {
   (c.abrirCajon ?? (() => abrirCajonSinEsperar(c.adaptador)))();
+}
+
+export function zonaDe(c: ContextoPantallasCaja): string {
+  return c.zonaHoraria ?? zonaHorariaNegocio;
 }

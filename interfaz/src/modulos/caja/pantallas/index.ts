@@ -3,3 +3,5 @@ export * from './contexto';
 export * from './PantallaDineroGuardado';
 export * from './PantallaCajaCerrada';
 export * from './PantallaEntradasSalidas';
+export * from './piezasConteo';
+export * from './PantallaCorte';
