@@ -2,7 +2,7 @@
 // El editor de productos con el host real: mensajes bajo los campos, el
 // guardado completo de ida y vuelta y los precios bloqueados sin permiso.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
@@ -132,5 +132,23 @@ describe('FormularioProducto', () => {
     await waitFor(() => expect(alTerminar).toHaveBeenCalledWith('Listo. Se guardó Refresco lata.'));
     const guardada = (await listarCatalogo(esc.adaptador, NEGOCIO)).find((a) => a.id === lata.id)!;
     expect([guardada.minimoMilesimas, guardada.precioCentavos]).toEqual([6000, lata.precioCentavos]);
+  });
+});
+
+describe('FormularioProducto: unidad nueva', () => {
+  it('la unidad que se agrega aquí queda elegida y cambia las palabras del formulario', async () => {
+    const usuario = userEvent.setup();
+    montar(null);
+    await usuario.click(screen.getByRole('button', { name: 'Agregar otra unidad' }));
+    const grupo = screen.getByRole('group', { name: 'Nueva unidad' });
+    const agregar = within(grupo).getByRole('button', { name: 'Agregar unidad' }) as HTMLButtonElement;
+    expect(agregar.disabled).toBe(true);
+    await usuario.type(within(grupo).getByLabelText('Nombre'), 'Bolsa');
+    await usuario.type(within(grupo).getByLabelText('Abreviatura'), 'bol{Enter}');
+    await waitFor(() => expect(screen.queryByRole('group', { name: 'Nueva unidad' })).toBeNull());
+    expect(screen.getByRole('button', { name: 'Bolsa' }).getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByLabelText('Precio por bolsa')).toBeTruthy();
+    expect(screen.getByLabelText('¿Cuántas bolsas tienes hoy?')).toBeTruthy();
+    expect((await listarUnidades(esc.adaptador, NEGOCIO)).map((u) => u.nombre)).toContain('Bolsa');
   });
 });
