@@ -189,6 +189,36 @@ describe('PantallaGastos', () => {
     ]);
   });
 
+  it('las cifras, el filtro por categoría y el paso entre meses', async () => {
+    await sembrarCategoriasGasto(e.adaptador, { negocioId: NEGOCIO, generarId: d.generarId, ahora: e.relojCaja() });
+    const categorias = await leerCategoriasGasto(e.adaptador, NEGOCIO);
+    const id = (nombre: string) => categorias.find((c) => c.nombre === nombre)!.id;
+    const anotar = (concepto: string, categoria: string, montoCentavos: number) =>
+      registrarGasto(
+        { ...e.como(DUENO), fecha: '2025-03-02', concepto, categoriaId: id(categoria), formaPago: 'transferencia', montoCentavos, saleDeCaja: false },
+        d,
+      );
+    await anotar('Recibo de luz', 'Luz', 40000);
+    await anotar('Renta de marzo', 'Renta', 300000);
+    const usuario = userEvent.setup();
+    render(<PantallaGastos contexto={contexto()} />);
+    expect(await screen.findByText('Renta de marzo')).toBeTruthy();
+    expect(screen.getByText('2 gastos')).toBeTruthy();
+    expect(screen.getByText('$3,400.00')).toBeTruthy();
+    expect(screen.getAllByText('$3,000.00').length).toBeGreaterThan(0);
+
+    await usuario.selectOptions(screen.getByLabelText('Categoría'), 'Luz');
+    expect(screen.queryByText('Renta de marzo')).toBeNull();
+    expect(screen.getByText('Recibo de luz')).toBeTruthy();
+
+    await usuario.click(screen.getByRole('button', { name: /Anterior/ }));
+    expect(await screen.findByText('No hay gastos en este mes')).toBeTruthy();
+    expect(screen.getByText('Febrero de 2025')).toBeTruthy();
+    expect(screen.getByText('—')).toBeTruthy();
+    await usuario.click(screen.getByRole('button', { name: /Siguiente/ }));
+    expect(await screen.findByText('Recibo de luz')).toBeTruthy();
+  });
+
   it('quien solo consulta no ve cómo escribir', async () => {
     const usuario = userEvent.setup();
     render(<PantallaGastos contexto={contexto()} />);

@@ -28,6 +28,7 @@ import { leerCategoriasGasto, leerGastosDelMes, sembrarCategoriasGasto } from '.
 import type { GastoDelMes } from '../tipos';
 import { ahoraDe, dependencias, zonaDe, type ContextoPantallasCompras } from './contexto';
 import { DialogoAnularGasto, FormularioGasto, VentanaCategorias } from './dialogosGastos';
+import './gastos.css';
 
 const TODOS = '';
 const COLORES = ['#2563eb', '#16a34a', '#d97706', '#9333ea', '#dc2626', '#0891b2', '#65a30d', '#db2777'];
