@@ -5,3 +5,4 @@ export * from './PantallaCajaCerrada';
 export * from './PantallaEntradasSalidas';
 export * from './piezasConteo';
 export * from './PantallaCorte';
+export * from './PantallaArqueo';
