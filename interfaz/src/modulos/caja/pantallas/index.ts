@@ -6,3 +6,4 @@ export * from './PantallaEntradasSalidas';
 export * from './piezasConteo';
 export * from './PantallaCorte';
 export * from './PantallaArqueo';
+export * from './PantallaHistorialCortes';
