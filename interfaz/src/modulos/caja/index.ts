@@ -7,6 +7,7 @@ export * from './dependencias';
 export * from './operaciones';
 export * from './guardado';
 export * from './corte';
+export * from './perfil';
 export * from './AvisoCorteRequerido';
 export * from './impresionCorte';
 export * from './pantallas';

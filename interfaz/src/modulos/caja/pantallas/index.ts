@@ -7,3 +7,4 @@ export * from './piezasConteo';
 export * from './PantallaCorte';
 export * from './PantallaArqueo';
 export * from './PantallaHistorialCortes';
+export * from './PantallaPerfilCaja';
