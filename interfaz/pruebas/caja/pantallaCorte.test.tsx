@@ -4,6 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno } from '../../src/nucleo';
+import { EncabezadoPantalla } from '../../src/kit';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import {
   abrirCaja,
@@ -119,6 +120,21 @@ describe('pantalla del corte', () => {
     await u.click(screen.getByRole('button', { name: 'Cerrar caja' }));
     expect(await screen.findByText('Listo. La caja quedó cerrada.')).toBeTruthy();
     expect(await leerSaldoGuardado(e.adaptador, NEGOCIO)).toBe(0);
+  });
+
+  it('el encabezado dice quién abrió y con cuánto, y sus botones abren las otras pantallas', async () => {
+    await abrirCaja({ ...e.como(e.cajera), fondoInicialCentavos: 50000 }, e.caja);
+    const abiertas: string[] = [];
+    render(
+      <EncabezadoPantalla titulo="Corte de caja">
+        <PantallaCorte contexto={contexto({ abrirOpcion: (m, o) => void abiertas.push(`${m}/${o}`) })} />
+      </EncabezadoPantalla>,
+    );
+    const u = userEvent.setup();
+    await u.click(await screen.findByRole('button', { name: 'Entrada o salida de efectivo' }));
+    await u.click(screen.getByRole('button', { name: 'Historial de cortes' }));
+    expect(abiertas).toEqual(['caja/Entradas y salidas', 'caja/Historial de cortes']);
+    expect(document.querySelector('.encabezado-pantalla-linea')?.textContent).toMatch(/^abierta por Carla: .+, con \$500\.00$/);
   });
 
   it('sin la llave de apertura pide al encargado; sin la del corte solo muestra lo que debería haber', async () => {

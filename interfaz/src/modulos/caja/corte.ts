@@ -1,7 +1,7 @@
 // Piezas del corte que no dependen de la pantalla: la etiqueta de la
 // diferencia, el reparto de lo contado, el historial y el reporte impreso.
 import { z } from 'zod';
-import { formatearPesos, interpretarPesos } from '../../nucleo';
+import { fechaHoraRelativa, formatearPesos, interpretarPesos } from '../../nucleo';
 import type { Tono } from '../../kit/tonos';
 import { filaConcepto, filaTitulo, SEPARADOR, type DocumentoTicket } from '../impresion/documento';
 import type { AdaptadorCaja } from './repositorio';
@@ -53,6 +53,12 @@ export function textoTraspasoApertura(guardadoCentavos: number): string | null {
   if (guardadoCentavos > 0) return `Listo. Los ${formatearPesos(guardadoCentavos)} que no usaste de lo que dejaste regresaron al dinero guardado.`;
   if (guardadoCentavos < 0) return `Listo. Se tomaron ${formatearPesos(-guardadoCentavos)} del dinero guardado para el fondo.`;
   return null;
+}
+
+/** La línea del encabezado mientras hay una sesión abierta. */
+export function detalleSesionAbierta(resumen: ResumenSesion, hoy: Date = new Date()): string {
+  const cuando = fechaHoraRelativa(resumen.abiertaEn, hoy).toLocaleLowerCase('es-MX');
+  return `abierta por ${resumen.abiertaPor}: ${cuando}, con ${formatearPesos(resumen.fondoCentavos)}`;
 }
 
 // ------------------------------------------------------------ historial

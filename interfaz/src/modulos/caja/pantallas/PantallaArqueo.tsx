@@ -16,12 +16,13 @@ import {
   Vacio,
   cargarDatos,
   envioFormulario,
+  fijarTextosPantalla,
   type ColumnaTabla,
 } from '../../../kit';
 import { ErrorDominio, fechaHoraRelativa, formatearPesos, interpretarPesos, puedeEscribir } from '../../../nucleo';
 import { leerActividad } from '../../bitacora/repositorio';
 import type { EntradaActividad } from '../../bitacora/tipos';
-import { etiquetaDiferencia } from '../corte';
+import { detalleSesionAbierta, etiquetaDiferencia } from '../corte';
 import { CLAVE_ARQUEO, registrarArqueo } from '../operaciones';
 import { ahoraDe, contextoAccion, dependenciasDe, type ContextoPantallasCaja } from './contexto';
 import { cargarEstadoCaja, type EstadoCaja } from './PantallaCorte';
@@ -67,6 +68,9 @@ export function PantallaArqueo({ contexto }: { contexto: ContextoPantallasCaja }
     setVuelta((n) => n + 1);
     await recargar();
   });
+
+  const resumenAbierto = datos?.estado.sesion ? datos.estado.resumen : null;
+  fijarTextosPantalla({ detalle: resumenAbierto ? detalleSesionAbierta(resumenAbierto, ahoraDe(contexto)) : undefined });
 
   if (!datos) return <EstadoCarga fallo={fallo} />;
   const { estado, arqueos } = datos;

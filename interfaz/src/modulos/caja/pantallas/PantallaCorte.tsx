@@ -4,6 +4,7 @@
 import { useCallback, useState } from 'react';
 import type { FormEvent } from 'react';
 import {
+  AccionesPantalla,
   AlertaError,
   Boton,
   Campo,
@@ -16,9 +17,10 @@ import {
   TextoEstado,
   cargarDatos,
   envioFormulario,
+  fijarTextosPantalla,
 } from '../../../kit';
 import { ErrorDominio, formatearPesos, interpretarPesos, puedeEscribir, textoPesosEdicion } from '../../../nucleo';
-import { etiquetaDiferencia, pasosCorte, repartoCorte, textoTraspasoApertura, type ModoReparto } from '../corte';
+import { detalleSesionAbierta, etiquetaDiferencia, pasosCorte, repartoCorte, textoTraspasoApertura, type ModoReparto } from '../corte';
 import { impresionCorte } from '../impresionCorte';
 import { abrirCaja, CLAVE_APERTURA, CLAVE_CORTE, hacerCorte } from '../operaciones';
 import { avisoCorte, evaluarReglaCorte } from '../reglaCorte';
@@ -279,6 +281,9 @@ export function PantallaCorte({ contexto, enTerminal = false }: { contexto: Cont
   const { datos, fallo, recargar } = cargarDatos(cargador);
   const [cerrado, setCerrado] = useState<{ resultado: ResultadoCorte; resumen: ResumenSesion | null } | null>(null);
   const [avisoApertura, setAvisoApertura] = useState<string | null>(null);
+  fijarTextosPantalla({
+    detalle: !cerrado && datos?.sesion && datos.resumen ? detalleSesionAbierta(datos.resumen, ahoraDe(contexto)) : undefined,
+  });
 
   if (cerrado)
     return (
@@ -315,10 +320,12 @@ export function PantallaCorte({ contexto, enTerminal = false }: { contexto: Cont
     ) : null;
   return (
     <div className="pantalla-corte">
-      <div className="acciones-corte">
-        {boton('Entradas y salidas', 'Entrada o salida de efectivo')}
-        {boton('Historial de cortes', 'Historial de cortes')}
-      </div>
+      {!enTerminal && (
+        <AccionesPantalla>
+          {boton('Entradas y salidas', 'Entrada o salida de efectivo')}
+          {boton('Historial de cortes', 'Historial de cortes')}
+        </AccionesPantalla>
+      )}
       {avisoApertura && <CuadroAviso tono="verde">{avisoApertura}</CuadroAviso>}
       <AvisoReglaCorte contexto={contexto} estado={datos} />
       {puedeEscribir(contexto.permisos, CLAVE_CORTE) ? (
