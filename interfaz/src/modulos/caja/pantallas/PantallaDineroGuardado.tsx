@@ -24,6 +24,7 @@ import { ErrorDominio, fechaHoraRelativa, formatearPesos, interpretarPesos, pued
 import { CLAVE_DINERO_GUARDADO, listarMovimientosGuardado, moverDineroGuardado, textoMovimientoGuardado, type RenglonGuardado } from '../guardado';
 import { leerResumenSesion, leerSesionAbierta, leerUltimoCorte } from '../repositorio';
 import { ahoraDe, contextoAccion, dependenciasDe, type ContextoPantallasCaja } from './contexto';
+import './caja.css';
 
 interface DatosGuardado {
   libro: RenglonGuardado[];

@@ -25,6 +25,7 @@ import { CLAVE_ENTRADAS_SALIDAS, registrarMovimientoEfectivo } from '../operacio
 import { leerMovimientosSesion, leerSesionAbierta } from '../repositorio';
 import type { MovimientoSesion, SesionCaja } from '../tipos';
 import { ahoraDe, contextoAccion, dependenciasDe, puedeAbrirDe, pulsoCajon, type ContextoPantallasCaja } from './contexto';
+import './caja.css';
 import { PantallaCajaCerrada } from './PantallaCajaCerrada';
 
 type Filtro = 'todo' | 'entrada' | 'salida';

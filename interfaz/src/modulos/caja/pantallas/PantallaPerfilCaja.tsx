@@ -22,6 +22,7 @@ import { rolesSinCorte } from '../perfil';
 import { leerReglaCorte, leerVentaSinExistencias } from '../repositorio';
 import type { ReglaCorte } from '../tipos';
 import { contextoAccion, type ContextoPantallasCaja } from './contexto';
+import './caja.css';
 
 export interface ContextoPerfilCaja extends ContextoPantallasCaja {
   /** Servicios de las dos tarjetas; por omisión los de la base del contexto. */

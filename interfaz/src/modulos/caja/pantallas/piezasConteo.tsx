@@ -6,6 +6,7 @@ import { formatearPesos, interpretarPesos, separarMiles, textoPesosEdicion } fro
 import { denominacionesConteo, sumarConteo, type Denominacion } from '../conteo';
 import { etiquetaDiferencia, nombresFormaPago } from '../corte';
 import type { ResumenSesion } from '../tipos';
+import './caja.css';
 
 type ModoConteo = 'piezas' | 'total';
 
