@@ -5,7 +5,7 @@ import { formatearCantidad, normalizarBusqueda } from '../../nucleo';
 import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 import { leerPreciosPorArticulo, preciosDeArticulo } from '../precios/repositorioListas';
 import type { PreciosArticulo } from '../precios/tipos';
-import type { AdaptadorCatalogo } from './repositorio';
+import { articuloDeFila, filaArticulo, type AdaptadorCatalogo } from './repositorio';
 import type { Articulo } from './tipos';
 
 export interface PresentacionCatalogo {
@@ -84,20 +84,7 @@ const SQL_CATALOGO =
   'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
   'WHERE a.negocio_id = ? AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
 
-const filaCatalogo = z.object({
-  id: texto,
-  negocio_id: texto,
-  nombre: texto,
-  codigo: textoONulo,
-  categoria_id: textoONulo,
-  unidad_id: textoONulo,
-  precio_centavos: entero,
-  costo_centavos: enteroONulo,
-  minimo_milesimas: enteroONulo,
-  lleva_iva: entero,
-  tiene_caducidad: entero,
-  dias_aviso_caducidad: enteroONulo,
-  anulado_en: textoONulo,
+const filaCatalogo = filaArticulo.extend({
   categoria_nombre: textoONulo,
   unidad_abreviatura: textoONulo,
   permite_fraccion: enteroONulo,
@@ -114,19 +101,7 @@ export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: st
   return lista.map((f) => {
     const reglas = preciosDeArticulo(precios, f.id);
     return {
-      id: f.id,
-      negocioId: f.negocio_id,
-      nombre: f.nombre,
-      codigo: f.codigo,
-      categoriaId: f.categoria_id,
-      unidadId: f.unidad_id,
-      precioCentavos: f.precio_centavos,
-      costoCentavos: f.costo_centavos,
-      minimoMilesimas: f.minimo_milesimas,
-      llevaIva: f.lleva_iva === 1,
-      tieneCaducidad: f.tiene_caducidad === 1,
-      diasAvisoCaducidad: f.dias_aviso_caducidad,
-      anuladoEn: f.anulado_en,
+      ...articuloDeFila(f),
       categoriaNombre: f.categoria_nombre,
       unidadAbreviatura: f.unidad_abreviatura,
       // Sin unidad (o con una que ya no se lee) no hay por qué exigir enteros.

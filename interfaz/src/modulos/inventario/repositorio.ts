@@ -114,7 +114,7 @@ const COLUMNAS_ARTICULO =
   'id, negocio_id, nombre, codigo, categoria_id, unidad_id, precio_centavos, costo_centavos, minimo_milesimas, ' +
   'lleva_iva, tiene_caducidad, dias_aviso_caducidad, anulado_en';
 
-const filaArticulo = z.object({
+export const filaArticulo = z.object({
   id: texto,
   negocio_id: texto,
   nombre: texto,
@@ -130,12 +130,7 @@ const filaArticulo = z.object({
   anulado_en: textoONulo,
 });
 
-async function buscarArticulo(adaptador: AdaptadorCatalogo, negocioId: string, id: string): Promise<Articulo | null> {
-  const [f] = await filas(adaptador, filaArticulo, `SELECT ${COLUMNAS_ARTICULO} FROM articulo WHERE negocio_id = ? AND id = ?`, [
-    negocioId,
-    id,
-  ]);
-  if (!f) return null;
+export function articuloDeFila(f: z.infer<typeof filaArticulo>): Articulo {
   return {
     id: f.id,
     negocioId: f.negocio_id,
@@ -151,6 +146,14 @@ async function buscarArticulo(adaptador: AdaptadorCatalogo, negocioId: string, i
     diasAvisoCaducidad: f.dias_aviso_caducidad,
     anuladoEn: f.anulado_en,
   };
+}
+
+async function buscarArticulo(adaptador: AdaptadorCatalogo, negocioId: string, id: string): Promise<Articulo | null> {
+  const [f] = await filas(adaptador, filaArticulo, `SELECT ${COLUMNAS_ARTICULO} FROM articulo WHERE negocio_id = ? AND id = ?`, [
+    negocioId,
+    id,
+  ]);
+  return f ? articuloDeFila(f) : null;
 }
 
 // El índice único de códigos de empaque cubre todo empaque vigente, aunque su
@@ -250,19 +253,21 @@ export interface RepositorioCatalogo {
 
 export function repositorioCatalogo(adaptador: AdaptadorCatalogo): RepositorioCatalogo {
   const lote = (sentencias: Sentencia[], rastro: Rastro) => adaptador.ejecutarLote([...sentencias, ...sentenciasDeRastro(rastro)]);
+  // Tablas y columnas son fijas de este archivo; lo que llega de fuera va siempre como parámetro.
+  const existeConNombre = (tabla: 'categoria' | 'unidad', negocioId: string, nombre: string, dejarFuera?: string) =>
+    hay(
+      adaptador,
+      `SELECT EXISTS (SELECT 1 FROM ${tabla} WHERE negocio_id = ? AND nombre = ? AND anulado_en IS NULL AND id IS NOT ?) AS hay`,
+      [negocioId, nombre, dejarFuera ?? null],
+    );
+  const contarArticulosCon = (columna: 'categoria_id' | 'unidad_id', negocioId: string, id: string) =>
+    cuenta(adaptador, `SELECT count(*) AS n FROM articulo WHERE negocio_id = ? AND ${columna} = ? AND anulado_en IS NULL`, [negocioId, id]);
   return {
     buscarCategoria: (negocioId, id) => buscarCategoria(adaptador, negocioId, id),
     existeCategoriaConNombre: (negocioId, nombre, dejarFuera) =>
-      hay(
-        adaptador,
-        'SELECT EXISTS (SELECT 1 FROM categoria WHERE negocio_id = ? AND nombre = ? AND anulado_en IS NULL AND id IS NOT ?) AS hay',
-        [negocioId, nombre, dejarFuera ?? null],
-      ),
+      existeConNombre('categoria', negocioId, nombre, dejarFuera),
     contarArticulosDeCategoria: (negocioId, id) =>
-      cuenta(adaptador, 'SELECT count(*) AS n FROM articulo WHERE negocio_id = ? AND categoria_id = ? AND anulado_en IS NULL', [
-        negocioId,
-        id,
-      ]),
+      contarArticulosCon('categoria_id', negocioId, id),
     guardarCategoriaNueva: (c, rastro) =>
       lote(
         [
@@ -287,16 +292,9 @@ export function repositorioCatalogo(adaptador: AdaptadorCatalogo): RepositorioCa
 
     buscarUnidad: (negocioId, id) => buscarUnidad(adaptador, negocioId, id),
     existeUnidadConNombre: (negocioId, nombre, dejarFuera) =>
-      hay(
-        adaptador,
-        'SELECT EXISTS (SELECT 1 FROM unidad WHERE negocio_id = ? AND nombre = ? AND anulado_en IS NULL AND id IS NOT ?) AS hay',
-        [negocioId, nombre, dejarFuera ?? null],
-      ),
+      existeConNombre('unidad', negocioId, nombre, dejarFuera),
     contarArticulosDeUnidad: (negocioId, id) =>
-      cuenta(adaptador, 'SELECT count(*) AS n FROM articulo WHERE negocio_id = ? AND unidad_id = ? AND anulado_en IS NULL', [
-        negocioId,
-        id,
-      ]),
+      contarArticulosCon('unidad_id', negocioId, id),
     guardarUnidadNueva: (u, rastro) =>
       lote(
         [
