@@ -5,27 +5,21 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { abrirCaja, abrirCajonAMano, registrarAperturaCajon } from '../../src/modulos/caja';
 import { textosFalloCajon } from '../../src/modulos/impresion/acciones';
 import { guardarCajonDinero, guardarImpresoraTickets } from '../../src/modulos/impresion/repositorio';
-import { abrirEscenarioCaja, DUENO, huellaCaja, resultado, type EscenarioCaja } from './escenario';
+import { DUENO, huellaCaja, resultado, type EscenarioCaja, usarEscenarioCaja } from './escenario';
 
 const hayCups = Boolean(process.env.CUPS_SERVER);
 
 describe('apertura del cajón sin venta', () => {
   let e: EscenarioCaja;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioCaja();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.ejecutar("DELETE FROM ajuste_dispositivo WHERE clave IN ('impresora_tickets', 'cajon_dinero')");
-  });
+  usarEscenarioCaja(
+    (x) => (e = x),
+    (x) => x.ejecutar("DELETE FROM ajuste_dispositivo WHERE clave IN ('impresora_tickets', 'cajon_dinero')"),
+  );
 
   const ultima = async () =>
     (await e.filas('SELECT accion, entidad, entidad_id, motivo, usuario_id FROM bitacora_auditoria ORDER BY rowid DESC LIMIT 1'))[0];

@@ -1,6 +1,6 @@
 // El corte fuera de la pantalla: la etiqueta de la diferencia, el reparto de lo
 // contado, el reporte impreso y el historial de cortes contra el host real.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   abrirCaja,
   armarReporteCorte,
@@ -15,7 +15,7 @@ import {
   type ResumenSesion,
 } from '../../src/modulos/caja';
 import type { DocumentoTicket } from '../../src/modulos/impresion/documento';
-import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
 
 describe('etiqueta de la diferencia', () => {
   it.each([
@@ -139,17 +139,7 @@ describe('reporte del corte', () => {
 describe('historial de cortes', () => {
   let e: EscenarioCaja;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioCaja();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciarCaja();
-    e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-  });
+  usarEscenarioCaja((x) => (e = x));
 
   const turno = async (fondo: number, salida: number, contado: number, actor = e.cajera) => {
     await abrirCaja({ ...e.como(actor), fondoInicialCentavos: fondo }, e.caja);

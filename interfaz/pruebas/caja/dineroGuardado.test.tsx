@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 // La pantalla del dinero guardado con el host real.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, hacerCorte, leerSaldoGuardado, PantallaDineroGuardado, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
@@ -21,15 +21,7 @@ const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO): Contex
   ahora: () => AHORA,
 });
 
-beforeAll(async () => {
-  e = await abrirEscenarioCaja();
-});
-afterAll(() => e?.cerrar());
-beforeEach(async () => {
-  e.activar();
-  await e.vaciarCaja();
-  e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-});
+usarEscenarioCaja((x) => (e = x));
 afterEach(cleanup);
 
 const saldoEnPantalla = () => document.querySelector('[data-saldo-guardado]')?.textContent;

@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 // La pantalla de entradas y salidas y la de caja cerrada, con el host real.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, PantallaEntradasSalidas, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from './escenario';
 
 let e: EscenarioCaja;
 let pulsos: number;
@@ -26,17 +26,14 @@ const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO, extra: 
   ...extra,
 });
 
-beforeAll(async () => {
-  e = await abrirEscenarioCaja();
-});
-afterAll(() => e?.cerrar());
-beforeEach(async () => {
-  e.activar();
-  pulsos = 0;
-  abiertas = [];
-  await e.vaciarCaja();
-  e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-});
+usarEscenarioCaja(
+  (x) => (e = x),
+  async (x) => {
+    pulsos = 0;
+    abiertas = [];
+    await cajaEnCero(x);
+  },
+);
 afterEach(cleanup);
 
 const indicador = (titulo: string) => screen.getByText(titulo).closest<HTMLElement>('.indicador')!;

@@ -1,6 +1,7 @@
 // Un negocio con caja sobre el host real: el de las pruebas de usuarios, con
 // este equipo identificado, una cajera, alguien sin permisos de caja y un reloj
 // que se pone a mano en cualquier instante.
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { ErrorDominio } from '../../src/nucleo';
 import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
 import {
@@ -92,6 +93,40 @@ export async function abrirEscenarioCaja(): Promise<EscenarioCaja> {
       });
     },
   };
+}
+
+/** La caja en cero y el reloj a las 15:00: de donde parte casi toda prueba de caja. */
+export async function cajaEnCero(e: EscenarioCaja): Promise<void> {
+  await e.vaciarCaja();
+  e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
+}
+
+/** El perfil de caja de un negocio nuevo: corte libre sin tope y venta sin existencias. */
+export async function perfilInicial(e: EscenarioCaja): Promise<void> {
+  await e.ejecutar("UPDATE negocio SET corte_modo = 'libre', corte_dias_maximos = NULL, vender_sin_existencias = 1");
+}
+
+/**
+ * Un escenario para el archivo o el bloque donde se llama: se abre una vez, se
+ * entrega a `recibir`, se cierra al final y antes de cada prueba se activa y
+ * pasa por `preparar`.
+ */
+export function usarEscenarioCaja(
+  recibir: (e: EscenarioCaja) => void,
+  preparar: (e: EscenarioCaja) => Promise<unknown> | void = cajaEnCero,
+): void {
+  let e: EscenarioCaja | undefined;
+  beforeAll(async () => {
+    e = await abrirEscenarioCaja();
+    recibir(e);
+  });
+  afterAll(async () => {
+    await e?.cerrar();
+  });
+  beforeEach(async () => {
+    e!.activar();
+    await preparar(e!);
+  });
 }
 
 /** El código del error de negocio, "ok", o el texto del host tal cual. */

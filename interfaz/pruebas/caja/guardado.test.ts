@@ -1,6 +1,6 @@
 // El dinero guardado contra el host real: su saldo sale de los cortes, las
 // aperturas y los movimientos a mano; sacar nunca lo deja abajo de 0.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   abrirCaja,
   hacerCorte,
@@ -9,22 +9,12 @@ import {
   moverDineroGuardado,
   textoMovimientoGuardado,
 } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja } from './escenario';
+import { DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja } from './escenario';
 
 describe('dinero guardado', () => {
   let e: EscenarioCaja;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioCaja();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciarCaja();
-    e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-  });
+  usarEscenarioCaja((x) => (e = x));
 
   const mover = (tipo: 'sacar' | 'agregar', montoCentavos: number, motivo = 'Lo deposité en el banco', actor = DUENO) =>
     moverDineroGuardado({ ...e.como(actor), tipo, montoCentavos, motivo }, e.caja);

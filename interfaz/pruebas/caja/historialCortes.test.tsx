@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 // La pantalla del historial de cortes con el host real.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno } from '../../src/nucleo';
 import { abrirCaja, hacerCorte, PantallaHistorialCortes, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-05T18:00:00.000Z');
@@ -20,15 +20,7 @@ const contexto = (): ContextoPantallasCaja => ({
   ahora: () => AHORA,
 });
 
-beforeAll(async () => {
-  e = await abrirEscenarioCaja();
-});
-afterAll(() => e?.cerrar());
-beforeEach(async () => {
-  e.activar();
-  await e.vaciarCaja();
-  e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-});
+usarEscenarioCaja((x) => (e = x));
 afterEach(cleanup);
 
 const turno = async (fondo: number, contado: number) => {

@@ -1,7 +1,7 @@
 // Lectores de la caja contra el host real: qué sesión abierta vale cuando hay
 // dos, el resumen de una sesión con ventas y movimientos de todo tipo, sus
 // entradas y salidas, y el último corte.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   abrirCaja,
   hacerCorte,
@@ -11,22 +11,12 @@ import {
   leerUltimoCorte,
   registrarMovimientoEfectivo,
 } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
 
 describe('lectores de la caja', () => {
   let e: EscenarioCaja;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioCaja();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciarCaja();
-    e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-  });
+  usarEscenarioCaja((x) => (e = x));
 
   /** Una sesión como las que llegan de la nube, abierta en otra computadora o en esta. */
   const sesionLlegada = (id: string, dispositivo: string, abiertaEn: string, cerradaEn: string | null = null) =>

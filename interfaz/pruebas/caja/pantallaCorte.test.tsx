@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // La pantalla del corte con el host real: abrir, contar, decidir cuánto se queda y cerrar.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno } from '../../src/nucleo';
@@ -14,7 +14,7 @@ import {
   registrarMovimientoEfectivo,
   type ContextoPantallasCaja,
 } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from './escenario';
 
 let e: EscenarioCaja;
 let copias: number;
@@ -34,17 +34,14 @@ const contexto = (extra: Partial<ContextoPantallasCaja> = {}): ContextoPantallas
   ...extra,
 });
 
-beforeAll(async () => {
-  e = await abrirEscenarioCaja();
-});
-afterAll(() => e?.cerrar());
-beforeEach(async () => {
-  e.activar();
-  copias = 0;
-  pulsos = 0;
-  await e.vaciarCaja();
-  e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-});
+usarEscenarioCaja(
+  (x) => (e = x),
+  async (x) => {
+    copias = 0;
+    pulsos = 0;
+    await cajaEnCero(x);
+  },
+);
 afterEach(cleanup);
 
 const continuar = () => screen.getAllByRole('button', { name: 'Continuar' }).find((b) => !b.closest('[hidden]')) as HTMLButtonElement;

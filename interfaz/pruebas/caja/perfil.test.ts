@@ -1,6 +1,6 @@
 // Las dos reglas del perfil de caja contra el host real: qué se guarda, qué
 // queda en la bitácora y que repetir la misma regla no escriba nada.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   cambiarReglaCorte,
   cambiarVentaSinExistencias,
@@ -8,21 +8,12 @@ import {
   leerVentaSinExistencias,
   type ReglaCorte,
 } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja } from './escenario';
+import { DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from './escenario';
 
 describe('perfil de caja', () => {
   let e: EscenarioCaja;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioCaja();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.ejecutar("UPDATE negocio SET corte_modo = 'libre', corte_dias_maximos = NULL, vender_sin_existencias = 1");
-  });
+  usarEscenarioCaja((x) => (e = x), perfilInicial);
 
   const cambiar = (regla: ReglaCorte, actor = DUENO) => cambiarReglaCorte({ ...e.como(actor), regla }, e.perfil);
   const bitacoras = (accion: string) =>

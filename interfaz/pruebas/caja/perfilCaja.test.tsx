@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // La pantalla del perfil de caja con el host real.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
@@ -12,7 +12,7 @@ import {
   rolesSinCorte,
   type ContextoPerfilCaja,
 } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, type EscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from './escenario';
 
 let e: EscenarioCaja;
 
@@ -26,14 +26,7 @@ const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO): Contex
   dependenciasExistencias: e.existencias,
 });
 
-beforeAll(async () => {
-  e = await abrirEscenarioCaja();
-});
-afterAll(() => e?.cerrar());
-beforeEach(async () => {
-  e.activar();
-  await e.ejecutar("UPDATE negocio SET corte_modo = 'libre', corte_dias_maximos = NULL, vender_sin_existencias = 1");
-});
+usarEscenarioCaja((x) => (e = x), perfilInicial);
 afterEach(cleanup);
 
 const AVISO = /: puede vender, pero no tiene permiso de hacer corte\./;

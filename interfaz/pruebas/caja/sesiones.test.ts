@@ -1,7 +1,7 @@
 // Apertura, entradas y salidas, arqueo y corte contra el host real: lo que queda
 // en sesion_caja, movimiento_efectivo, movimiento_guardado, bitácora y cola, y
 // que un rechazo (validación, permiso o seguro del lote) no deje nada.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   abrirCaja,
   hacerCorte,
@@ -14,22 +14,12 @@ import {
   type SesionCaja,
 } from '../../src/modulos/caja';
 import { armarRastro } from '../../src/nucleo';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja } from './escenario';
 
 describe('sesiones de caja', () => {
   let e: EscenarioCaja;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioCaja();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciarCaja();
-    e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
-  });
+  usarEscenarioCaja((x) => (e = x));
 
   const abrir = (fondoInicialCentavos: number, actor = e.cajera) => abrirCaja({ ...e.como(actor), fondoInicialCentavos }, e.caja);
   const cortar = (contadoCentavos: number, extra: { dejaCentavos?: number | null; nota?: string } = {}, actor = e.cajera) =>
