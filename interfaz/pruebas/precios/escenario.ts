@@ -2,13 +2,15 @@
 // host real: el de las pruebas de usuarios, unidades por pieza y a granel,
 // una categoría, productos, quien puede cambiar precios y quien no, y un reloj
 // que se pone a mano.
-import { ErrorDominio, type ParametroSentencia } from '../../src/nucleo';
+import type { ParametroSentencia } from '../../src/nucleo';
 import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
 import { dependenciasListasPrecios, dependenciasPromociones, type DependenciasListasPrecios, type DependenciasPromociones } from '../../src/modulos/precios';
 import { relojFijo, type RelojFijo } from '../caja/escenario';
 import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from '../usuarios/escenario';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
+// El mismo traductor de errores que las pruebas de caja.
+export { resultado } from '../caja/escenario';
 
 export const CREADO = '2025-03-01T12:00:00.000Z';
 
@@ -153,18 +155,6 @@ export async function abrirEscenarioPrecios(): Promise<EscenarioPrecios> {
       });
     },
   };
-}
-
-/** El código del error de negocio, "ok", o el texto del host tal cual. */
-export async function resultado(p: Promise<unknown>): Promise<string> {
-  try {
-    await p;
-    return 'ok';
-  } catch (e) {
-    if (e instanceof ErrorDominio) return e.codigo;
-    if (typeof e === 'string') return e;
-    throw e;
-  }
 }
 
 /** Todo lo que una operación de precios puede cambiar, para ver que un rechazo o un "sin cambios" no tocó nada. */
