@@ -4,21 +4,13 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
-import { abrirCaja, leerSesionAbierta, PantallaArqueo, registrarArqueo, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { abrirCaja, leerSesionAbierta, PantallaArqueo, registrarArqueo } from '../../src/modulos/caja';
+import { DISPOSITIVO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from './escenario';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
-const contexto = (permisos: Permisos = permisosDueno): ContextoPantallasCaja => ({
-  adaptador: e.adaptador,
-  negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-  usuario: { id: DUENO },
-  permisos,
-  obtenerIdDispositivo: async () => DISPOSITIVO,
-  dependencias: e.caja,
-  ahora: () => AHORA,
-});
+const contexto = (permisos: Permisos = permisosDueno) => contextoPantallasCaja(e, AHORA, { permisos });
 
 usarEscenarioCaja((x) => (e = x));
 afterEach(cleanup);

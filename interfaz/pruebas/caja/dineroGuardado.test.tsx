@@ -5,21 +5,14 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { abrirCaja, hacerCorte, leerSaldoGuardado, PantallaDineroGuardado, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { abrirCaja, hacerCorte, leerSaldoGuardado, PantallaDineroGuardado } from '../../src/modulos/caja';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from './escenario';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
-const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO): ContextoPantallasCaja => ({
-  adaptador: e.adaptador,
-  negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-  usuario: { id: usuarioId },
-  permisos,
-  obtenerIdDispositivo: async () => DISPOSITIVO,
-  dependencias: e.caja,
-  ahora: () => AHORA,
-});
+const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO) =>
+  contextoPantallasCaja(e, AHORA, { permisos, usuario: { id: usuarioId } });
 
 usarEscenarioCaja((x) => (e = x));
 afterEach(cleanup);

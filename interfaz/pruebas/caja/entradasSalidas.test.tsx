@@ -6,25 +6,21 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, PantallaEntradasSalidas, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero, contextoPantallasCaja } from './escenario';
 
 let e: EscenarioCaja;
 let pulsos: number;
 let abiertas: string[];
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
-const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO, extra: Partial<ContextoPantallasCaja> = {}): ContextoPantallasCaja => ({
-  adaptador: e.adaptador,
-  negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-  usuario: { id: usuarioId },
-  permisos,
-  obtenerIdDispositivo: async () => DISPOSITIVO,
-  dependencias: e.caja,
-  ahora: () => AHORA,
-  abrirCajon: () => void pulsos++,
-  abrirOpcion: (modulo, opcion) => void abiertas.push(`${modulo}/${opcion}`),
-  ...extra,
-});
+const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO, extra: Partial<ContextoPantallasCaja> = {}) =>
+  contextoPantallasCaja(e, AHORA, {
+    permisos,
+    usuario: { id: usuarioId },
+    abrirCajon: () => void pulsos++,
+    abrirOpcion: (modulo, opcion) => void abiertas.push(`${modulo}/${opcion}`),
+    ...extra,
+  });
 
 usarEscenarioCaja(
   (x) => (e = x),

@@ -3,22 +3,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { permisosDueno } from '../../src/nucleo';
-import { abrirCaja, hacerCorte, PantallaHistorialCortes, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { abrirCaja, hacerCorte, PantallaHistorialCortes } from '../../src/modulos/caja';
+import { type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from './escenario';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-05T18:00:00.000Z');
 
-const contexto = (): ContextoPantallasCaja => ({
-  adaptador: e.adaptador,
-  negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-  usuario: { id: DUENO },
-  permisos: permisosDueno,
-  obtenerIdDispositivo: async () => DISPOSITIVO,
-  dependencias: e.caja,
-  ahora: () => AHORA,
-});
+const contexto = () => contextoPantallasCaja(e, AHORA);
 
 usarEscenarioCaja((x) => (e = x));
 afterEach(cleanup);

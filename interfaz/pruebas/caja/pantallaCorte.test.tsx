@@ -3,7 +3,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { permisosDueno } from '../../src/nucleo';
 import { EncabezadoPantalla } from '../../src/kit';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import {
@@ -14,25 +13,15 @@ import {
   registrarMovimientoEfectivo,
   type ContextoPantallasCaja,
 } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from './escenario';
+import { NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero, contextoPantallasCaja } from './escenario';
 
 let e: EscenarioCaja;
 let copias: number;
 let pulsos: number;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
-const contexto = (extra: Partial<ContextoPantallasCaja> = {}): ContextoPantallasCaja => ({
-  adaptador: e.adaptador,
-  negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-  usuario: { id: DUENO },
-  permisos: permisosDueno,
-  obtenerIdDispositivo: async () => DISPOSITIVO,
-  dependencias: e.caja,
-  ahora: () => AHORA,
-  abrirCajon: () => void pulsos++,
-  pedirCopia: () => void copias++,
-  ...extra,
-});
+const contexto = (extra: Partial<ContextoPantallasCaja> = {}) =>
+  contextoPantallasCaja(e, AHORA, { abrirCajon: () => void pulsos++, pedirCopia: () => void copias++, ...extra });
 
 usarEscenarioCaja(
   (x) => (e = x),
