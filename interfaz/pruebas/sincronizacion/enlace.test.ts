@@ -3,22 +3,15 @@
 // los pendientes, y los eventos de la ventana a lo más uno cada 15 s.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
-import { crearClienteApi, type ClienteApi } from '../../src/modulos/nube/cliente';
-import {
-  crearEnlaceSincronizacion,
-  crearGestorSesion,
-  type EnlaceSincronizacion,
-  type EscucharVentana,
-  type GestorSesion,
-} from '../../src/modulos/sincronizacion';
+import type { ClienteApi } from '../../src/modulos/nube/cliente';
+import { crearEnlaceSincronizacion, type EnlaceSincronizacion, type EscucharVentana, type GestorSesion } from '../../src/modulos/sincronizacion';
 import { usarNubeFalsa } from '../nube/ayudante';
-import { abrirEscenarioNube, DUENO, NEGOCIO, type EscenarioNube } from '../nube/escenario';
+import { abrirEscenarioNube, NEGOCIO, type EscenarioNube } from '../nube/escenario';
+import { sesionIniciada } from './cuenta';
 import { relojFalso, type RelojFalso } from './relojFalso';
 
 const nube = usarNubeFalsa();
 const nuevoId = crearGeneradorId();
-const CORREO = 'rosa@abarrotes.mx';
-const CONTRASENA = 'frijol-y-maiz';
 
 describe('el enlace de la sincronización', () => {
   let e: EscenarioNube;
@@ -40,27 +33,7 @@ describe('el enlace de la sincronización', () => {
   });
   beforeEach(async () => {
     e.activar();
-    nube().reiniciar();
-    nube().crearCuenta({
-      correo: CORREO,
-      contrasena: CONTRASENA,
-      whatsapp: '525511112222',
-      negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-      usuario: { id: DUENO, nombre: 'Rosa', rol: 'dueno' },
-    });
-    cliente = crearClienteApi({ urlBase: nube().urlBase });
-    const guardados = new Map<string, string>();
-    gestor = crearGestorSesion({
-      cliente,
-      almacen: {
-        guardar: async (n, v) => void guardados.set(n, v),
-        leer: async (n) => guardados.get(n) ?? null,
-        borrar: async (n) => void guardados.delete(n),
-      },
-      obtenerDispositivo: async () => ({ id: nuevoId(), nombre: 'Caja 1', plataforma: 'ubuntu', versionApp: '1.0.0' }),
-      borrarDatosEquipo: async () => undefined,
-    });
-    expect(await gestor.iniciarSesion(CORREO, CONTRASENA)).toEqual({ ok: true });
+    ({ cliente, gestor } = await sesionIniciada(nube()));
     gestor.detener();
     oyentes = new Map();
     reloj = relojFalso(Date.now());

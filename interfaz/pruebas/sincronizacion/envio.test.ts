@@ -3,14 +3,12 @@
 // que guardó la nube debe contar lo mismo.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
-import { crearClienteApi, type ClienteApi } from '../../src/modulos/nube/cliente';
+import type { ClienteApi } from '../../src/modulos/nube/cliente';
 import {
-  crearGestorSesion,
   crearLectorCola,
   enviarLote,
   leerResumenCola,
   llamarConAcceso,
-  type AlmacenSeguro,
   type CanalSync,
   type GestorSesion,
   type LectorCola,
@@ -18,21 +16,10 @@ import {
 } from '../../src/modulos/sincronizacion';
 import { ocupado, usarNubeFalsa } from '../nube/ayudante';
 import { abrirEscenarioNube, DUENO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from '../nube/escenario';
+import { sesionIniciada } from './cuenta';
 
 const nube = usarNubeFalsa();
 const nuevoId = crearGeneradorId();
-const CORREO = 'rosa@abarrotes.mx';
-const CONTRASENA = 'frijol-y-maiz';
-
-/** El almacén seguro no es lo que se prueba aquí: la sesión vive en memoria. */
-function almacenEnMemoria(): AlmacenSeguro {
-  const guardados = new Map<string, string>();
-  return {
-    guardar: async (n, v) => void guardados.set(n, v),
-    leer: async (n) => guardados.get(n) ?? null,
-    borrar: async (n) => void guardados.delete(n),
-  };
-}
 
 describe('la subida de la cola de cambios', () => {
   let e: EscenarioNube;
@@ -53,22 +40,7 @@ describe('la subida de la cola de cambios', () => {
 
   beforeEach(async () => {
     e.activar();
-    nube().reiniciar();
-    nube().crearCuenta({
-      correo: CORREO,
-      contrasena: CONTRASENA,
-      whatsapp: '525511112222',
-      negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-      usuario: { id: DUENO, nombre: 'Rosa', rol: 'dueno' },
-    });
-    cliente = crearClienteApi({ urlBase: nube().urlBase });
-    gestor = crearGestorSesion({
-      cliente,
-      almacen: almacenEnMemoria(),
-      obtenerDispositivo: async () => ({ id: nuevoId(), nombre: 'Caja 1', plataforma: 'ubuntu', versionApp: '1.0.0' }),
-      borrarDatosEquipo: async () => undefined,
-    });
-    expect(await gestor.iniciarSesion(CORREO, CONTRASENA)).toEqual({ ok: true });
+    ({ cliente, gestor } = await sesionIniciada(nube()));
     canal = (cambios) => llamarConAcceso(gestor, (token) => cliente.enviarLoteSync(token, { cambios }));
     // Cada prueba parte de una cola sin pendientes.
     await e.ejecutar('UPDATE cola_cambios SET enviado_en = ? WHERE enviado_en IS NULL AND rechazado_en IS NULL', [reloj()]);
