@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // La pantalla de listas de precios con el host real: alta, baja con clientes y
 // los precios de una lista celda por celda.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type ParametroSentencia, type Permisos } from '../../src/nucleo';
@@ -12,7 +12,7 @@ import {
   PantallaListasPrecios,
   type ContextoPantallasPrecios,
 } from '../../src/modulos/precios';
-import { abrirEscenarioPrecios, CREADO, DUENO, NEGOCIO, type EscenarioPrecios } from './escenario';
+import { CREADO, DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
 
 describe('pantalla de listas de precios', () => {
   let e: EscenarioPrecios;
@@ -27,16 +27,7 @@ describe('pantalla de listas de precios', () => {
   const soloLectura: Permisos = { esDueno: false, niveles: { 'clientes.listas-precios': 'lectura' } };
   const sinPrecios: Permisos = { esDueno: false, niveles: { 'clientes.listas-precios': 'escritura' } };
 
-  beforeAll(async () => {
-    e = await abrirEscenarioPrecios();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciar();
-  });
+  usarEscenarioPrecios((x) => (e = x));
   afterEach(cleanup);
 
   const crear = async (nombre: string) => (await crearListaPrecios({ ...e.como(DUENO), datos: { nombre } }, e.listas)).id;

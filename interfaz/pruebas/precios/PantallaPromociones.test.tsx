@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // La pantalla de promociones con el host real: tarjetas, cifras del mes,
 // elecciones, pausa y anulación, y el formulario de alta y edición.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { armarRastro, crearGeneradorId, permisosDueno, reloj, type Permisos } from '../../src/nucleo';
@@ -14,7 +14,7 @@ import {
   type DatosPromocion,
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
-import { abrirEscenarioPrecios, DUENO, NEGOCIO, type EscenarioPrecios } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
 
 const HOY = '2025-03-10';
 
@@ -47,17 +47,7 @@ describe('pantalla de promociones', () => {
     return id;
   };
 
-  beforeAll(async () => {
-    e = await abrirEscenarioPrecios();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciar();
-    e.relojPrecios.fijar('2025-03-10T18:00:00.000Z');
-  });
+  usarEscenarioPrecios((x) => (e = x), '2025-03-10T18:00:00.000Z');
   afterEach(cleanup);
 
   const vender = async (promocionId: string, importe: number, ahorro: number) => {

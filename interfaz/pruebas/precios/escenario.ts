@@ -2,6 +2,7 @@
 // host real: el de las pruebas de usuarios, unidades por pieza y a granel,
 // una categoría, productos, quien puede cambiar precios y quien no, y un reloj
 // que se pone a mano.
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import type { ParametroSentencia } from '../../src/nucleo';
 import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
 import { dependenciasListasPrecios, dependenciasPromociones, type DependenciasListasPrecios, type DependenciasPromociones } from '../../src/modulos/precios';
@@ -155,6 +156,27 @@ export async function abrirEscenarioPrecios(): Promise<EscenarioPrecios> {
       });
     },
   };
+}
+
+/**
+ * Un escenario para el bloque donde se llama: se abre una vez, se entrega a
+ * `recibir`, se cierra al final y antes de cada prueba se activa y se vacía;
+ * con `relojEn`, además, el reloj vuelve a ese instante.
+ */
+export function usarEscenarioPrecios(recibir: (e: EscenarioPrecios) => void, relojEn?: string): void {
+  let e: EscenarioPrecios | undefined;
+  beforeAll(async () => {
+    e = await abrirEscenarioPrecios();
+    recibir(e);
+  });
+  afterAll(async () => {
+    await e?.cerrar();
+  });
+  beforeEach(async () => {
+    e!.activar();
+    await e!.vaciar();
+    if (relojEn !== undefined) e!.relojPrecios.fijar(relojEn);
+  });
 }
 
 /** Todo lo que una operación de precios puede cambiar, para ver que un rechazo o un "sin cambios" no tocó nada. */

@@ -1,7 +1,7 @@
 // Listas de precios contra el host real: lo que queda en lista_precios,
 // precio_lista, articulo, bitácora y cola; que lo que no cambia nada no escribe
 // nada; y lo que leen la venta, el editor de productos y la pantalla.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import {
   cambiarPrecioEnLista,
   crearListaPrecios,
@@ -15,21 +15,12 @@ import {
   leerPreciosPorArticulo,
   preciosDeArticulo,
 } from '../../src/modulos/precios';
-import { abrirEscenarioPrecios, colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios } from './escenario';
+import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
 
 describe('listas de precios', () => {
   let e: EscenarioPrecios;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioPrecios();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciar();
-  });
+  usarEscenarioPrecios((x) => (e = x));
 
   const crear = (nombre: string, actor = DUENO) => crearListaPrecios({ ...e.como(actor), datos: { nombre } }, e.listas);
   const renombrar = (listaPreciosId: string, nombre: string) => editarListaPrecios({ ...e.como(DUENO), listaPreciosId, datos: { nombre } }, e.listas);

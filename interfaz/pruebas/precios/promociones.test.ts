@@ -1,7 +1,7 @@
 // Promociones contra el host real: alta, edición, pausa y anulación con lo que
 // queda en promocion, promocion_producto, bitácora y cola; las revisiones
 // contra el catálogo; y los lectores de la venta y de la pantalla.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { armarRastro, crearGeneradorId, reloj, type Sentencia } from '../../src/nucleo';
 import {
   anularPromocion,
@@ -17,7 +17,7 @@ import {
   type DatosPromocion,
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
-import { abrirEscenarioPrecios, colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios } from './escenario';
+import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
 
 // El reloj de la prueba está en 2025-03-10 a mediodía en la Ciudad de México.
 const HOY = '2025-03-10';
@@ -38,17 +38,7 @@ const nada: Omit<DatosPromocion, 'nombre' | 'clase'> = {
 describe('promociones', () => {
   let e: EscenarioPrecios;
 
-  beforeAll(async () => {
-    e = await abrirEscenarioPrecios();
-  });
-  afterAll(async () => {
-    await e.cerrar();
-  });
-  beforeEach(async () => {
-    e.activar();
-    await e.vaciar();
-    e.relojPrecios.fijar('2025-03-10T18:00:00.000Z');
-  });
+  usarEscenarioPrecios((x) => (e = x), '2025-03-10T18:00:00.000Z');
 
   const descuento = (p: Partial<DatosPromocion> = {}): DatosPromocion => ({
     ...nada,
