@@ -14,7 +14,7 @@ import {
   type DatosPromocion,
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
-import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from './escenario';
 
 const HOY = '2025-03-10';
 
@@ -28,18 +28,7 @@ describe('pantalla de promociones', () => {
     obtenerIdDispositivo: async () => 'equipo-prueba',
     dependenciasPromociones: e.promociones,
   });
-  const base: Omit<DatosPromocion, 'nombre' | 'clase'> = {
-    alcance: null,
-    articuloId: null,
-    categoriaId: null,
-    porcentajePuntosBase: null,
-    precioCentavos: null,
-    llevaPiezas: null,
-    pagaPiezas: null,
-    inicio: HOY,
-    fin: null,
-    productos: [],
-  };
+  const base = promocionVacia(HOY);
   const crear = async (datos: Partial<DatosPromocion> & Pick<DatosPromocion, 'nombre' | 'clase'>) => {
     const { id } = await crearPromocion({ ...e.como(DUENO), datos: { ...base, ...datos } }, e.promociones);
     // Cada una un segundo después: el orden de "la más nueva primero" no depende del azar de los ids.

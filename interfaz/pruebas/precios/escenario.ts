@@ -5,7 +5,13 @@
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 import type { ParametroSentencia } from '../../src/nucleo';
 import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
-import { dependenciasListasPrecios, dependenciasPromociones, type DependenciasListasPrecios, type DependenciasPromociones } from '../../src/modulos/precios';
+import {
+  dependenciasListasPrecios,
+  dependenciasPromociones,
+  type DatosPromocion,
+  type DependenciasListasPrecios,
+  type DependenciasPromociones,
+} from '../../src/modulos/precios';
 import { relojFijo, type RelojFijo } from '../caja/escenario';
 import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from '../usuarios/escenario';
 
@@ -177,6 +183,22 @@ export function usarEscenarioPrecios(recibir: (e: EscenarioPrecios) => void, rel
     await e!.vaciar();
     if (relojEn !== undefined) e!.relojPrecios.fijar(relojEn);
   });
+}
+
+/** Una promoción sin nada elegido que empieza en `inicio`; cada prueba le pone lo suyo. */
+export function promocionVacia(inicio: string): Omit<DatosPromocion, 'nombre' | 'clase'> {
+  return {
+    alcance: null,
+    articuloId: null,
+    categoriaId: null,
+    porcentajePuntosBase: null,
+    precioCentavos: null,
+    llevaPiezas: null,
+    pagaPiezas: null,
+    inicio,
+    fin: null,
+    productos: [],
+  };
 }
 
 /** Todo lo que una operación de precios puede cambiar, para ver que un rechazo o un "sin cambios" no tocó nada. */

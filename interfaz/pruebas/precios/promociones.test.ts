@@ -17,23 +17,12 @@ import {
   type DatosPromocion,
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
-import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
+import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from './escenario';
 
 // El reloj de la prueba está en 2025-03-10 a mediodía en la Ciudad de México.
 const HOY = '2025-03-10';
 
-const nada: Omit<DatosPromocion, 'nombre' | 'clase'> = {
-  alcance: null,
-  articuloId: null,
-  categoriaId: null,
-  porcentajePuntosBase: null,
-  precioCentavos: null,
-  llevaPiezas: null,
-  pagaPiezas: null,
-  inicio: HOY,
-  fin: null,
-  productos: [],
-};
+const nada = promocionVacia(HOY);
 
 describe('promociones', () => {
   let e: EscenarioPrecios;

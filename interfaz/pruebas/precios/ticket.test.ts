@@ -20,7 +20,7 @@ import {
   type RenglonMotor,
 } from '../../src/modulos/ventas/precios';
 import { calcularCuenta } from '../../src/modulos/ventas/reglas';
-import { abrirEscenarioPrecios, DUENO, NEGOCIO, type EscenarioPrecios } from './escenario';
+import { abrirEscenarioPrecios, DUENO, NEGOCIO, type EscenarioPrecios, promocionVacia } from './escenario';
 
 const HOY = '2025-03-10';
 
@@ -37,18 +37,7 @@ describe('ticket con listas, mayoreo y promociones del host', () => {
       'INSERT INTO precio_cantidad (id, negocio_id, creado_en, articulo_id, desde_milesimas, precio_centavos) VALUES (?, ?, ?, ?, ?, ?)',
       ['escalon-jabon', NEGOCIO, e.relojPrecios(), e.catalogo.jabon, 6000, 900],
     );
-    const base: Omit<DatosPromocion, 'nombre' | 'clase'> = {
-      alcance: null,
-      articuloId: null,
-      categoriaId: null,
-      porcentajePuntosBase: null,
-      precioCentavos: null,
-      llevaPiezas: null,
-      pagaPiezas: null,
-      inicio: '2025-03-01',
-      fin: null,
-      productos: [],
-    };
+    const base = promocionVacia('2025-03-01');
     const promociones: DatosPromocion[] = [
       { ...base, nombre: 'Bebidas 10 %', clase: 'descuento', alcance: 'categoria', categoriaId: e.catalogo.bebidas, porcentajePuntosBase: 1000 },
       { ...base, nombre: 'Jabón 3x2', clase: 'lleva_paga', articuloId: e.catalogo.jabon, llevaPiezas: 3, pagaPiezas: 2 },
