@@ -20,3 +20,9 @@ export async function leerFilas<T>(
   const crudas = await adaptador.consultar(sql, parametros);
   return crudas.map((f) => esquema.parse(f));
 }
+
+/** Para consultas que devuelven una sola fila `{hay: 0 | 1}`. */
+export async function hayFila(adaptador: Pick<AdaptadorBase, 'consultar'>, sql: string, parametros: ValorSql[]): Promise<boolean> {
+  const [f] = await leerFilas(adaptador, z.object({ hay: entero }), sql, parametros);
+  return f?.hay === 1;
+}

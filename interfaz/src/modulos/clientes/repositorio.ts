@@ -13,8 +13,6 @@ import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../.
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorClientes = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-
-
 // ---------------------------------------------------------------- clientes
 
 const filaCliente = z.object({

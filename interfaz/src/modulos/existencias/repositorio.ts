@@ -9,8 +9,6 @@ import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../.
 
 export type AdaptadorExistencias = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-
-
 const SQL_EXISTENCIA = 'SELECT coalesce(sum(cantidad_milesimas), 0) AS n FROM movimiento_inventario WHERE negocio_id = ? AND articulo_id = ?';
 
 export async function leerExistencia(adaptador: AdaptadorExistencias, negocioId: string, articuloId: string): Promise<number> {

@@ -16,17 +16,10 @@ import type {
   Unidad,
   UnidadListada,
 } from './tipos';
-import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
+import { hayFila as hay, leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorCatalogo = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
-
-
-
-async function hay(adaptador: AdaptadorCatalogo, sql: string, parametros: ParametroSentencia[]): Promise<boolean> {
-  const [f] = await filas(adaptador, z.object({ hay: entero }), sql, parametros);
-  return f?.hay === 1;
-}
 
 async function cuenta(adaptador: AdaptadorCatalogo, sql: string, parametros: ParametroSentencia[]): Promise<number> {
   const [f] = await filas(adaptador, z.object({ n: entero }), sql, parametros);

@@ -15,17 +15,10 @@ import type {
   PrecioListaDeArticulo,
   PreciosArticulo,
 } from './tipos';
-import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
+import { hayFila as hay, leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorPrecios = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
-
-
-
-async function hay(adaptador: AdaptadorPrecios, sql: string, parametros: ParametroSentencia[]): Promise<boolean> {
-  const [f] = await filas(adaptador, z.object({ hay: entero }), sql, parametros);
-  return f?.hay === 1;
-}
 
 // ------------------------------------------------------------------ listas
 

@@ -15,8 +15,6 @@ import {
 } from './tipos';
 import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
-
-
 // ------------------------------------------------------------ promociones
 
 const filaPromocion = z.object({

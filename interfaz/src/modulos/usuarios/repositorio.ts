@@ -19,7 +19,6 @@ import { leerFilas as filas, entero, texto, textoONulo } from '../../plataforma/
 /** Lo que este módulo usa del adaptador de la base. */
 export type AdaptadorUsuarios = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-
 const filaUsuario = z.object({
   id: texto,
   negocio_id: texto,
@@ -34,7 +33,6 @@ const filaUsuario = z.object({
 
 const filaRol = z.object({ id: texto, negocio_id: texto, nombre: texto, anulado_en: textoONulo });
 const filaNivel = z.object({ rol_id: texto, clave: texto, nivel: texto });
-
 
 /** Mapa de niveles que guarda como propias también claves como "__proto__". */
 export function mapaNiveles(entradas: Iterable<readonly [string, unknown]>): MapaNivelesRol {

@@ -15,8 +15,6 @@ import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../.
 
 export type AdaptadorVenta = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
-
-
 function marcas(n: number): string {
   return Array.from({ length: n }, () => '?').join(', ');
 }
