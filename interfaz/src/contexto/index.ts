@@ -1,0 +1,54 @@
+// El único contexto que recibe toda pantalla. Lo arma el shell a partir de la
+// sesión (y el marco le suma la navegación); ninguna pantalla lee por su cuenta
+// el negocio, el usuario ni el id de esta computadora.
+import type { ComponentType } from 'react';
+import type { ContextoAccion, Permisos } from '../nucleo';
+import type { AdaptadorBase } from '../plataforma/baseDatos';
+import type { ClienteApi } from '../modulos/nube';
+import type { GestorSesion, EstadoSincronizacion } from '../modulos/sincronizacion';
+import type { ComandosCopias, ServicioRespaldos } from '../modulos/respaldos';
+import type { RolListado, UsuarioListado, UsuarioSesion } from '../modulos/usuarios';
+import type { ServicioActualizaciones } from '../shell/actualizaciones/servicio';
+
+/** Lo que una navegación pide a la pantalla que abre. */
+export type Intencion = { tipo: 'nuevo' } | { tipo: 'ver'; id: string };
+
+export interface Contexto {
+  adaptador: AdaptadorBase;
+  versionEsquema: number;
+  seRespaldo: boolean;
+  gestor: GestorSesion;
+  cliente: ClienteApi;
+  negocio: { id: string; nombre: string };
+  usuario: UsuarioSesion;
+  permisos: Permisos;
+  usuarios: UsuarioListado[];
+  roles: RolListado[];
+  haySesionEquipo: boolean;
+  correoCuenta: string | null;
+  sincronizacion: EstadoSincronizacion;
+  respaldos: { comandos: ComandosCopias; servicio: ServicioRespaldos };
+  actualizaciones: ServicioActualizaciones;
+  /** El id de esta computadora, fijado al arrancar. */
+  dispositivoId: string;
+  /** Quién actúa, en qué negocio y en qué computadora, para las operaciones. */
+  accion: ContextoAccion;
+  alCambiarUsuario: () => void;
+  alDesconectarCuenta: () => Promise<void>;
+  alCambiarUsuarios: () => Promise<void>;
+  alTraerDeLaNube: () => Promise<void>;
+
+  // Lo que suma el marco de la aplicación.
+  intencion?: Intencion;
+  venderCotizacion?: (cotizacionId: string) => void;
+  /** Solo cuando el usuario puede vender. */
+  abrirTerminal?: () => void;
+  abrirOpcion?: (moduloId: string, opcion: string, intencion?: Intencion) => void;
+  puedeAbrir?: (moduloId: string, opcion: string) => boolean;
+}
+
+/** Una pantalla del registro: recibe el contexto y nada más. */
+export type Pantalla = ComponentType<{ contexto: Contexto }>;
+
+/** Las pantallas que aporta un módulo, por clave de pantalla ("caja.Corte de caja"). */
+export type PantallasModulo = Readonly<Record<string, Pantalla>>;
