@@ -4,3 +4,4 @@ export * from './acciones';
 export * from './detalle';
 export * from './repositorio';
 export * from './PantallaActividad';
+export { pantallasBitacora } from './pantallas/registro';

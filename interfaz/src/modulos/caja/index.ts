@@ -11,3 +11,4 @@ export * from './perfil';
 export * from './AvisoCorteRequerido';
 export * from './impresionCorte';
 export * from './pantallas';
+export { pantallasCaja } from './pantallas/registro';

@@ -10,3 +10,4 @@ export * from './pantallas/contexto';
 export * from './pantallas/dialogos';
 export * from './pantallas/PantallaClientes';
 export * from './pantallas/PantallaFiadoAbonos';
+export { pantallasClientes } from './pantallas/registro';

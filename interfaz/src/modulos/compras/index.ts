@@ -8,3 +8,4 @@ export * from './repositorioCompras';
 export * from './operacionesProveedores';
 export * from './pantallas/contexto';
 export * from './pantallas/PantallaGastos';
+export { pantallasCompras } from './pantallas/registro';

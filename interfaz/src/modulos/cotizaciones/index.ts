@@ -6,3 +6,4 @@ export * from './dependencias';
 export * from './operaciones';
 export * from './documentos';
 export * from './venta';
+export { pantallasCotizaciones } from './pantallas/registro';

@@ -5,3 +5,4 @@ export * from './repositorio';
 export * from './dependencias';
 export * from './operaciones';
 export * from './lecturas';
+export { pantallasDevoluciones } from './pantallas/registro';

@@ -10,3 +10,4 @@ export * from './PantallaAjustesMermas';
 export * from './PantallaConteoFisico';
 export * from './PantallaLotes';
 export * from './PantallaImpuestos';
+export { pantallasExistencias } from './pantallas/registro';

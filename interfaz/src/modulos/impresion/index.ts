@@ -12,3 +12,4 @@ export * from './usarImpresion';
 export * from './pantallas/contexto';
 export * from './pantallas/PantallaImpresoras';
 export * from './pantallas/PantallasNegocio';
+export { pantallasImpresion } from './pantallas/registro';

@@ -13,3 +13,4 @@ export * from './pantallas/FormularioProducto';
 export * from './pantallas/existencia';
 export * from './pantallas/PantallaExistencias';
 export * from './pantallas/PantallaProductos';
+export { pantallasInventario } from './pantallas/registro';

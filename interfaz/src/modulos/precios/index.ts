@@ -11,3 +11,4 @@ export * from './pantallas/contexto';
 export * from './pantallas/PantallaListasPrecios';
 export * from './pantallas/FormularioPromocion';
 export * from './pantallas/PantallaPromociones';
+export { pantallasPrecios } from './pantallas/registro';

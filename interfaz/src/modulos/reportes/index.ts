@@ -5,3 +5,4 @@ export * from './lecturas';
 export * from './agregaciones';
 export * from './mes';
 export * from './inventario';
+export { pantallasReportes } from './pantallas/registro';

@@ -6,3 +6,4 @@ export * from './ajustes';
 export * from './servicio';
 export * from './restauracion';
 export * from './PantallaRespaldos';
+export { pantallasRespaldos } from './pantallas/registro';

@@ -6,3 +6,4 @@ export * from './programador';
 export * from './aviso';
 export * from './enlace';
 export * from './usarSincronizacion';
+export { pantallasSincronizacion } from './pantallas/registro';

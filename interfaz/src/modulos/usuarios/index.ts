@@ -10,3 +10,4 @@ export * from './roles';
 export * from './autorizacion';
 export * from './AutorizacionConPin';
 export * from './pantallas';
+export { pantallasUsuarios } from './pantallas/registro';

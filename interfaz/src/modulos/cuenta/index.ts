@@ -1,0 +1,2 @@
+export type { PropsPantallaAcceso, UsuarioConPin } from './pantallas/acceso';
+export { pantallasCuenta } from './pantallas/registro';

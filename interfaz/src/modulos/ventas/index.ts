@@ -1,0 +1,1 @@
+export { pantallasVentas } from './pantallas/registro';
