@@ -1,0 +1,7 @@
+export {
+  CLAVE_DISPOSITIVO_ID,
+  leerAjusteDispositivo,
+  obtenerIdDispositivo,
+  sentenciaAjusteDispositivo,
+  sentenciaAjusteDispositivoUnaVez,
+} from './repositorio';
