@@ -190,7 +190,7 @@ export function MenuLateral(p: PropsMenuLateral) {
                 {abierto ? <ChevronDown size={16} aria-hidden="true" /> : <ChevronRight size={16} aria-hidden="true" />}
               </button>
               {abierto && (
-                <ul className="menu-opciones">
+                <ul className="menu-lateral-opciones">
                   {m.opciones.map((op) => {
                     const encabezado = op.grupo && op.grupo !== grupo ? op.grupo : null;
                     grupo = op.grupo;
