@@ -1,6 +1,6 @@
 // Un ticket de 200 renglones: cuenta en vivo de la terminal y armado de todos
 // sus registros al cobrar. Meta: mediana por debajo de 2 ms en Node.
-import { bench, describe } from '../../interfaz/pruebas/ventas/medicion';
+import { bench, describe } from '../../interfaz/pruebas/ayudantes/medicion';
 import { crearGeneradorId } from '../../interfaz/src/nucleo';
 import {
   armarRegistrosVenta,

@@ -15,7 +15,7 @@ import {
   type ReglaCorte,
 } from '../../src/modulos/caja';
 import { zonaHorariaNegocio } from '../../src/nucleo';
-import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 const EXIGE = ' Hay que hacer el corte para seguir vendiendo.';
 

@@ -20,7 +20,7 @@ import {
   type RenglonMotor,
 } from '../../src/modulos/ventas/precios';
 import { calcularCuenta } from '../../src/modulos/ventas/reglas';
-import { abrirEscenarioPrecios, DUENO, NEGOCIO, type EscenarioPrecios, promocionVacia } from './escenario';
+import { abrirEscenarioPrecios, DUENO, NEGOCIO, type EscenarioPrecios, promocionVacia } from '../ayudantes/escenarios/precios';
 
 const HOY = '2025-03-10';
 

@@ -5,15 +5,15 @@ import {
   formatearFolio,
   type DocumentoTicket,
   type FilaTicket,
-} from '../../src/modulos/impresion/documento';
+} from './documento';
 import {
   armarTicketVenta,
   type CobroEnTicket,
   type DetalleEnTicket,
   type OpcionesTicket,
   type RegistrosVentaTicket,
-} from '../../src/modulos/impresion/ticketVenta';
-import { opcionesTicketPrueba, registrosVentaPrueba } from '../../src/modulos/impresion/ticketPrueba';
+} from './ticketVenta';
+import { opcionesTicketPrueba, registrosVentaPrueba } from './ticketPrueba';
 
 const ZONA = 'America/Mexico_City';
 
