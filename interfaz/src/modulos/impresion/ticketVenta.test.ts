@@ -1,11 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import {
-  filasEncabezadoNegocio,
-  formatearFechaTicket,
-  formatearFolio,
-  type DocumentoTicket,
-  type FilaTicket,
-} from './documento';
+import { formatearFolio } from '../../nucleo';
+import { filasEncabezadoNegocio, formatearFechaTicket, type DocumentoTicket, type FilaTicket } from './documento';
 import {
   armarTicketVenta,
   type CobroEnTicket,
