@@ -2,7 +2,7 @@
 // esta computadora, la fase que toca y el contexto de las pantallas.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { ComponentType, ReactNode } from 'react';
-import type { Contexto } from '../../contexto';
+import type { Contexto, Pantalla } from '../../contexto';
 import { mensajeDeError, permisosDueno, reloj as relojNucleo } from '../../nucleo';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { borrarBaseDatos } from '../../plataforma/baseDatos';
@@ -60,6 +60,7 @@ export interface PropsAplicacion {
   restaurar?: DependenciasPreparacion['restaurar'];
   PantallaAcceso?: ComponentType<PropsPantallaAcceso>;
   Terminal?: ComponentType<PantallaTerminalProps>;
+  pantallas?: Readonly<Record<string, Pantalla>>;
 }
 
 const estadoSinSincronizacion = { ultimo: null, ultimoIntentoEn: null, fallosSeguidos: 0, detenido: true, enviando: false };
@@ -380,7 +381,11 @@ export function Aplicacion(props: PropsAplicacion) {
       break;
     case 'sistema':
       pantalla = contexto ? (
-        <MarcoAplicacion key={`${contexto.usuario.id}:${vuelta}`} contexto={contexto} nube={sync.aviso} {...(props.Terminal ? { Terminal: props.Terminal } : {})} />
+        <MarcoAplicacion key={`${contexto.usuario.id}:${vuelta}`} contexto={contexto}
+          nube={sync.aviso}
+          {...(props.Terminal ? { Terminal: props.Terminal } : {})}
+          {...(props.pantallas ? { pantallas: props.pantallas } : {})}
+        />
       ) : (
         <PantallaEspera texto={TEXTO_REVISANDO} />
       );

@@ -2,12 +2,13 @@
 // algo que ver (o un error de la base), y nunca se vuelve a ocultar.
 import { ventanaActual } from '../../plataforma';
 
-let mostrada = false;
-
-export function mostrarVentanaPrincipal(): void {
-  if (mostrada) return;
-  mostrada = true;
-  ventanaActual()
-    .mostrar()
-    .catch((error: unknown) => console.error('No se pudo mostrar la ventana', error));
+export function crearMostrarVentana(mostrar: () => Promise<void>): () => void {
+  let mostrada = false;
+  return () => {
+    if (mostrada) return;
+    mostrada = true;
+    mostrar().catch((error: unknown) => console.error('No se pudo mostrar la ventana', error));
+  };
 }
+
+export const mostrarVentanaPrincipal = crearMostrarVentana(() => ventanaActual().mostrar());
