@@ -30,5 +30,7 @@ it('muestra main 10 s después de terminar de cargar cuando sigue oculta', async
   await hastaElMomento(cargada + 9000);
   expect(await app.plataforma('ventana:es_visible')).toBe(false);
   await hasta(async () => (await app.plataforma<boolean>('ventana:es_visible')) === true, 3500);
-  expect(Date.now() - cargada).toBeGreaterThanOrEqual(9900);
+  // El host cuenta desde que WebKit dio por terminada la carga; el fin de carga que ve la
+  // página llega después de correr su arranque, que con la máquina ocupada tarda unos cientos de ms.
+  expect(Date.now() - cargada).toBeGreaterThanOrEqual(9400);
 });

@@ -40,8 +40,9 @@ function restauracion(a: AdaptadorBase, resultado: ResultadoRestauracion) {
   });
 }
 
-function deps(a: AdaptadorBase, restaurar: DependenciasPreparacion['restaurar']): DependenciasPreparacion & { registrar: ReturnType<typeof vi.fn> } {
-  return { adaptador: a, restaurar, reloj: () => AHORA, registrar: vi.fn() };
+function deps(a: AdaptadorBase, restaurar: DependenciasPreparacion['restaurar']) {
+  const registrar = vi.fn((_mensaje: string, _detalle?: unknown) => {});
+  return { adaptador: a, restaurar, reloj: () => AHORA, registrar };
 }
 
 const listo = (e: EstadoEquipo) => (e.tipo === 'listo' ? e : null);
