@@ -8,7 +8,7 @@ import { puedeVender } from '../../modulos/usuarios';
 import { leerClientesConSaldo } from '../../modulos/clientes';
 import type { Menu } from '../marco/modulos';
 import { clases } from '../marco/clases';
-import { buscarEnTodo, moverResaltado, type FuentesBusqueda, type ResultadoBusqueda } from './buscar';
+import { buscarEnTodo, indexarFuentes, moverResaltado, type FuentesBusqueda, type ResultadoBusqueda } from './buscar';
 import { leerProductosBusqueda } from './repositorio';
 
 export function fuentePantallas(menu: Menu): FuentesBusqueda['pantallas'] {
@@ -26,7 +26,9 @@ export async function leerFuentes(contexto: Pick<Contexto, 'adaptador' | 'negoci
         )
       : [],
   ]);
-  return { pantallas: fuentePantallas(menu), productos, clientes };
+  const fuentes = { pantallas: fuentePantallas(menu), productos, clientes };
+  indexarFuentes(fuentes);
+  return fuentes;
 }
 
 function Renglon({ r }: { r: ResultadoBusqueda }) {

@@ -44,72 +44,86 @@ export const POR_GRUPO = 6;
 
 const colador = new Intl.Collator('es-MX', { sensitivity: 'base' });
 
-// Cada texto se normaliza una sola vez por objeto de la fuente: las teclas
-// siguientes sobre los mismos productos ya no lo repiten.
-const textos = new WeakMap<object, string>();
-const nombres = new WeakMap<object, string>();
-function normalizadoDe(cache: WeakMap<object, string>, objeto: object, armar: () => string): string {
-  let t = cache.get(objeto);
-  if (t === undefined) {
-    t = normalizarBusqueda(armar());
-    cache.set(objeto, t);
+// Cada fuente se indexa una sola vez (sus textos normalizados y su lugar en el
+// orden alfabético es-MX); cada tecla después solo recorre arreglos planos.
+interface Indexado<T> {
+  x: T;
+  texto: string;
+  nombre: string;
+  rango: number;
+}
+const indices = new WeakMap<readonly object[], Indexado<object>[]>();
+function indice<T extends object>(lista: readonly T[], texto: (x: T) => string, nombre: (x: T) => string): Indexado<T>[] {
+  let r = indices.get(lista) as Indexado<T>[] | undefined;
+  if (!r) {
+    const ordenados = lista.map((x, i) => ({ x, i })).sort((a, b) => colador.compare(nombre(a.x), nombre(b.x)));
+    const rango = new Array<number>(lista.length);
+    ordenados.forEach((o, lugar) => (rango[o.i] = lugar));
+    r = lista.map((x, i) => ({ x, texto: normalizarBusqueda(texto(x)), nombre: normalizarBusqueda(nombre(x)), rango: rango[i] ?? 0 }));
+    indices.set(lista, r as Indexado<object>[]);
   }
-  return t;
+  return r;
 }
 
-/** Los primeros `k` en orden (lo que empieza con el texto, luego por nombre), sin ordenar todo. */
-function mejores<T extends object>(lista: readonly T[], nombre: (x: T) => string, texto: string, k: number): T[] {
-  const elegidos: { x: T; empieza: boolean; n: string }[] = [];
-  const antes = (a: { empieza: boolean; n: string }, b: { empieza: boolean; n: string }) =>
-    a.empieza !== b.empieza ? a.empieza : colador.compare(a.n, b.n) < 0;
-  for (const x of lista) {
-    const c = { x, empieza: normalizadoDe(nombres, x, () => nombre(x)).startsWith(texto), n: nombre(x) };
+/** Los primeros `k` que tienen todas las palabras: lo que empieza con el texto, luego por nombre. */
+function mejores<T>(entradas: readonly Indexado<T>[], palabras: readonly string[], texto: string, k: number): T[] {
+  const elegidos: { x: T; empieza: boolean; r: number }[] = [];
+  const antes = (ae: boolean, ar: number, b: { empieza: boolean; r: number }) => (ae !== b.empieza ? ae : ar < b.r);
+  for (const e of entradas) {
+    let todas = true;
+    for (const p of palabras)
+      if (!e.texto.includes(p)) {
+        todas = false;
+        break;
+      }
+    if (!todas) continue;
+    const empieza = e.nombre.startsWith(texto);
     const ultimo = elegidos[elegidos.length - 1];
-    if (elegidos.length === k && ultimo && !antes(c, ultimo)) continue;
+    if (elegidos.length === k && ultimo && !antes(empieza, e.rango, ultimo)) continue;
     let i = elegidos.length;
-    while (i > 0 && antes(c, elegidos[i - 1]!)) i--;
-    elegidos.splice(i, 0, c);
+    while (i > 0 && antes(empieza, e.rango, elegidos[i - 1]!)) i--;
+    elegidos.splice(i, 0, { x: e.x, empieza, r: e.rango });
     if (elegidos.length > k) elegidos.pop();
   }
   return elegidos.map((c) => c.x);
 }
-
-const tieneTodas = (texto: string, palabras: readonly string[]) => palabras.every((p) => texto.includes(p));
 
 export function buscarEnTodo(fuentes: FuentesBusqueda, buscado: string): GrupoBusqueda[] {
   const texto = normalizarBusqueda(buscado);
   const palabras = texto.split(/\s+/).filter((p) => p !== '');
   if (palabras.length === 0) return [];
 
-  const pantallas = fuentes.pantallas.filter((p) =>
-    tieneTodas(normalizadoDe(textos, p, () => `${p.opcion} ${p.modulo}`), palabras),
+  const pantallas = mejores(
+    indice(fuentes.pantallas, (p) => `${p.opcion} ${p.modulo}`, (p) => p.opcion),
+    palabras,
+    texto,
+    POR_GRUPO,
   );
 
   const exacto = buscado.trim();
   const porCodigo = exacto === '' ? [] : fuentes.productos.filter((p) => p.codigo !== null && p.codigo === exacto);
+  const indiceProductos = indice(fuentes.productos, (p) => `${p.nombre} ${p.codigo ?? ''}`, (p) => p.nombre);
   const productos =
     porCodigo.length > 0
-      ? porCodigo
-      : fuentes.productos.filter((p) => tieneTodas(normalizadoDe(textos, p, () => `${p.nombre} ${p.codigo ?? ''}`), palabras));
+      ? mejores(
+          indiceProductos.filter((e) => porCodigo.includes(e.x)),
+          [],
+          texto,
+          POR_GRUPO,
+        )
+      : mejores(indiceProductos, palabras, texto, POR_GRUPO);
 
-  const clientes = fuentes.clientes.filter((c) => tieneTodas(normalizadoDe(textos, c, () => `${c.nombre} ${c.telefono ?? ''}`), palabras));
+  const clientes = mejores(
+    indice(fuentes.clientes, (c) => `${c.nombre} ${c.telefono ?? ''}`, (c) => c.nombre),
+    palabras,
+    texto,
+    POR_GRUPO,
+  );
 
   const grupos: GrupoBusqueda[] = [
-    {
-      titulo: 'Pantallas',
-      resultados: mejores(pantallas, (p) => p.opcion, texto, POR_GRUPO)
-        .map((p) => ({ tipo: 'pantalla', clave: `pantalla:${p.moduloId}.${p.opcion}`, ...p })),
-    },
-    {
-      titulo: 'Productos',
-      resultados: mejores(productos, (p) => p.nombre, texto, POR_GRUPO)
-        .map((p) => ({ tipo: 'producto', clave: `producto:${p.id}`, ...p })),
-    },
-    {
-      titulo: 'Clientes',
-      resultados: mejores(clientes, (c) => c.nombre, texto, POR_GRUPO)
-        .map((c) => ({ tipo: 'cliente', clave: `cliente:${c.id}`, ...c })),
-    },
+    { titulo: 'Pantallas', resultados: pantallas.map((p) => ({ tipo: 'pantalla', clave: `pantalla:${p.moduloId}.${p.opcion}`, ...p })) },
+    { titulo: 'Productos', resultados: productos.map((p) => ({ tipo: 'producto', clave: `producto:${p.id}`, ...p })) },
+    { titulo: 'Clientes', resultados: clientes.map((c) => ({ tipo: 'cliente', clave: `cliente:${c.id}`, ...c })) },
   ];
   return grupos.filter((g) => g.resultados.length > 0);
 }
@@ -119,4 +133,11 @@ export function moverResaltado(actual: number | null, total: number, tecla: 'Arr
   if (total === 0) return null;
   if (actual === null) return tecla === 'ArrowDown' ? 0 : total - 1;
   return tecla === 'ArrowDown' ? (actual + 1) % total : (actual - 1 + total) % total;
+}
+
+/** Deja indexadas las fuentes de antemano, para que la primera tecla no pague el índice. */
+export function indexarFuentes(fuentes: FuentesBusqueda): void {
+  indice(fuentes.pantallas, (p) => `${p.opcion} ${p.modulo}`, (p) => p.opcion);
+  indice(fuentes.productos, (p) => `${p.nombre} ${p.codigo ?? ''}`, (p) => p.nombre);
+  indice(fuentes.clientes, (c) => `${c.nombre} ${c.telefono ?? ''}`, (c) => c.nombre);
 }
