@@ -9,10 +9,12 @@ export type AdaptadorAlertas = Pick<AdaptadorBase, 'consultar'>;
 
 export const RENGLONES_ALERTA = 5;
 
+// La existencia de cada producto se suma una sola vez por consulta (las dos tablas quedan materializadas).
 const EXISTENCIAS =
-  'WITH ex AS (SELECT articulo_id, sum(cantidad_milesimas) AS e FROM movimiento_inventario WHERE negocio_id = ?1 GROUP BY articulo_id), ' +
-  'p AS (SELECT a.id, a.nombre, a.minimo_milesimas AS minimo, u.abreviatura, coalesce(ex.e, 0) AS existencia, a.tiene_caducidad, ' +
-  'a.dias_aviso_caducidad FROM articulo a LEFT JOIN ex ON ex.articulo_id = a.id ' +
+  'WITH ex AS MATERIALIZED (SELECT articulo_id, sum(cantidad_milesimas) AS e FROM movimiento_inventario WHERE negocio_id = ?1 ' +
+  'GROUP BY articulo_id), ' +
+  'p AS MATERIALIZED (SELECT a.id, a.nombre, a.minimo_milesimas AS minimo, u.abreviatura, coalesce(ex.e, 0) AS existencia, ' +
+  'a.tiene_caducidad, a.dias_aviso_caducidad FROM articulo a LEFT JOIN ex ON ex.articulo_id = a.id ' +
   'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL) ';
 
 const BAJO = 'existencia > 0 AND minimo IS NOT NULL AND existencia <= minimo';
@@ -55,37 +57,44 @@ const aProducto = (f: z.output<typeof filaProducto>): ProductoAlerta => ({
   unidadAbreviatura: f.abreviatura,
 });
 
+/** Una sola consulta: la cuenta de cada alerta y sus primeros renglones, marcados por `tipo`. */
+const SQL_EXISTENCIAS =
+  EXISTENCIAS +
+  "SELECT 'cuenta' AS tipo, NULL AS id, NULL AS nombre, count(*) AS existencia, NULL AS minimo, NULL AS abreviatura, " +
+  'coalesce(sum(existencia <= 0), 0) AS agotados, count(DISTINCT CASE WHEN existencia <= 0 THEN nombre END) AS agotados_d, ' +
+  `coalesce(sum(${BAJO}), 0) AS bajos, count(DISTINCT CASE WHEN ${BAJO} THEN nombre END) AS bajos_d FROM p ` +
+  "UNION ALL SELECT * FROM (SELECT 'agotado', id, nombre, existencia, minimo, abreviatura, 0, 0, 0, 0 FROM p WHERE existencia <= 0 " +
+  `ORDER BY nombre COLLATE NOCASE, id LIMIT ${RENGLONES_ALERTA}) ` +
+  `UNION ALL SELECT * FROM (SELECT 'bajo', id, nombre, existencia, minimo, abreviatura, 0, 0, 0, 0 FROM p WHERE ${BAJO} ` +
+  `ORDER BY existencia, nombre COLLATE NOCASE, id LIMIT ${RENGLONES_ALERTA})`;
+
 export async function leerExistenciasAlertas(adaptador: AdaptadorAlertas, negocioId: string): Promise<ExistenciasAlertas> {
-  const [cuentas, agotados, bajos] = await Promise.all([
-    leerFilas(
-      adaptador,
-      z.object({ productos: entero, agotados: entero, agotados_d: entero, bajos: entero, bajos_d: entero }),
-      EXISTENCIAS +
-        'SELECT count(*) AS productos, coalesce(sum(existencia <= 0), 0) AS agotados, ' +
-        'count(DISTINCT CASE WHEN existencia <= 0 THEN nombre END) AS agotados_d, ' +
-        `coalesce(sum(${BAJO}), 0) AS bajos, count(DISTINCT CASE WHEN ${BAJO} THEN nombre END) AS bajos_d FROM p`,
-      [negocioId],
-    ),
-    leerFilas(
-      adaptador,
-      filaProducto,
-      EXISTENCIAS +
-        `SELECT id, nombre, existencia, minimo, abreviatura FROM p WHERE existencia <= 0 ORDER BY nombre COLLATE NOCASE, id LIMIT ${RENGLONES_ALERTA}`,
-      [negocioId],
-    ),
-    leerFilas(
-      adaptador,
-      filaProducto,
-      EXISTENCIAS +
-        `SELECT id, nombre, existencia, minimo, abreviatura FROM p WHERE ${BAJO} ORDER BY existencia, nombre COLLATE NOCASE, id LIMIT ${RENGLONES_ALERTA}`,
-      [negocioId],
-    ),
-  ]);
-  const c = cuentas[0] ?? { productos: 0, agotados: 0, agotados_d: 0, bajos: 0, bajos_d: 0 };
+  const filas = await leerFilas(
+    adaptador,
+    z.object({
+      tipo: z.enum(['cuenta', 'agotado', 'bajo']),
+      id: textoONulo,
+      nombre: textoONulo,
+      existencia: entero,
+      minimo: enteroONulo,
+      abreviatura: textoONulo,
+      agotados: entero,
+      agotados_d: entero,
+      bajos: entero,
+      bajos_d: entero,
+    }),
+    SQL_EXISTENCIAS,
+    [negocioId],
+  );
+  const c = filas.find((f) => f.tipo === 'cuenta');
+  const de = (tipo: 'agotado' | 'bajo') =>
+    filas
+      .filter((f) => f.tipo === tipo)
+      .map((f) => aProducto({ id: f.id ?? '', nombre: f.nombre ?? '', existencia: f.existencia, minimo: f.minimo, abreviatura: f.abreviatura }));
   return {
-    agotados: { cuenta: { total: c.agotados, distintos: c.agotados_d }, primeros: agotados.map(aProducto) },
-    bajos: { cuenta: { total: c.bajos, distintos: c.bajos_d }, primeros: bajos.map(aProducto) },
-    productos: c.productos,
+    agotados: { cuenta: { total: c?.agotados ?? 0, distintos: c?.agotados_d ?? 0 }, primeros: de('agotado') },
+    bajos: { cuenta: { total: c?.bajos ?? 0, distintos: c?.bajos_d ?? 0 }, primeros: de('bajo') },
+    productos: c?.existencia ?? 0,
   };
 }
 
@@ -114,9 +123,12 @@ export async function leerCaducidadesAlertas(
     leerFilas(
       adaptador,
       filaProducto.extend({ dias_aviso_caducidad: enteroONulo }),
-      EXISTENCIAS +
-        'SELECT id, nombre, existencia, minimo, abreviatura, dias_aviso_caducidad FROM p WHERE tiene_caducidad = 1 AND existencia > 0 ' +
-        'ORDER BY nombre COLLATE NOCASE, id',
+      // Pocos productos llevan caducidad: su existencia se suma por el índice de cada uno.
+      'SELECT id, nombre, existencia, minimo, abreviatura, dias_aviso_caducidad FROM (SELECT a.id, a.nombre, a.minimo_milesimas AS minimo, ' +
+        'u.abreviatura, a.dias_aviso_caducidad, (SELECT coalesce(sum(m.cantidad_milesimas), 0) FROM movimiento_inventario m ' +
+        'WHERE m.negocio_id = a.negocio_id AND m.articulo_id = a.id) AS existencia FROM articulo a ' +
+        'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
+        'WHERE a.negocio_id = ? AND a.anulado_en IS NULL AND a.tiene_caducidad = 1) WHERE existencia > 0 ORDER BY nombre COLLATE NOCASE, id',
       [negocioId],
     ),
     leerFilas(
