@@ -37,7 +37,7 @@ import {
 } from '../categorias';
 import { dependenciasCatalogo, type DependenciasCatalogo } from '../dependencias';
 import { LARGO_ABREVIATURA, LARGO_NOMBRE_CATEGORIA, LARGO_NOMBRE_UNIDAD } from '../reglas';
-import { listarCategorias, listarUnidades, type AdaptadorCatalogo } from '../repositorio';
+import { listarCategorias, listarUnidades } from '../repositorio';
 import type { CategoriaListada, UnidadListada } from '../tipos';
 import './inventario.css';
 
