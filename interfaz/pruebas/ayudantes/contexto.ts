@@ -74,11 +74,14 @@ export function contextoPrueba(base: { adaptador: AdaptadorBase }, cambios: Camb
  * del bloque: solo `Date`, los temporizadores siguen reales para que la pantalla cargue.
  */
 export function usarHoraFija(instante: Date | string): void {
-  beforeEach(() => {
-    vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(instante);
-  });
+  beforeEach(() => fijarHora(instante));
   afterEach(() => {
     vi.useRealTimers();
   });
+}
+
+/** Fija ya la hora de la computadora (solo `Date`); quien la llama la regresa con `vi.useRealTimers()`. */
+export function fijarHora(instante: Date | string): void {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(instante);
 }
