@@ -10,7 +10,7 @@ import { comandosCopias, crearServicioRespaldos } from '../../src/modulos/respal
 import { almacenSeguro, crearGestorSesion } from '../../src/modulos/sincronizacion';
 import type { UsuarioSesion } from '../../src/modulos/usuarios';
 import { crearServicioActualizaciones } from '../../src/shell/actualizaciones';
-import { DISPOSITIVO, DUENO, NEGOCIO } from '../usuarios/escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO } from './escenarios/usuarios';
 
 /** Lo que una prueba cambia; del usuario basta lo que le importe (su id, su nombre). */
 export type CambiosContexto = Partial<Omit<Contexto, 'usuario'>> & { usuario?: Partial<UsuarioSesion> };

@@ -9,8 +9,8 @@ import { crearUsuario, listarUsuarios, type UsuarioListado } from '../../src/mod
 import { PantallaActividad } from '../../src/modulos/bitacora';
 import type { AdaptadorBase } from '../../src/plataforma/baseDatos';
 import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
-import { escribirFilas, fijarZona, type FilaEscrita } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { escribirFilas, fijarZona, type FilaEscrita } from '../ayudantes/escenarios/bitacora';
 
 // Lunes 10 de marzo de 2025, 12:30 en la Ciudad de México.
 const AHORA = '2025-03-10T18:30:00.000Z';

@@ -7,7 +7,7 @@ import userEvent from '@testing-library/user-event';
 import { abrirCaja, AvisoCorteRequerido, cambiarReglaCorte } from '../../src/modulos/caja';
 import type { AdaptadorBase } from '../../src/plataforma/baseDatos';
 import { contextoPrueba, type CambiosContexto } from '../ayudantes/contexto';
-import { abrirEscenarioCaja, DUENO, type EscenarioCaja } from './escenario';
+import { abrirEscenarioCaja, DUENO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('AvisoCorteRequerido', () => {
   let e: EscenarioCaja;

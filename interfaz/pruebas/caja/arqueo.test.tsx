@@ -5,7 +5,7 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { abrirCaja, leerSesionAbierta, PantallaArqueo, registrarArqueo } from '../../src/modulos/caja';
-import { DISPOSITIVO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { DISPOSITIVO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;

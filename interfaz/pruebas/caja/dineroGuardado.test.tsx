@@ -6,7 +6,7 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, hacerCorte, leerSaldoGuardado, PantallaDineroGuardado } from '../../src/modulos/caja';
-import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;

@@ -6,7 +6,7 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, PantallaEntradasSalidas } from '../../src/modulos/caja';
-import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from '../ayudantes/escenarios/caja';
 import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { abrirCaja, hacerCorte, PantallaHistorialCortes } from '../../src/modulos/caja';
-import { type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;

@@ -12,7 +12,7 @@ import {
   PantallaCorte,
   registrarMovimientoEfectivo,
 } from '../../src/modulos/caja';
-import { NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from './escenario';
+import { NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from '../ayudantes/escenarios/caja';
 import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;

@@ -12,7 +12,7 @@ import {
   rolesSinCorte,
 } from '../../src/modulos/caja';
 import { contextoPrueba } from '../ayudantes/contexto';
-import { DUENO, huellaCaja, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from './escenario';
+import { DUENO, huellaCaja, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from '../ayudantes/escenarios/caja';
 
 let e: EscenarioCaja;
 

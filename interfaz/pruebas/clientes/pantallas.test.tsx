@@ -9,7 +9,7 @@ import { abrirCaja, leerSesionAbierta } from '../../src/modulos/caja';
 import { PantallaClientes, PantallaFiadoAbonos, leerSaldoCliente } from '../../src/modulos/clientes';
 import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
 import { instalarPlataforma, type PlataformaPrueba } from '../ayudantes/plataforma';
-import { abrirEscenarioClientes, DUENO, NEGOCIO, type EscenarioClientes } from './escenario';
+import { abrirEscenarioClientes, DUENO, NEGOCIO, type EscenarioClientes } from '../ayudantes/escenarios/clientes';
 
 let e: EscenarioClientes;
 let plataforma: PlataformaPrueba;

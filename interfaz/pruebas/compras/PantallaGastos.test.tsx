@@ -9,7 +9,7 @@ import { abrirCaja, leerEfectivoEsperado } from '../../src/modulos/caja';
 import { dependenciasGastos, leerCategoriasGasto, PantallaGastos, registrarGasto, sembrarCategoriasGasto, type DependenciasGastos } from '../../src/modulos/compras';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
-import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../caja/escenario';
+import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('PantallaGastos', () => {
   let e: EscenarioCaja;

@@ -8,7 +8,7 @@ import { leerPermisos } from '../../src/modulos/usuarios';
 import type { Intencion } from '../../src/contexto';
 import { leerExistencia, PantallaAjustesMermas } from '../../src/modulos/existencias';
 import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
-import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from './escenario';
+import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 let arroz: string;

@@ -7,7 +7,7 @@ import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { leerExistencia, PantallaConteoFisico } from '../../src/modulos/existencias';
 import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
-import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from './escenario';
+import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {

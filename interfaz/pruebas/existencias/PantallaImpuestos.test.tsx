@@ -6,7 +6,7 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { PantallaImpuestos } from '../../src/modulos/existencias';
 import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
-import { abrirEscenarioExistencias, NEGOCIO, type EscenarioExistencias } from './escenario';
+import { abrirEscenarioExistencias, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {

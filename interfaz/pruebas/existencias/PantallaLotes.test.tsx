@@ -7,7 +7,7 @@ import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { PantallaLotes } from '../../src/modulos/existencias';
 import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
-import { abrirEscenarioExistencias, NEGOCIO, type EscenarioExistencias } from './escenario';
+import { abrirEscenarioExistencias, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {

@@ -21,7 +21,7 @@ import {
   type Impresora,
 } from '../../src/modulos/impresion';
 import { contextoPrueba, type CambiosContexto } from '../ayudantes/contexto';
-import { DISPOSITIVO, DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../usuarios/escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 const impresora = (nombre: string, p: Partial<Impresora> = {}): Impresora => ({
   nombre,

@@ -7,7 +7,7 @@ import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { crearArticulo, PantallaCategorias } from '../../src/modulos/inventario';
 import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
-import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from './escenario';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 beforeAll(async () => {

@@ -8,7 +8,7 @@ import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { guardarProductoEditado, PantallaExistencias } from '../../src/modulos/inventario';
 import { contextoPrueba } from '../ayudantes/contexto';
-import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from './escenario';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 beforeAll(async () => {

@@ -9,7 +9,7 @@ import { leerPermisos } from '../../src/modulos/usuarios';
 import type { Intencion } from '../../src/contexto';
 import { guardarProductoEditado, listarCatalogo, PantallaProductos } from '../../src/modulos/inventario';
 import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
-import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from './escenario';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 let cafe: string;

@@ -12,7 +12,7 @@ import {
   PantallaListasPrecios,
 } from '../../src/modulos/precios';
 import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
-import { CREADO, DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
+import { CREADO, DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from '../ayudantes/escenarios/precios';
 
 describe('pantalla de listas de precios', () => {
   let e: EscenarioPrecios;

@@ -14,7 +14,7 @@ import {
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
 import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
-import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from '../ayudantes/escenarios/precios';
 
 const HOY = '2025-03-10';
 

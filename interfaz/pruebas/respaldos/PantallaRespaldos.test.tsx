@@ -18,7 +18,7 @@ import {
 } from '../../src/modulos/respaldos';
 import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
 import { instalarPlataforma, type PlataformaPrueba } from '../ayudantes/plataforma';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let e: Escenario;
 let usb: string;

@@ -12,7 +12,7 @@ import {
   type UsuarioListado,
 } from '../../src/modulos/usuarios';
 import { contextoPrueba } from '../ayudantes/contexto';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 describe('AutorizacionConPin', () => {
   let esc: Escenario;

@@ -10,7 +10,7 @@ import { crearRol, crearUsuario, leerPermisos, listarRoles } from '../../src/mod
 import type { Contexto } from '../../src/contexto';
 import { PantallaUsuariosRoles } from '../../src/modulos/usuarios';
 import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
-import { abrirEscenario, DUENO, NEGOCIO, PIN_DUENO, type Escenario } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, PIN_DUENO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let esc: Escenario;
 let encargada: string;

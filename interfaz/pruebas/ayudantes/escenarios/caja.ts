@@ -2,8 +2,8 @@
 // este equipo identificado, una cajera, alguien sin permisos de caja y un reloj
 // que se pone a mano en cualquier instante.
 import { afterAll, beforeAll, beforeEach } from 'vitest';
-import { ErrorDominio } from '../../src/nucleo';
-import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
+import { ErrorDominio } from '../../../src/nucleo';
+import { crearRol, crearUsuario } from '../../../src/modulos/usuarios';
 import {
   dependenciasAperturaCajon,
   dependenciasCaja,
@@ -13,8 +13,8 @@ import {
   type DependenciasCaja,
   type DependenciasPerfilCaja,
   type DependenciasVentaSinExistencias,
-} from '../../src/modulos/caja';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from '../usuarios/escenario';
+} from '../../../src/modulos/caja';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from './usuarios';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
 
