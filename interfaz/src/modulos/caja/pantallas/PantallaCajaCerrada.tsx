@@ -3,8 +3,7 @@ import { Lock } from 'lucide-react';
 import { Boton, Tarjeta, Vacio } from '../../../kit';
 import { puedeEscribir } from '../../../nucleo';
 import { CLAVE_APERTURA } from '../operaciones';
-import type { Contexto } from '../../../contexto';
-import { puedeAbrirOpcion } from '../../../contexto';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
 
 export const MODULO_CAJA = 'caja';
 export const OPCION_CORTE = 'Corte de caja';

@@ -28,8 +28,7 @@ import { leerReglaCorte, leerResumenSesion, leerSesionAbierta, leerUltimoCorte }
 import type { ReglaCorte, ResultadoCorte, ResumenSesion, SesionCaja, UltimoCorte } from '../tipos';
 import { MODULO_CAJA } from './PantallaCajaCerrada';
 import { ConteoEfectivo, contadoDe, DesgloseSesion, ResumenDiferencia } from './piezasConteo';
-import type { Contexto } from '../../../contexto';
-import { puedeAbrirOpcion } from '../../../contexto';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
 import { dependenciasCaja } from '../dependencias';
 import { pulsoCajon } from '../../impresion';
 import { pedirCopiaSinEsperar } from '../../respaldos';

@@ -26,8 +26,7 @@ import { leerMovimientosSesion, leerSesionAbierta } from '../repositorio';
 import type { MovimientoSesion, SesionCaja } from '../tipos';
 import './caja.css';
 import { PantallaCajaCerrada } from './PantallaCajaCerrada';
-import type { Contexto } from '../../../contexto';
-import { puedeAbrirOpcion } from '../../../contexto';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
 import { dependenciasCaja } from '../dependencias';
 import { pulsoCajon } from '../../impresion';
 

@@ -25,8 +25,7 @@ import { leerClientesConSaldo } from '../repositorio';
 import type { ClienteConSaldo } from '../tipos';
 import { DialogoAbono, DialogoAjuste } from './dialogos';
 import { InsigniaEstado, recordar } from './PantallaClientes';
-import type { Contexto } from '../../../contexto';
-import { puedeAbrirOpcion } from '../../../contexto';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
 
 export const MODULO_CLIENTES = 'clientes';
 export const OPCION_CLIENTES = 'Clientes';
