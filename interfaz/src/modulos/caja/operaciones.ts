@@ -10,7 +10,7 @@ import {
   type ContextoAccion,
   type DocumentoCambiado,
 } from '../../nucleo';
-import { abrirCajon, textosFalloCajon } from '../impresion/acciones';
+import { abrirCajon, textosFalloCajon } from '../impresion';
 import type {
   DependenciasAperturaCajon,
   DependenciasCaja,

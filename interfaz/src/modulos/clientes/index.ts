@@ -1,13 +1,9 @@
 // Clientes y crédito: fichas, regla de crédito, abonos, ajustes, antigüedad de la deuda y estados de cuenta.
-export * from './tipos';
-export * from './reglas';
-export * from './repositorio';
-export * from './dependencias';
-export * from './operaciones';
-export * from './tickets';
-export * from './whatsapp';
-export * from './pantallas/contexto';
-export * from './pantallas/dialogos';
-export * from './pantallas/PantallaClientes';
-export * from './pantallas/PantallaFiadoAbonos';
+export { dependenciasClientes, type DependenciasClientes } from './dependencias';
+export { ajustarSaldo, anularAbono, crearCliente, darDeBajaCliente, editarCliente, registrarAbono, revisarCredito } from './operaciones';
+export { buscarCliente, leerClientesConSaldo, leerMovimientosCliente, leerSaldoCliente } from './repositorio';
+export { type Cliente, type DatosCliente } from './tipos';
+export { type ContextoPantallasClientes } from './pantallas/contexto';
+export { PantallaClientes } from './pantallas/PantallaClientes';
+export { PantallaFiadoAbonos } from './pantallas/PantallaFiadoAbonos';
 export { pantallasClientes } from './pantallas/registro';

@@ -1,11 +1,9 @@
 // Compras y gastos: reglas, repositorios y operaciones de gastos y proveedores.
-export * from './tipos';
-export * from './reglas';
-export * from './repositorioGastos';
-export * from './dependencias';
-export * from './operacionesGastos';
-export * from './repositorioCompras';
-export * from './operacionesProveedores';
-export * from './pantallas/contexto';
-export * from './pantallas/PantallaGastos';
+export { dependenciasGastos, type DependenciasGastos } from './dependencias';
+export { anularGasto, crearCategoriaGasto, darDeBajaCategoriaGasto, editarGasto, registrarGasto, renombrarCategoriaGasto, type EntradaRegistrarGasto } from './operacionesGastos';
+export { crearProveedor, darDeBajaProveedor, dependenciasCompras, editarProveedor, type DependenciasCompras } from './operacionesProveedores';
+export { leerProveedoresConSaldo } from './repositorioCompras';
+export { leerCategoriasGasto, leerGastosDelMes, sembrarCategoriasGasto } from './repositorioGastos';
+export { type ContextoPantallasCompras } from './pantallas/contexto';
+export { PantallaGastos } from './pantallas/PantallaGastos';
 export { pantallasCompras } from './pantallas/registro';

@@ -4,11 +4,11 @@
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { buscarCliente } from '../clientes/repositorio';
-import type { Cliente } from '../clientes/tipos';
-import { buscarListaPrecios } from '../precios/repositorioListas';
-import type { ListaPrecios } from '../precios/tipos';
-import { estaVendida, leerArticulosParaVenta, leerIva, type ArticuloParaVenta } from '../ventas/registrar';
+import { buscarCliente } from '../clientes';
+import type { Cliente } from '../clientes';
+import { buscarListaPrecios } from '../precios';
+import type { ListaPrecios } from '../precios';
+import { estaVendida, leerArticulosParaVenta, leerIva, type ArticuloParaVenta } from '../ventas';
 import { estadoCotizacion } from './reglas';
 import type { Cotizacion, CotizacionCompleta, CotizacionListada, RenglonCotizacion } from './tipos';
 

@@ -1,8 +1,5 @@
 // Cancelaciones y devoluciones de ventas guardadas.
-export * from './tipos';
-export * from './reglas';
-export * from './repositorio';
-export * from './dependencias';
-export * from './operaciones';
-export * from './lecturas';
+export { dependenciasVentasDelDia, type DependenciasVentasDelDia } from './dependencias';
+export { leerResumenVentas, leerUltimaVentaId, leerVentaCompleta, leerVentasDelPeriodo, leerVentasPorFolio } from './lecturas';
+export { anularVenta, devolverVenta, reimprimirTicket, type EntradaAnularVenta, type EntradaDevolverVenta } from './operaciones';
 export { pantallasDevoluciones } from './pantallas/registro';

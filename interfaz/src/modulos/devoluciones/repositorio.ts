@@ -4,9 +4,9 @@ import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
 import { leerEfectivoEsperado, leerSesionAbierta, type SesionCaja } from '../caja';
-import { leerSaldoCliente } from '../clientes/repositorio';
-import { sentenciaSesionAbierta } from '../ventas/registrar/repositorio';
-import { sentenciaMovimientoEfectivo, sentenciaMovimientoFiado, sentenciaMovimientoInventario } from '../ventas/reglas';
+import { leerSaldoCliente } from '../clientes';
+import { sentenciaSesionAbierta } from '../ventas';
+import { sentenciaMovimientoEfectivo, sentenciaMovimientoFiado, sentenciaMovimientoInventario } from '../ventas';
 import type {
   AnulacionVenta,
   Devolucion,

@@ -1,5 +1,5 @@
 // Lo que leen y escriben la cancelación y la devolución de una venta.
-import type { FilaMovimientoEfectivo, FilaMovimientoFiado, FilaMovimientoInventario } from '../ventas/reglas';
+import type { FilaMovimientoEfectivo, FilaMovimientoFiado, FilaMovimientoInventario } from '../ventas';
 
 export type FormaDevolucion = 'efectivo' | 'transferencia' | 'fiado';
 export const formasDevolucion: readonly FormaDevolucion[] = Object.freeze(['efectivo', 'transferencia', 'fiado']);

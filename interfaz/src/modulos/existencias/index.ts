@@ -1,13 +1,10 @@
 // Existencias: movimientos de inventario, correcciones a mano, lotes y caducidades.
-export * from './tipos';
-export * from './movimientos';
-export * from './lotes';
-export * from './repositorio';
-export * from './operaciones';
-export * from './dependencias';
-export * from './pantallas/contexto';
-export * from './pantallas/PantallaAjustesMermas';
-export * from './pantallas/PantallaConteoFisico';
-export * from './pantallas/PantallaLotes';
-export * from './pantallas/PantallaImpuestos';
+export { dependenciasExistencias } from './dependencias';
+export { ajustarInventario, cambiarIva, registrarConteoFisico, type DependenciasExistencias } from './operaciones';
+export { leerCorreccionesPeriodo, leerExistencia, leerLotesPorArticulo, leerMovimientosAjuste, listarExistencias } from './repositorio';
+export { type ContextoExistencias, type IntencionPantalla } from './pantallas/contexto';
+export { PantallaAjustesMermas } from './pantallas/PantallaAjustesMermas';
+export { PantallaConteoFisico } from './pantallas/PantallaConteoFisico';
+export { PantallaImpuestos } from './pantallas/PantallaImpuestos';
+export { PantallaLotes } from './pantallas/PantallaLotes';
 export { pantallasExistencias } from './pantallas/registro';

@@ -1,15 +1,13 @@
 // Tickets e impresión: lo que usan los demás módulos.
-export * from './documento';
-export * from './ticketVenta';
-export * from './code128';
-export * from './dibujo';
-export * from './escpos';
-export * from './repositorio';
-export * from './negocio';
-export * from './acciones';
-export * from './ticketPrueba';
-export * from './pantallas/usarImpresion';
-export * from './pantallas/contexto';
-export * from './pantallas/PantallaImpresoras';
-export * from './pantallas/PantallasNegocio';
+export { abrirCajon, abrirCajonSinEsperar, hayCajon, imprimirTicket, textosFalloCajon, textosFalloImpresion } from './acciones';
+export { convertirAMapaDeBits, dibujarTicket, maquetarTicket, type MedirTexto } from './dibujo';
+export { SEPARADOR, filaCentrada, filaConcepto, filaEtiquetaValor, filaTitulo, filasEncabezadoNegocio, formatearFechaTicket, fragmento, type CeldaTicket, type DocumentoTicket, type Fragmento, type PesoFuente } from './documento';
+export { bytesTicket } from './escpos';
+export { LARGOS_NEGOCIO, cambiarDatosNegocio, leerDatosTicket, type DatosNegocioEscritos } from './negocio';
+export { guardarCajonDinero, guardarImpresoraTickets, guardarImprimirAlCobrar, leerCajonDinero, leerImpresoraTickets, leerImprimirAlCobrar, repositorioNegocio, type AdaptadorDatos, type DatosNegocio, type Impresora } from './repositorio';
+export { armarTicketVenta } from './ticketVenta';
+export { type ContextoPantallasImpresion } from './pantallas/contexto';
+export { PantallaImpresoras, TarjetaCajonDinero, TarjetaImpresoraTickets, opcionesImpresora } from './pantallas/PantallaImpresoras';
+export { PantallaNegocio, PantallaTicket } from './pantallas/PantallasNegocio';
+export { usarImpresion, type ContextoImpresion } from './pantallas/usarImpresion';
 export { pantallasImpresion } from './pantallas/registro';

@@ -1,6 +1,6 @@
 // El ticket de prueba de la pantalla de impresoras: una venta de ejemplo que no se guarda.
 import { reloj as relojSistema, zonaHorariaNegocio, type GeneradorId, type Reloj } from '../../nucleo';
-import { armarYGuardarVenta } from '../ventas/reglas';
+import { armarYGuardarVenta } from '../ventas';
 import { convertirAMapaDeBits, dibujarTicket } from './dibujo';
 import { bytesTicket } from './escpos';
 import { imprimirCrudo, type DatosNegocio } from './repositorio';

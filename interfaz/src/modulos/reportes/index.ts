@@ -1,8 +1,8 @@
 // Reportes: lectores de un periodo y agregaciones puras de sus filas.
-export * from './tipos';
-export * from './periodo';
-export * from './lecturas';
-export * from './agregaciones';
-export * from './mes';
-export * from './inventario';
+export { abonosDeClientes, agruparGastosPorCategoria, comprasPorProveedor, gananciaDelPeriodo, ivaPorTasa, productosSinVenta, rentabilidadPorProducto, valorarAjustes, valorarExistencias, ventasPorCajero, ventasPorCliente, ventasPorDia, ventasPorPromocion } from './agregaciones';
+export { conVentas, leerFilasInventario } from './inventario';
+export { leerAbonosDelPeriodo, leerAjustesInventario, leerComprasDelPeriodo, leerGastosDelPeriodo, leerIvaDelPeriodo, leerRenglonesVendidos, leerVentasConCajero, leerVentasConCliente, leerVentasConPromocion, leerVentasPorArticulo, leerVentasYDevoluciones } from './lecturas';
+export { gananciaDelMes } from './mes';
+export { rangoInstantes } from './periodo';
+export { type PeriodoReporte } from './tipos';
 export { pantallasReportes } from './pantallas/registro';

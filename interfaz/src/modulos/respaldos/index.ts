@@ -1,9 +1,9 @@
 // Respaldos: copias locales, su limpieza, la copia a una USB y la restauración.
-export * from './tipos';
-export * from './politica';
-export * from './comandos';
-export * from './ajustes';
-export * from './servicio';
-export * from './restauracion';
-export * from './pantallas/PantallaRespaldos';
+export { borrarPonerseAlDia, guardarUltimaCopiaUsb, leerPonerseAlDia, leerUltimaCopiaUsb } from './ajustes';
+export { comandosCopias, type ComandosCopias } from './comandos';
+export { MS_HORA } from './politica';
+export { inspeccionarCopia, restaurarCopiaPreparada, revisarCopia, type DependenciasRestauracion } from './restauracion';
+export { crearServicioRespaldos, type ServicioRespaldos } from './servicio';
+export { type EstadoRespaldos } from './tipos';
+export { PantallaRespaldos, type ContextoRespaldos, type DialogosArchivos } from './pantallas/PantallaRespaldos';
 export { pantallasRespaldos } from './pantallas/registro';

@@ -2,7 +2,7 @@
 // claves del equipo que dicen hasta dónde se llegó y el acomodo en las tablas.
 import { z } from 'zod';
 import type { AdaptadorBase, Sentencia } from '../../plataforma/baseDatos';
-import { ordenRestauracion, type DocumentoSync } from '../nube/documentos';
+import { ordenRestauracion, type DocumentoSync } from '../nube';
 import { sentenciasDocumento } from './filas';
 
 export const DOCUMENTOS_POR_ACOMODO = 200;

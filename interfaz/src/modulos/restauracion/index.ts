@@ -1,4 +1,4 @@
 // Restauración desde la nube: bajar los documentos del negocio y acomodarlos en este equipo.
-export * from './almacen';
-export * from './filas';
-export * from './restaurar';
+export { almacenRestauracion, borrarPonerseAlDia, leerNecesidadRestauracion, leerPonerseAlDia, sentenciaPonerseAlDia, type AdaptadorRestauracion } from './almacen';
+export { sentenciasDocumento, tablas } from './filas';
+export { restaurarDesdeNube, type ResultadoRestauracion } from './restaurar';

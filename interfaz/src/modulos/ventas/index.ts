@@ -1,1 +1,11 @@
+export { aplicarPromociones, type RenglonMotor } from './precios/motor';
+export { ahorroPromocion, mejorPrecioPromocion, resolverPrecio, respetarPrecioCotizado, sumarSueltasPorArticulo, type ParPrecios } from './precios/resolucion';
+export { dependenciasVenta, type DependenciasVenta } from './registrar/dependencias';
+export { columnasPresentacionDetalle, presentacionDeDetalle } from './registrar/detalle';
+export { CLAVE_VENTA, registrarVenta } from './registrar/operacion';
+export { estaVendida, leerArticulosParaVenta, leerIva, sentenciaSesionAbierta } from './registrar/repositorio';
+export { type ArticuloParaVenta, type EntradaRegistrarVenta, type RenglonVenta } from './registrar/tipos';
+export { calcularCobros, metodosPago, type Pago } from './reglas/cobros';
+export { armarRegistrosVenta, armarYGuardarVenta, guardarRegistrosVenta, type Cobro, type DetalleVenta, type EntradaVenta, type GuardadorVenta, type RegistrosVenta, type RenglonEntradaVenta, type Venta } from './reglas/registros';
+export { SQL_FOLIO_VENTA, loteVenta, sentenciaMovimientoEfectivo, sentenciaMovimientoFiado, sentenciaMovimientoInventario, sentenciasVenta, type FilaMovimientoEfectivo, type FilaMovimientoFiado, type FilaMovimientoInventario } from './reglas/sentencias';
 export { pantallasVentas } from './pantallas/registro';

@@ -20,8 +20,8 @@ import {
   type ColumnaTabla,
 } from '../../../kit';
 import { ErrorDominio, fechaHoraRelativa, formatearPesos, interpretarPesos, puedeEscribir } from '../../../nucleo';
-import { leerActividad } from '../../bitacora/repositorio';
-import type { EntradaActividad } from '../../bitacora/tipos';
+import { leerActividad } from '../../bitacora';
+import type { EntradaActividad } from '../../bitacora';
 import { detalleSesionAbierta, etiquetaDiferencia } from '../corte';
 import { CLAVE_ARQUEO, registrarArqueo } from '../operaciones';
 import { ahoraDe, contextoAccion, dependenciasDe, type ContextoPantallasCaja } from './contexto';

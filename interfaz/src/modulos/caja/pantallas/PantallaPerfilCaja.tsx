@@ -15,7 +15,7 @@ import {
   envioFormulario,
 } from '../../../kit';
 import { ErrorDominio, puedeEscribir } from '../../../nucleo';
-import { listarRoles } from '../../usuarios/repositorio';
+import { listarRoles } from '../../usuarios';
 import { dependenciasPerfilCaja, dependenciasVentaSinExistencias } from '../dependencias';
 import { CLAVE_PERFIL_CAJA, cambiarReglaCorte, cambiarVentaSinExistencias } from '../operaciones';
 import { rolesSinCorte } from '../perfil';

@@ -1,5 +1,5 @@
 // Lo que las pantallas de la caja leen del contexto de la aplicación.
-import { abrirCajonSinEsperar } from '../../impresion/acciones';
+import { abrirCajonSinEsperar } from '../../impresion';
 import { armarContextoAccion, zonaHorariaNegocio, type ContextoAccion, type Permisos } from '../../../nucleo';
 import { dependenciasCaja, type DependenciasCaja } from '../dependencias';
 import type { AdaptadorCaja } from '../repositorio';

@@ -22,8 +22,8 @@ import {
   cargarDatos,
 } from '../../../kit';
 import { fechaHoraRelativa, formatearPesos, puedeEscribir, puedeHacer, puedeVer } from '../../../nucleo';
-import { imprimirTicket, textosFalloImpresion } from '../../impresion/acciones';
-import { leerDatosTicket } from '../../impresion/negocio';
+import { imprimirTicket, textosFalloImpresion } from '../../impresion';
+import { leerDatosTicket } from '../../impresion';
 import {
   CLAVE_CLIENTES,
   CLAVE_ESTADO_CUENTA,

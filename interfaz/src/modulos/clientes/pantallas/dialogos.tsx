@@ -14,8 +14,8 @@ import {
   envioFormulario,
 } from '../../../kit';
 import { ErrorDominio, formatearPesos, interpretarPesos, puedeHacer, textoPesosEdicion } from '../../../nucleo';
-import { abrirCajonSinEsperar } from '../../impresion/acciones';
-import { leerListasPrecios } from '../../precios/repositorioListas';
+import { abrirCajonSinEsperar } from '../../impresion';
+import { leerListasPrecios } from '../../precios';
 import { ajustarSaldo, anularAbono, crearCliente, darDeBajaCliente, editarCliente, registrarAbono, type ResultadoAbono } from '../operaciones';
 import { calcularAbono, LARGO_NOMBRE_CLIENTE } from '../reglas';
 import type { CalculoAbono, Cliente, FormaAbono, MovimientoCuenta } from '../tipos';

@@ -15,7 +15,7 @@ import {
   envioFormulario,
 } from '../../../kit';
 import { ErrorDominio, formatearPesos, interpretarPesos, restarDias, textoPesosEdicion } from '../../../nucleo';
-import { abrirCajonSinEsperar } from '../../impresion/acciones';
+import { abrirCajonSinEsperar } from '../../impresion';
 import {
   anularGasto,
   crearCategoriaGasto,

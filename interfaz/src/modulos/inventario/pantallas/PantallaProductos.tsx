@@ -26,7 +26,7 @@ import {
   type ColumnaTabla,
 } from '../../../kit';
 import { armarContextoAccion, formatearPesos, puedeEscribir, puedeVer, textoPorcentaje } from '../../../nucleo';
-import { leerListasPrecios } from '../../precios/repositorioListas';
+import { leerListasVigentes } from '../repositorio';
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
 import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
 import { dependenciasCatalogo } from '../dependencias';
@@ -107,7 +107,7 @@ export function PantallaProductos({ contexto }: { contexto: ContextoProductos })
       listarCategorias(adaptador, negocioId),
       listarUnidades(adaptador, negocioId),
       leerTasaIva(adaptador, negocioId),
-      leerListasPrecios(adaptador, negocioId),
+      leerListasVigentes(adaptador, negocioId),
     ]);
     return { productos, categorias, unidades, iva, listas };
   }, [adaptador, negocioId]);

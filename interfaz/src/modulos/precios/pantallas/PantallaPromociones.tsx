@@ -24,7 +24,7 @@ import {
   type Tono,
 } from '../../../kit';
 import { diaEnZona, formatearPesos, puedeEscribir } from '../../../nucleo';
-import { listarCategorias } from '../../inventario/repositorio';
+import { listarCategorias } from '../../inventario';
 import { dependenciasPromociones, type DependenciasPromociones } from '../dependencias';
 import { anularPromocion, pausarPromocion } from '../promociones';
 import {
