@@ -2,7 +2,7 @@
 export { armarReporteCorte, etiquetaDiferencia, listarCortes, nombresFormaPago, repartoCorte, textoTraspasoApertura } from './corte';
 export { dependenciasAperturaCajon, dependenciasCaja, dependenciasPerfilCaja, dependenciasVentaSinExistencias, type DependenciasAperturaCajon, type DependenciasCaja, type DependenciasPerfilCaja, type DependenciasVentaSinExistencias } from './dependencias';
 export { listarMovimientosGuardado, moverDineroGuardado, textoMovimientoGuardado } from './guardado';
-export { abrirCaja, abrirCajonAMano, cambiarReglaCorte, cambiarVentaSinExistencias, hacerCorte, registrarAperturaCajon, registrarArqueo, registrarMovimientoEfectivo } from './operaciones';
+export { abrirCaja, abrirCajonAMano, accionCajonAMano, cambiarReglaCorte, cambiarVentaSinExistencias, hacerCorte, registrarAperturaCajon, registrarArqueo, registrarMovimientoEfectivo } from './operaciones';
 export { rolesSinCorte } from './perfil';
 export { avisoCorte, debeCortarAlSalir, evaluarReglaCorte } from './reglaCorte';
 export { leerEfectivoEsperado, leerMovimientosSesion, leerReglaCorte, leerResumenSesion, leerSaldoGuardado, leerSesionAbierta, leerUltimoCorte, leerVentaSinExistencias, type AdaptadorCaja } from './repositorio';

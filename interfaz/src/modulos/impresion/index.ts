@@ -4,8 +4,8 @@ export { convertirAMapaDeBits, dibujarTicket, maquetarTicket, type MedirTexto } 
 export { SEPARADOR, filaCentrada, filaConcepto, filaEtiquetaValor, filaTitulo, filasEncabezadoNegocio, formatearFechaTicket, fragmento, type CeldaTicket, type DocumentoTicket, type Fragmento, type PesoFuente } from './documento';
 export { bytesTicket } from './escpos';
 export { LARGOS_NEGOCIO, cambiarDatosNegocio, leerDatosTicket, type DatosNegocioEscritos } from './negocio';
-export { guardarCajonDinero, guardarImpresoraTickets, guardarImprimirAlCobrar, leerCajonDinero, leerImpresoraTickets, leerImprimirAlCobrar, repositorioNegocio, type AdaptadorDatos, type DatosNegocio, type Impresora } from './repositorio';
-export { armarTicketVenta } from './ticketVenta';
+export { guardarCajonDinero, imprimirCrudo, guardarImpresoraTickets, guardarImprimirAlCobrar, leerCajonDinero, leerImpresoraTickets, leerImprimirAlCobrar, repositorioNegocio, type AdaptadorDatos, type DatosNegocio, type Impresora } from './repositorio';
+export { armarTicketVenta, type OpcionesTicket, type RegistrosVentaTicket } from './ticketVenta';
 export { type ContextoPantallasImpresion } from './pantallas/contexto';
 export { PantallaImpresoras, TarjetaCajonDinero, TarjetaImpresoraTickets, opcionesImpresora } from './pantallas/PantallaImpresoras';
 export { PantallaNegocio, PantallaTicket } from './pantallas/PantallasNegocio';

@@ -1,8 +1,7 @@
 // "Impresoras y hardware": la impresora de tickets de esta computadora y el cajón de dinero.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { BotonChico, CampoSelector, Interruptor, Tarjeta, TextoEstado, type OpcionSelector } from '../../../kit';
-import { mensajeDeError, puedeHacer } from '../../../nucleo';
-import { abrirCajonAMano, dependenciasAperturaCajon } from '../../caja';
+import { puedeHacer } from '../../../nucleo';
 import { leerDatosTicket } from '../negocio';
 import {
   anchosPapel,
@@ -19,7 +18,6 @@ import {
   type Impresora,
   type ImpresoraTickets,
 } from '../repositorio';
-import { imprimirTicketPrueba } from '../ticketPrueba';
 import type { ConectorCajon } from '../escpos';
 import { idDispositivo, textoDeError, type ContextoPantallasImpresion } from './contexto';
 import './impresion.css';
@@ -61,10 +59,12 @@ export function TarjetaImpresoraTickets({
   adaptador,
   negocio,
   cajero,
+  imprimirPrueba,
 }: {
   adaptador: ContextoPantallasImpresion['adaptador'];
   negocio: { id: string; nombre: string };
   cajero: string;
+  imprimirPrueba?: ContextoPantallasImpresion['imprimirTicketPrueba'];
 }) {
   const montado = usarMontado();
   const [impresoras, setImpresoras] = useState<Impresora[]>([]);
@@ -117,12 +117,13 @@ export function TarjetaImpresoraTickets({
   }
 
   async function probar() {
+    if (!imprimirPrueba) return;
     const nombre = elegida;
     setOcupado(true);
     setMensaje(`Enviando a ${nombre}…`);
     try {
       const datos = await leerDatosTicket(adaptador, negocio);
-      await imprimirTicketPrueba({ nombre, anchoPuntos: ancho }, { negocio: datos, cajero });
+      await imprimirPrueba({ nombre, anchoPuntos: ancho }, { negocio: datos, cajero });
       if (montado.current) setMensaje(`Ticket de prueba enviado a ${nombre}.`);
     } catch (error) {
       if (montado.current) setMensaje(`No se pudo imprimir: ${textoDeError(error)}`);
@@ -169,9 +170,11 @@ export function TarjetaImpresoraTickets({
         <BotonChico variante="principal" disabled={elegida === '' || ocupado} onClick={() => void guardar()}>
           Guardar impresora
         </BotonChico>
-        <BotonChico disabled={elegida === '' || ocupado} onClick={() => void probar()}>
-          Imprimir prueba
-        </BotonChico>
+        {imprimirPrueba && (
+          <BotonChico disabled={elegida === '' || ocupado} onClick={() => void probar()}>
+            Imprimir prueba
+          </BotonChico>
+        )}
         <BotonChico onClick={() => void buscar()}>Buscar impresoras</BotonChico>
       </div>
       {mensaje && (
@@ -277,32 +280,19 @@ export function TarjetaCajonDinero({
   );
 }
 
-/** La apertura a mano de la caja, con su permiso y su bitácora, para esta computadora. */
-function abrirCajonDesdeConfiguracion(contexto: ContextoPantallasImpresion): NonNullable<ContextoPantallasImpresion['abrirCajonAMano']> {
-  return async (motivo, sesionCajaId) => {
-    try {
-      const entrada = {
-        negocioId: contexto.negocio.id,
-        actorId: contexto.usuario.id,
-        dispositivoId: await idDispositivo(contexto),
-        motivo,
-        sesionCajaId,
-      };
-      return await abrirCajonAMano(entrada, dependenciasAperturaCajon(contexto.adaptador), contexto.adaptador);
-    } catch (error) {
-      return { error: true, texto: mensajeDeError(error) };
-    }
-  };
-}
-
 export function PantallaImpresoras({ contexto }: { contexto: ContextoPantallasImpresion }) {
   return (
     <div className="impresion-tarjetas">
-      <TarjetaImpresoraTickets adaptador={contexto.adaptador} negocio={contexto.negocio} cajero={contexto.usuario.nombre} />
+      <TarjetaImpresoraTickets
+        adaptador={contexto.adaptador}
+        negocio={contexto.negocio}
+        cajero={contexto.usuario.nombre}
+        imprimirPrueba={contexto.imprimirTicketPrueba}
+      />
       <TarjetaCajonDinero
         adaptador={contexto.adaptador}
         puedeAbrirCajon={puedeHacer(contexto.permisos, 'abrir_cajon')}
-        abrirCajonAMano={contexto.abrirCajonAMano ?? abrirCajonDesdeConfiguracion(contexto)}
+        abrirCajonAMano={contexto.abrirCajonAMano}
       />
     </div>
   );

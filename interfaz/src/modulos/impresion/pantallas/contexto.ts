@@ -1,6 +1,6 @@
 // Lo que estas pantallas leen del contexto de la aplicación.
 import type { Permisos } from '../../../nucleo';
-import type { AdaptadorDatos } from '../repositorio';
+import type { AdaptadorDatos, DatosNegocio } from '../repositorio';
 import type { ContextoImpresion } from './usarImpresion';
 
 export interface ResultadoCajonAMano {
@@ -17,8 +17,10 @@ export interface ContextoPantallasImpresion extends ContextoImpresion {
   alCambiarUsuarios?: () => unknown;
   /** El id de esta computadora; sin él se lee el guardado al arrancar. */
   obtenerIdDispositivo?: () => Promise<string>;
-  /** Apertura del cajón a mano con su bitácora; sin ella, la de la caja. */
+  /** Apertura del cajón a mano con su bitácora; la presta la caja. Sin ella no se ofrece. */
   abrirCajonAMano?: (motivo: 'prueba', sesionCajaId: null) => Promise<ResultadoCajonAMano>;
+  /** El ticket de prueba; lo presta la venta, que lo arma con sus reglas. Sin él no se ofrece. */
+  imprimirTicketPrueba?: (impresora: { nombre: string; anchoPuntos: number }, datos: { negocio: DatosNegocio; cajero: string }) => Promise<void>;
 }
 
 /** Texto de un error del host (texto plano) o de la interfaz. */
