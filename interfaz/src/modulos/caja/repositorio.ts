@@ -186,9 +186,11 @@ export async function leerMovimientosSesion(adaptador: AdaptadorCaja, negocioId:
 
 // ------------------------------------------------------------- escrituras
 
+// La única inserción de movimientos de efectivo: la caja es dueña de la tabla y
+// la venta, la devolución, el gasto y el abono de un cliente usan esta misma.
 const SQL_MOVIMIENTO_EFECTIVO =
-  'INSERT INTO movimiento_efectivo (id, negocio_id, sesion_caja_id, usuario_id, monto_centavos, tipo, motivo, creado_en) ' +
-  'VALUES (?, ?, ?, ?, ?, ?, ?, ?)';
+  'INSERT INTO movimiento_efectivo (id, negocio_id, creado_en, sesion_caja_id, usuario_id, monto_centavos, tipo, motivo, ' +
+  'venta_id, gasto_id, compra_id, abono_proveedor_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)';
 
 const SQL_MOVIMIENTO_GUARDADO =
   'INSERT INTO movimiento_guardado (id, negocio_id, usuario_id, monto_centavos, tipo, sesion_caja_id, motivo, creado_en) ' +
@@ -216,10 +218,39 @@ const SQL_CORTE_HIZO_CAMBIO =
   'INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en, cerrada_en) ' +
   'SELECT ?, ?, ?, ?, ?, ?, ? WHERE changes() = 0';
 
-function sentenciaMovimientoEfectivo(m: MovimientoEfectivo): Sentencia {
+/** Un movimiento de efectivo de cualquier documento; el documento que lo causa va en su columna. */
+export interface FilaMovimientoEfectivo {
+  id: string;
+  negocioId: string;
+  creadoEn: string;
+  sesionCajaId: string;
+  usuarioId: string;
+  montoCentavos: number;
+  tipo: string;
+  motivo: string | null;
+  ventaId?: string | null;
+  gastoId?: string | null;
+  compraId?: string | null;
+  abonoProveedorId?: string | null;
+}
+
+export function sentenciaMovimientoEfectivo(m: FilaMovimientoEfectivo): Sentencia {
   return {
     sql: SQL_MOVIMIENTO_EFECTIVO,
-    parametros: [m.id, m.negocioId, m.sesionCajaId, m.usuarioId, m.montoCentavos, m.tipo, m.motivo, m.creadoEn],
+    parametros: [
+      m.id,
+      m.negocioId,
+      m.creadoEn,
+      m.sesionCajaId,
+      m.usuarioId,
+      m.montoCentavos,
+      m.tipo,
+      m.motivo,
+      m.ventaId ?? null,
+      m.gastoId ?? null,
+      m.compraId ?? null,
+      m.abonoProveedorId ?? null,
+    ],
   };
 }
 

@@ -1,7 +1,7 @@
 // Clientes y crédito: fichas, regla de crédito, abonos, ajustes, antigüedad de la deuda y estados de cuenta.
 export { dependenciasClientes, type DependenciasClientes } from './dependencias';
 export { ajustarSaldo, anularAbono, crearCliente, darDeBajaCliente, editarCliente, registrarAbono, revisarCredito } from './operaciones';
-export { buscarCliente, leerClientesConSaldo, leerMovimientosCliente, leerSaldoCliente } from './repositorio';
+export { sentenciaMovimientoFiado, type FilaMovimientoFiado, buscarCliente, leerClientesConSaldo, leerMovimientosCliente, leerSaldoCliente } from './repositorio';
 export { type Cliente, type DatosCliente } from './tipos';
 export { type ContextoPantallasClientes } from './pantallas/contexto';
 export { PantallaClientes } from './pantallas/PantallaClientes';

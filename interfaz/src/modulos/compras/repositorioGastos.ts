@@ -3,8 +3,8 @@
 // su rastro al final.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { leerEfectivoEsperado, leerSesionAbierta, type SesionCaja } from '../caja';
+import { sentenciaCambioPendienteSiCambio, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { leerEfectivoEsperado, leerSesionAbierta, sentenciaMovimientoEfectivo, type SesionCaja } from '../caja';
 import { categoriasGastoIniciales } from './reglas';
 import type {
   AnulacionRegistro,
@@ -102,11 +102,14 @@ export async function sembrarCategoriasGasto(
           '(SELECT 1 FROM categoria_gasto WHERE negocio_id = ? AND lower(nombre) = lower(?) AND anulado_en IS NULL)',
         parametros: [id, datos.negocioId, nombre, datos.ahora, datos.negocioId, nombre],
       },
-      {
-        sql: 'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) ' +
-          "SELECT ?, ?, 'categoria_gasto', ?, 'crear', ? WHERE changes() > 0",
-        parametros: [datos.generarId(), datos.negocioId, id, datos.ahora],
-      },
+      sentenciaCambioPendienteSiCambio({
+        id: datos.generarId(),
+        negocioId: datos.negocioId,
+        entidad: 'categoria_gasto',
+        entidadId: id,
+        operacion: 'crear',
+        creadoEn: datos.ahora,
+      }),
     );
   }
   await adaptador.ejecutarLote(sentencias);
@@ -205,16 +208,6 @@ export async function leerGastosDelMes(adaptador: AdaptadorCompras, negocioId: s
 
 // ---------------------------------------------------------------- escrituras
 
-const SQL_MOVIMIENTO =
-  'INSERT INTO movimiento_efectivo (id, negocio_id, sesion_caja_id, usuario_id, monto_centavos, tipo, gasto_id, motivo, creado_en) ' +
-  'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)';
-
-function sentenciaMovimiento(m: MovimientoEfectivoGasto): Sentencia {
-  return {
-    sql: SQL_MOVIMIENTO,
-    parametros: [m.id, m.negocioId, m.sesionCajaId, m.usuarioId, m.montoCentavos, m.tipo, m.gastoId, m.motivo, m.creadoEn],
-  };
-}
 
 // Si el UPDATE anterior no tocó ninguna fila (el registro ya estaba anulado
 // o no existe), este INSERT viola la regla de anulación de `gasto` y el lote
@@ -254,7 +247,7 @@ export interface RepositorioGastos {
 
 export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGastos {
   const lote = (sentencias: Sentencia[], rastro: Rastro) => adaptador.ejecutarLote([...sentencias, ...sentenciasDeRastro(rastro)]);
-  const conMovimiento = (m: MovimientoEfectivoGasto | null) => (m ? [sentenciaMovimiento(m)] : []);
+  const conMovimiento = (m: MovimientoEfectivoGasto | null) => (m ? [sentenciaMovimientoEfectivo(m)] : []);
   return {
     buscarCategoriaGasto: (negocioId, id) => buscarCategoriaGasto(adaptador, negocioId, id),
 

@@ -3,10 +3,10 @@
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { leerEfectivoEsperado, leerSesionAbierta, type SesionCaja } from '../caja';
-import { leerSaldoCliente } from '../clientes';
+import { leerEfectivoEsperado, leerSesionAbierta, sentenciaMovimientoEfectivo, type SesionCaja } from '../caja';
+import { leerSaldoCliente, sentenciaMovimientoFiado } from '../clientes';
+import { sentenciaMovimientoInventario } from '../existencias';
 import { sentenciaSesionAbierta } from '../ventas';
-import { sentenciaMovimientoEfectivo, sentenciaMovimientoFiado, sentenciaMovimientoInventario } from '../ventas';
 import type {
   AnulacionVenta,
   Devolucion,

@@ -1,7 +1,7 @@
 // Existencias: movimientos de inventario, correcciones a mano, lotes y caducidades.
 export { dependenciasExistencias } from './dependencias';
 export { ajustarInventario, cambiarIva, registrarConteoFisico, type DependenciasExistencias } from './operaciones';
-export { leerCorreccionesPeriodo, leerExistencia, leerLotesPorArticulo, leerMovimientosAjuste, listarExistencias } from './repositorio';
+export { sentenciaMovimientoInventario, type FilaMovimientoInventario, leerCorreccionesPeriodo, leerExistencia, leerLotesPorArticulo, leerMovimientosAjuste, listarExistencias } from './repositorio';
 export { type ContextoExistencias, type IntencionPantalla } from './pantallas/contexto';
 export { PantallaAjustesMermas } from './pantallas/PantallaAjustesMermas';
 export { PantallaConteoFisico } from './pantallas/PantallaConteoFisico';

@@ -1,8 +1,10 @@
 // Repositorios del catálogo sobre el adaptador de la base. Cada sentencia
 // filtra por `negocio_id`; cada escritura es un solo lote con su rastro al final.
 import { z } from 'zod';
+import { leerAjusteDispositivo, sentenciaAjusteDispositivo } from '../equipo';
+import { sentenciaMovimientoInventario } from '../existencias';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type GeneradorId, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { sentenciaCambioPendiente, sentenciasDeRastro, type GeneradorId, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
 import type {
   Anulacion,
   Articulo,
@@ -204,12 +206,7 @@ function sqlCambiarArticulo(a: Articulo): Sentencia {
 }
 
 function sqlMovimientoInicial(negocioId: string, m: MovimientoInicial, creadoEn: string): Sentencia {
-  return {
-    sql:
-      'INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, usuario_id, motivo) ' +
-      "VALUES (?, ?, ?, ?, ?, 'entrada_inicial', ?, NULL)",
-    parametros: [m.id, negocioId, creadoEn, m.articuloId, m.cantidadMilesimas, m.usuarioId],
-  };
+  return sentenciaMovimientoInventario({ ...m, negocioId, creadoEn, tipo: 'entrada_inicial', motivo: null });
 }
 
 function sqlAnular(tabla: 'categoria' | 'unidad' | 'articulo', a: Anulacion): Sentencia {
@@ -607,11 +604,6 @@ export const unidadesBase: readonly { nombre: string; abreviatura: string; permi
 
 export const AJUSTE_UNIDADES_BASE = 'unidades_base_creadas';
 
-const SQL_COLA =
-  'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) VALUES (?, ?, ?, ?, ?, ?)';
-const SQL_AJUSTE =
-  'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ' +
-  'ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor, actualizado_en = excluded.actualizado_en';
 
 export interface CreacionUnidadesBase {
   negocioId: string;
@@ -626,10 +618,7 @@ export interface CreacionUnidadesBase {
  * para que el arranque nunca falle por el índice único de nombres.
  */
 export async function crearUnidadesBase(adaptador: AdaptadorCatalogo, c: CreacionUnidadesBase): Promise<void> {
-  const [ajuste] = await filas(adaptador, z.object({ valor: texto }), 'SELECT valor FROM ajuste_dispositivo WHERE clave = ?', [
-    AJUSTE_UNIDADES_BASE,
-  ]);
-  if (ajuste?.valor === c.negocioId) return;
+  if ((await leerAjusteDispositivo(adaptador, AJUSTE_UNIDADES_BASE)) === c.negocioId) return;
   const existentes = await filas(adaptador, z.object({ nombre: texto }), 'SELECT nombre FROM unidad WHERE negocio_id = ? AND anulado_en IS NULL', [
     c.negocioId,
   ]);
@@ -643,10 +632,10 @@ export async function crearUnidadesBase(adaptador: AdaptadorCatalogo, c: Creacio
         sql: 'INSERT INTO unidad (id, negocio_id, nombre, abreviatura, permite_fraccion, creado_en) VALUES (?, ?, ?, ?, ?, ?)',
         parametros: [id, c.negocioId, u.nombre, u.abreviatura, unoCero(u.permiteFraccion), c.ahora],
       },
-      { sql: SQL_COLA, parametros: [c.generarId(), c.negocioId, 'unidad', id, 'crear', c.ahora] },
+      sentenciaCambioPendiente({ id: c.generarId(), negocioId: c.negocioId, entidad: 'unidad', entidadId: id, operacion: 'crear', creadoEn: c.ahora }),
     );
   }
-  lote.push({ sql: SQL_AJUSTE, parametros: [AJUSTE_UNIDADES_BASE, c.negocioId, c.ahora] });
+  lote.push(sentenciaAjusteDispositivo(AJUSTE_UNIDADES_BASE, c.negocioId, c.ahora));
   await adaptador.ejecutarLote(lote);
 }
 

@@ -1,5 +1,5 @@
 // Respaldos: copias locales, su limpieza, la copia a una USB y la restauración.
-export { borrarPonerseAlDia, guardarUltimaCopiaUsb, leerPonerseAlDia, leerUltimaCopiaUsb } from './ajustes';
+export { guardarUltimaCopiaUsb, leerUltimaCopiaUsb } from './ajustes';
 export { comandosCopias, type ComandosCopias } from './comandos';
 export { MS_HORA } from './politica';
 export { inspeccionarCopia, restaurarCopiaPreparada, revisarCopia, type DependenciasRestauracion } from './restauracion';

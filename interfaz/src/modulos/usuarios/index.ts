@@ -3,7 +3,7 @@ export { autorizables, autorizarAccion, hayQuienAutorice, type AccionAutorizable
 export { nivelesCajero, nivelesSupervisor } from './catalogo';
 export { dependenciasUsuarios, type DependenciasUsuarios } from './dependencias';
 export { anularUsuario, cambiarNombreUsuario, cambiarRolUsuario, crearUsuario, definirPin, entrarConPin, restablecerPin } from './operaciones';
-export { crearRolesBase, leerNegocioDelEquipo, leerPermisos, listarRoles, listarUsuarios, repositorioUsuarios, vincularEquipoANegocio, type RolBase } from './repositorio';
+export { crearRolesBase, leerPermisos, listarRoles, listarUsuarios, repositorioUsuarios, vincularEquipoANegocio, type RolBase } from './repositorio';
 export { anularRol, crearRol, editarRol } from './roles';
 export { type RolListado, type Usuario, type UsuarioListado, type UsuarioSesion } from './tipos';
 export { AutorizacionConPin, type ContextoAutorizacion } from './pantallas/AutorizacionConPin';

@@ -7,6 +7,6 @@ export { estaVendida, leerArticulosParaVenta, leerIva, sentenciaSesionAbierta } 
 export { type ArticuloParaVenta, type EntradaRegistrarVenta, type RenglonVenta } from './registrar/tipos';
 export { calcularCobros, metodosPago, type Pago } from './reglas/cobros';
 export { armarRegistrosVenta, armarYGuardarVenta, guardarRegistrosVenta, type Cobro, type DetalleVenta, type EntradaVenta, type GuardadorVenta, type RegistrosVenta, type RenglonEntradaVenta, type Venta } from './reglas/registros';
-export { SQL_FOLIO_VENTA, loteVenta, sentenciaMovimientoEfectivo, sentenciaMovimientoFiado, sentenciaMovimientoInventario, sentenciasVenta, type FilaMovimientoEfectivo, type FilaMovimientoFiado, type FilaMovimientoInventario } from './reglas/sentencias';
+export { SQL_FOLIO_VENTA, loteVenta, sentenciasVenta } from './reglas/sentencias';
 export { pantallasVentas } from './pantallas/registro';
 export { imprimirTicketPrueba, opcionesTicketPrueba, registrosVentaPrueba } from './ticketPrueba';
