@@ -5,7 +5,7 @@ export { listarMovimientosGuardado, moverDineroGuardado, textoMovimientoGuardado
 export { abrirCaja, abrirCajonAMano, accionCajonAMano, cambiarReglaCorte, cambiarVentaSinExistencias, hacerCorte, registrarAperturaCajon, registrarArqueo, registrarMovimientoEfectivo } from './operaciones';
 export { rolesSinCorte } from './perfil';
 export { avisoCorte, debeCortarAlSalir, evaluarReglaCorte } from './reglaCorte';
-export { sentenciaMovimientoEfectivo, type FilaMovimientoEfectivo, leerEfectivoEsperado, leerMovimientosSesion, leerReglaCorte, leerResumenSesion, leerSaldoGuardado, leerSesionAbierta, leerUltimoCorte, leerVentaSinExistencias, type AdaptadorCaja } from './repositorio';
+export { guardaSesionAbierta, sentenciasMovimientoEfectivo, type FilaMovimientoEfectivo, leerEfectivoEsperado, leerMovimientosSesion, leerReglaCorte, leerResumenSesion, leerSaldoGuardado, leerSesionAbierta, leerUltimoCorte, leerVentaSinExistencias, type AdaptadorCaja } from './repositorio';
 export { type EstadoCorte, type MovimientoEfectivo, type ReglaCorte, type ResumenSesion, type SesionCaja } from './tipos';
 export { AvisoCorteRequerido, type ContextoAvisoCorte } from './pantallas/AvisoCorteRequerido';
 export { type ContextoPantallasCaja } from './pantallas/contexto';

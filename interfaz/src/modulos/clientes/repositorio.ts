@@ -2,8 +2,8 @@
 // sentencia filtra por `negocio_id`; cada escritura es un solo lote con su rastro.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { leerEfectivoEsperado, leerSesionAbierta, sentenciaMovimientoEfectivo, type MovimientoEfectivo, type SesionCaja } from '../caja';
+import { ejecutarConGuardas, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { leerEfectivoEsperado, leerSesionAbierta, sentenciasMovimientoEfectivo, type MovimientoEfectivo, type SesionCaja } from '../caja';
 import { buscarListaPrecios } from '../precios';
 import type { ListaPrecios } from '../precios';
 import { envejecerSaldo } from './reglas';
@@ -291,8 +291,8 @@ export function repositorioClientes(adaptador: AdaptadorClientes): RepositorioCl
     leerEfectivoEsperado: (negocioId, sesionId) => leerEfectivoEsperado(adaptador, negocioId, sesionId),
     async guardarMovimientoFiado(movimiento, efectivo, rastro) {
       const sentencias: Sentencia[] = [sentenciaMovimientoFiado(movimiento)];
-      if (efectivo) sentencias.push(sentenciaMovimientoEfectivo(efectivo));
-      await adaptador.ejecutarLote([...sentencias, ...sentenciasDeRastro(rastro)]);
+      if (efectivo) sentencias.push(...sentenciasMovimientoEfectivo(efectivo));
+      await ejecutarConGuardas(adaptador, [...sentencias, ...sentenciasDeRastro(rastro)]);
     },
   };
 }

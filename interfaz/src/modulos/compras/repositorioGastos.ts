@@ -3,8 +3,8 @@
 // su rastro al final.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciaCambioPendienteSiCambio, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { leerEfectivoEsperado, leerSesionAbierta, sentenciaMovimientoEfectivo, type SesionCaja } from '../caja';
+import { ejecutarConGuardas, guardaSinCambio, sentenciaCambioPendienteSiCambio, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { leerEfectivoEsperado, leerSesionAbierta, sentenciasMovimientoEfectivo, type SesionCaja } from '../caja';
 import { categoriasGastoIniciales } from './reglas';
 import type {
   AnulacionRegistro,
@@ -209,23 +209,10 @@ export async function leerGastosDelMes(adaptador: AdaptadorCompras, negocioId: s
 // ---------------------------------------------------------------- escrituras
 
 
-// Si el UPDATE anterior no tocó ninguna fila (el registro ya estaba anulado
-// o no existe), este INSERT viola la regla de anulación de `gasto` y el lote
-// entero se deshace: no queda dinero movido sin su gasto.
-function seguroGasto(negocioId: string): Sentencia {
-  return {
-    sql: 'INSERT INTO gasto (id, negocio_id, creado_en, usuario_id, fecha, concepto, categoria_gasto_id, forma_pago, ' +
-      "monto_centavos, sale_de_caja, anulado_en) SELECT '', ?, '', '', '', '', '', 'efectivo', 1, 0, '' WHERE changes() = 0",
-    parametros: [negocioId],
-  };
-}
-
-function seguroCategoria(negocioId: string): Sentencia {
-  return {
-    sql: "INSERT INTO categoria_gasto (id, negocio_id, creado_en, nombre, anulado_en) SELECT '', ?, '', 'x', '' WHERE changes() = 0",
-    parametros: [negocioId],
-  };
-}
+// Si el UPDATE anterior no tocó ninguna fila (el registro ya estaba anulado o
+// no existe), la guarda tumba el lote entero: no queda dinero movido sin su gasto.
+const guardaGasto = () => guardaSinCambio('gasto_anulado');
+const guardaCategoria = () => guardaSinCambio('categoria_no_encontrada');
 
 export interface RepositorioGastos {
   buscarCategoriaGasto(negocioId: string, id: string): Promise<CategoriaGasto | null>;
@@ -246,8 +233,8 @@ export interface RepositorioGastos {
 }
 
 export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGastos {
-  const lote = (sentencias: Sentencia[], rastro: Rastro) => adaptador.ejecutarLote([...sentencias, ...sentenciasDeRastro(rastro)]);
-  const conMovimiento = (m: MovimientoEfectivoGasto | null) => (m ? [sentenciaMovimientoEfectivo(m)] : []);
+  const lote = (sentencias: Sentencia[], rastro: Rastro) => ejecutarConGuardas(adaptador, [...sentencias, ...sentenciasDeRastro(rastro)]);
+  const conMovimiento = (m: MovimientoEfectivoGasto | null) => (m ? sentenciasMovimientoEfectivo(m) : []);
   return {
     buscarCategoriaGasto: (negocioId, id) => buscarCategoriaGasto(adaptador, negocioId, id),
 
@@ -280,7 +267,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
             sql: 'UPDATE categoria_gasto SET nombre = ?, version = version + 1 WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [c.nombre, c.negocioId, c.id],
           },
-          seguroCategoria(c.negocioId),
+          guardaCategoria(),
         ],
         rastro,
       ),
@@ -293,7 +280,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
               'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [b.anuladoEn, b.anuladoPor, b.motivo, b.negocioId, b.categoriaId],
           },
-          seguroCategoria(b.negocioId),
+          guardaCategoria(),
         ],
         rastro,
       ),
@@ -334,7 +321,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
               'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [g.fecha, g.concepto, g.categoriaGastoId, g.montoCentavos, g.negocioId, g.id],
           },
-          seguroGasto(g.negocioId),
+          guardaGasto(),
           ...conMovimiento(movimiento),
         ],
         rastro,
@@ -348,7 +335,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
               'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [a.anuladoEn, a.anuladoPor, a.motivo, a.negocioId, a.gastoId],
           },
-          seguroGasto(a.negocioId),
+          guardaGasto(),
           ...conMovimiento(movimiento),
         ],
         rastro,

@@ -3,7 +3,7 @@ export { ahorroPromocion, mejorPrecioPromocion, resolverPrecio, respetarPrecioCo
 export { dependenciasVenta, type DependenciasVenta } from './registrar/dependencias';
 export { columnasPresentacionDetalle, presentacionDeDetalle } from './registrar/detalle';
 export { CLAVE_VENTA, registrarVenta } from './registrar/operacion';
-export { estaVendida, leerArticulosParaVenta, leerIva, sentenciaSesionAbierta } from './registrar/repositorio';
+export { estaVendida, leerArticulosParaVenta, leerIva } from './registrar/repositorio';
 export { type ArticuloParaVenta, type EntradaRegistrarVenta, type RenglonVenta } from './registrar/tipos';
 export { calcularCobros, metodosPago, type Pago } from './reglas/cobros';
 export { armarRegistrosVenta, armarYGuardarVenta, guardarRegistrosVenta, type Cobro, type DetalleVenta, type EntradaVenta, type GuardadorVenta, type RegistrosVenta, type RenglonEntradaVenta, type Venta } from './reglas/registros';

@@ -3,7 +3,7 @@
 // dentro de la transacción del lote, así una venta que falla no gasta número y
 // una misma computadora nunca repite folio.
 import { sentenciaCambioPendiente, sentenciasDeRastro, type Rastro, type Sentencia } from '../../../nucleo';
-import { sentenciaMovimientoEfectivo } from '../../caja';
+import { sentenciasMovimientoEfectivo } from '../../caja';
 import { sentenciaMovimientoFiado } from '../../clientes';
 import { sentenciaMovimientoInventario } from '../../existencias';
 import type { Cobro, DetalleVenta, RegistrosVenta, Venta } from './registros';
@@ -93,7 +93,7 @@ export function sentenciasVenta(registros: RegistrosVenta): Sentencia[] {
   for (const d of registros.detalles) sentencias.push(sentenciaDetalle(d));
   for (const c of registros.cobros) sentencias.push(sentenciaCobro(c));
   for (const m of registros.movimientos) sentencias.push(sentenciaMovimientoInventario(m));
-  if (registros.movimientoEfectivo) sentencias.push(sentenciaMovimientoEfectivo(registros.movimientoEfectivo));
+  if (registros.movimientoEfectivo) sentencias.push(...sentenciasMovimientoEfectivo(registros.movimientoEfectivo));
   if (registros.movimientoFiado) sentencias.push(sentenciaMovimientoFiado(registros.movimientoFiado));
   sentencias.push(sentenciaCambioPendiente(registros.cambioPendiente));
   return sentencias;
