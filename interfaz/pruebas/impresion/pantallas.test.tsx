@@ -6,7 +6,6 @@ import { act, cleanup, render, renderHook, screen, waitFor } from '@testing-libr
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { crearUsuario } from '../../src/modulos/usuarios';
-import { accionCajonAMano } from '../../src/modulos/caja';
 import { imprimirTicketPrueba } from '../../src/modulos/ventas';
 import {
   PantallaImpresoras,
@@ -20,10 +19,10 @@ import {
   opcionesImpresora,
   repositorioNegocio,
   usarImpresion,
-  type ContextoPantallasImpresion,
   type Impresora,
 } from '../../src/modulos/impresion';
-import { DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { contextoPrueba, type CambiosContexto } from '../ayudantes/contexto';
+import { DISPOSITIVO, DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 const impresora = (nombre: string, p: Partial<Impresora> = {}): Impresora => ({
   nombre,
@@ -107,15 +106,8 @@ describe('usarImpresion', () => {
 describe('pantallas con el host', () => {
   let e: Escenario;
   let cajero: string;
-  const contexto = (usuarioId: string, permisos: Permisos, extra: Partial<ContextoPantallasImpresion> = {}): ContextoPantallasImpresion => ({
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-    usuario: { id: usuarioId, nombre: 'Quien sea' },
-    permisos,
-    obtenerIdDispositivo: async () => 'equipo-prueba',
-    abrirCajonAMano: accionCajonAMano(e.adaptador, async () => ({ negocioId: NEGOCIO, actorId: usuarioId, dispositivoId: 'equipo-prueba' })),
-    ...extra,
-  });
+  const contexto = (usuarioId: string, permisos: Permisos, extra: CambiosContexto = {}) =>
+    contextoPrueba(e, { usuario: { id: usuarioId, nombre: 'Quien sea' }, permisos, ...extra });
 
   beforeAll(async () => {
     e = await abrirEscenario();
@@ -196,7 +188,7 @@ describe('pantallas con el host', () => {
     );
     expect(b).toEqual({
       usuario_id: DUENO,
-      dispositivo_id: 'equipo-prueba',
+      dispositivo_id: DISPOSITIVO,
       entidad: 'sesion_caja',
       entidad_id: null,
       motivo: 'Prueba desde Configuración',

@@ -55,7 +55,12 @@ export interface Contexto {
   abrirTerminal?: () => void;
   abrirOpcion?: (moduloId: string, opcion: string, intencion?: Intencion) => void;
   puedeAbrir?: (moduloId: string, opcion: string) => boolean;
+  /** El pulso del cajón; sin él, el de la impresora de esta computadora. */
+  abrirCajon?: () => void;
 }
+
+// Los módulos solo toman tipos de aquí; la ayuda vive en el núcleo.
+export { puedeAbrirOpcion } from '../nucleo';
 
 /** Una pantalla del registro: recibe el contexto y nada más. */
 export type Pantalla = ComponentType<{ contexto: Contexto }>;

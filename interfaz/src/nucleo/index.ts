@@ -11,3 +11,4 @@ export * from './texto';
 export * from './importes';
 export * from './fallas';
 export * from './guardas';
+export * from './navegacion';

@@ -1,15 +1,17 @@
 // Catálogo: categorías, unidades, productos, empaques y precios por cantidad.
-export { crearArticulo, darDeBajaArticulo, editarArticulo } from './articulos';
-export { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, normalizarTexto, textoExistenciaEnPaquetes, type ArticuloCatalogo } from './catalogo';
-export { crearCategoria, crearUnidad, darDeBajaCategoria, darDeBajaUnidad, editarCategoria, editarUnidad } from './categorias';
+export { CLAVE_PRODUCTOS, buscarArticuloVigente, codigoRepetido, crearArticulo, darDeBajaArticulo, diferenciaArticulo, editarArticulo, exigirCambiarPrecios, productoNoEncontrado, revisarPresentaciones, validarArticuloConUnidad, validarDatosArticulo, validarExistenciaInicial, type ArticuloValidado, type DiferenciaArticulo, type LectorCatalogo, type RevisorCodigo } from './articulos';
+export { estadoExistencia, filtrarPorNombreOCodigo, leerPresentacionesPorArticulo, listarCatalogo, normalizarTexto, textoExistenciaEnPaquetes, type ArticuloCatalogo, type EstadoExistencia, type PresentacionCatalogo, type TonoExistencia } from './catalogo';
+export { CLAVE_CATEGORIAS, crearCategoria, crearUnidad, darDeBajaCategoria, darDeBajaUnidad, editarCategoria, editarUnidad, type DatosUnidad } from './categorias';
 export { dependenciasCatalogo, dependenciasProducto, type DependenciasCatalogo, type DependenciasProducto } from './dependencias';
-export { creadorDeClaves, datosDeFormularioProducto, estadoInicialProducto, pluralUnidad, resumenFormularioProducto, textoErrorImporte, unidadPorOmision, type EstadoFormularioProducto } from './formularioProducto';
+export { creadorDeClaves, cuantasUnidad, datosDeFormularioProducto, estadoInicialProducto, palabraUnidad, pluralUnidad, resumenFormularioProducto, sueltasUnidad, textoErrorImporte, unidadPorOmision, type CajaFormulario, type DatosFormulario, type EmpaqueFormulario, type EscalonFormulario, type EstadoFormularioProducto, type GuardadoFormulario, type ResumenFormularioProducto } from './formularioProducto';
 export { guardarProductoEditado, type EntradaProductoEditado, type PresentacionEditada } from './productoEditado';
-export { validarPreciosLista } from './reglas';
-export { crearUnidadesBase, leerListasVigentes, leerPreciosPorArticulo, listarCategorias, listarUnidades, preciosDeArticulo, sentenciasDePrecios, sinCambiosPrecios } from './repositorio';
-export { type DatosArticulo, type EscalonPrecio, type PrecioEnLista, type PreciosArticulo } from './tipos';
-export { FormularioProducto, type CatalogosEditor, type ContextoEditorProducto } from './pantallas/FormularioProducto';
-export { PantallaCategorias, type ContextoCatalogo } from './pantallas/PantallaCategorias';
+export { DIAS_AVISO_MAXIMO, DIAS_AVISO_POR_OMISION, FACTOR_MAXIMO, LARGO_ABREVIATURA, LARGO_CODIGO, LARGO_NOMBRE_ARTICULO, LARGO_NOMBRE_CATEGORIA, LARGO_NOMBRE_PRESENTACION, LARGO_NOMBRE_UNIDAD, MAXIMO_ESCALONES, calcularGanancia, claveNombrePresentacion, costoPorUnidad, describirPreciosCantidad, esImporteOpcional, exigirMotivoBaja, motivoPrecioQuitado, motivoPresentacionQuitada, normalizarCodigo, textoCampoArticulo, textoCampoPresentacion, validarFactor, validarPreciosCantidad, validarPreciosLista, validarPresentacion, validarTextoCatalogo, type Ganancia } from './reglas';
+export { AJUSTE_UNIDADES_BASE, articuloDeFila, crearUnidadesBase, filaArticulo, leerListasVigentes, leerPreciosPorArticulo, leerTasaIva, listarCategorias, listarUnidades, preciosDeArticulo, repositorioCatalogo, repositorioProducto, sentenciasDePrecios, sentenciasGuardarProducto, sinCambiosPrecios, sinReglasDePrecio, unidadesBase, type AdaptadorCatalogo, type CambiosPrecios, type CreacionUnidadesBase, type GuardadoProducto, type MarcoPrecios, type RepositorioCatalogo, type RepositorioProducto } from './repositorio';
+export { type Anulacion, type Articulo, type Categoria, type CategoriaListada, type DatosArticulo, type DatosArticuloValidados, type DatosPresentacion, type EntradaPrecioLista, type Escalon, type EscalonPrecio, type ListaPrecios, type MovimientoInicial, type PrecioCantidad, type PrecioEnLista, type PrecioLista, type PreciosArticulo, type Presentacion, type PresentacionValidada, type Unidad, type UnidadListada } from './tipos';
+export { CeldaExistencia, InsigniaExistencia, valorExistencia } from './pantallas/existencia';
+export { FormularioProducto } from './pantallas/FormularioProducto';
+export { PantallaCategorias, avisoFraccionesEnUso, textoComoSeVende, textoProductos } from './pantallas/PantallaCategorias';
 export { PantallaExistencias } from './pantallas/PantallaExistencias';
-export { PantallaProductos, type ContextoProductos, type IntencionProductos } from './pantallas/PantallaProductos';
+export { PantallaProductos } from './pantallas/PantallaProductos';
+export { AvisoGanancia, CasillaConNota, GananciaCorta, type CatalogosEditor, type UnidadEditor } from './pantallas/piezasProducto';
 export { pantallasInventario } from './pantallas/registro';

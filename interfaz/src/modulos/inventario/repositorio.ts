@@ -686,3 +686,10 @@ export async function leerPreciosPorArticulo(adaptador: AdaptadorCatalogo, negoc
 export function preciosDeArticulo(mapa: ReadonlyMap<string, PreciosArticulo>, articuloId: string): PreciosArticulo {
   return mapa.get(articuloId) ?? sinReglasDePrecio();
 }
+
+/** La tasa de IVA del negocio, la misma que se cobra en la venta. */
+export async function leerTasaIva(adaptador: AdaptadorCatalogo, negocioId: string): Promise<number> {
+  const [f] = await filas(adaptador, z.object({ iva_puntos_base: entero }), 'SELECT iva_puntos_base FROM negocio WHERE id = ?', [negocioId]);
+  if (!f) throw new Error('No se encontró el negocio');
+  return f.iva_puntos_base;
+}

@@ -14,12 +14,13 @@ import {
   leerImpresoraTickets,
   leerImprimirAlCobrar,
   listarImpresoras,
+  type AdaptadorDatos,
   type AnchoPuntos,
   type Impresora,
   type ImpresoraTickets,
 } from '../repositorio';
 import type { ConectorCajon } from '../escpos';
-import { idDispositivo, textoDeError, type ContextoPantallasImpresion } from './contexto';
+import type { Contexto } from '../../../contexto';
 import './impresion.css';
 
 const PREFIJO_LISTA = 'No se pudo leer la lista de impresoras: ';
@@ -28,6 +29,21 @@ function textoFalloLista(error: unknown): string {
   // El host ya empieza su texto así cuando falla la lista: no se repite.
   const texto = textoDeError(error);
   return texto.startsWith(PREFIJO_LISTA) ? texto : PREFIJO_LISTA + texto;
+}
+
+export interface ResultadoCajonAMano {
+  error: boolean;
+  texto: string;
+}
+
+/** Apertura del cajón a mano con su bitácora. */
+export type AperturaCajonAMano = (motivo: 'prueba', sesionCajaId: null) => Promise<ResultadoCajonAMano>;
+
+/** Texto de un error del host (texto plano) o de la interfaz. */
+export function textoDeError(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
 }
 
 export function opcionesImpresora(impresoras: readonly Impresora[], elegida: string): OpcionSelector[] {
@@ -61,10 +77,11 @@ export function TarjetaImpresoraTickets({
   cajero,
   imprimirPrueba,
 }: {
-  adaptador: ContextoPantallasImpresion['adaptador'];
+  adaptador: AdaptadorDatos;
   negocio: { id: string; nombre: string };
   cajero: string;
-  imprimirPrueba?: ContextoPantallasImpresion['imprimirTicketPrueba'];
+  /** Lo presta la venta, que arma el ticket de prueba con sus reglas; sin él no se ofrece. */
+  imprimirPrueba?: Contexto['imprimirTicketPrueba'];
 }) {
   const montado = usarMontado();
   const [impresoras, setImpresoras] = useState<Impresora[]>([]);
@@ -197,9 +214,9 @@ export function TarjetaCajonDinero({
   puedeAbrirCajon,
   abrirCajonAMano,
 }: {
-  adaptador: ContextoPantallasImpresion['adaptador'];
+  adaptador: AdaptadorDatos;
   puedeAbrirCajon: boolean;
-  abrirCajonAMano?: ContextoPantallasImpresion['abrirCajonAMano'];
+  abrirCajonAMano?: AperturaCajonAMano;
 }) {
   const montado = usarMontado();
   const [activo, setActivo] = useState(false);
@@ -280,7 +297,7 @@ export function TarjetaCajonDinero({
   );
 }
 
-export function PantallaImpresoras({ contexto }: { contexto: ContextoPantallasImpresion }) {
+export function PantallaImpresoras({ contexto }: { contexto: Contexto }) {
   return (
     <div className="impresion-tarjetas">
       <TarjetaImpresoraTickets
