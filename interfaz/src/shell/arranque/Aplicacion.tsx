@@ -6,13 +6,12 @@ import type { Contexto, Pantalla } from '../../contexto';
 import { mensajeDeError, permisosDueno, reloj as relojNucleo } from '../../nucleo';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { borrarBaseDatos } from '../../plataforma/baseDatos';
-import { obtenerIdDispositivo } from '../../modulos/equipo';
+import { obtenerIdDispositivo, sentenciaPonerseAlDia } from '../../modulos/equipo';
 import { crearClienteNube, type ClienteApi } from '../../modulos/nube';
 import type { PropsPantallaAcceso } from '../../modulos/cuenta';
 import {
   almacenRestauracion,
   restaurarDesdeNube,
-  sentenciaPonerseAlDia,
   type ResultadoRestauracion,
 } from '../../modulos/restauracion';
 import type { ComandosCopias, ServicioRespaldos } from '../../modulos/respaldos';

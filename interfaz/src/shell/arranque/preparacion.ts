@@ -2,14 +2,10 @@
 // de la nube si hace falta, atar el equipo y dejar listos roles y unidades.
 import { generarId as generarIdNucleo, reloj as relojNucleo, type GeneradorId, type Reloj } from '../../nucleo';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import {
-  borrarPonerseAlDia,
-  leerPonerseAlDia,
-  type ResultadoRestauracion,
-} from '../../modulos/restauracion';
+import type { ResultadoRestauracion } from '../../modulos/restauracion';
+import { borrarPonerseAlDia, leerNegocioDelEquipo, leerPonerseAlDia } from '../../modulos/equipo';
 import {
   crearRolesBase,
-  leerNegocioDelEquipo,
   listarRoles,
   listarUsuarios,
   nivelesCajero,
