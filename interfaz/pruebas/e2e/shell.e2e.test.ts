@@ -55,6 +55,8 @@ describe('arranque sin sesión', () => {
     await hasta(async () => (await fase()) === 'acceso', 20000);
     await hasta(async () => (await app.plataforma<boolean>('ventana:es_visible')) === true, 5000);
     expect(await app.ejecutar('return document.querySelector("[data-pantalla-acceso]") !== null')).toBe(true);
+    await hasta(async () => (await app.plataforma<boolean>('ventana:esta_maximizada')) === true, 5000);
+    await hasta(async () => (await app.ejecutar<number>('return window.innerWidth')) > 1024, 5000);
     await app.captura('shell-acceso.png');
   });
 });
