@@ -57,7 +57,7 @@ function gestorFalso(alRestaurar: EstadoSesion) {
     },
     restaurar: vi.fn(async () => publicar(alRestaurar)),
     iniciarSesion: async () => ({ ok: true as const }),
-    obtenerAcceso: async () => null,
+    obtenerAcceso: vi.fn(async () => null),
     cerrarSesion: vi.fn(async () => publicar({ tipo: 'sin_sesion' })),
     actualizarCorreo: async () => {},
     detener: vi.fn(),
@@ -219,6 +219,23 @@ describe('arranque', () => {
     act(() => g.publicar(activa(A)));
     await esperarFase('sistema');
     expect(restaurar).toHaveBeenCalledOnce();
+  });
+
+  it('sin conexión, volver el internet o el foco revisa la sesión a lo más cada 15 s', async () => {
+    const a = await base();
+    const g = gestorFalso({ ...activa(A), conectada: false } as EstadoSesion);
+    montar(a, g, async () => ({ tipo: 'sin_datos' }));
+    await esperarFase('sistema');
+    let ahora = 1_000_000;
+    const reloj = vi.spyOn(Date, 'now').mockImplementation(() => ahora);
+    const forzadas = () => vi.mocked(g.obtenerAcceso).mock.calls.filter(([o]) => o?.forzar === true).length;
+    act(() => void window.dispatchEvent(new Event('online')));
+    act(() => void window.dispatchEvent(new Event('focus')));
+    expect(forzadas()).toBe(1);
+    ahora += 15_000;
+    act(() => void window.dispatchEvent(new Event('focus')));
+    expect(forzadas()).toBe(2);
+    reloj.mockRestore();
   });
 
   it('si falla recargar los usuarios, el marco sigue y la pantalla recibe el error', async () => {

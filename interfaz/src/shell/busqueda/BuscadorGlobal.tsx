@@ -90,7 +90,6 @@ export function BuscadorGlobal({
       vigente = false;
     };
     // Las fuentes se leen una sola vez, al abrir.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => {
