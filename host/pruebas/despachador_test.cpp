@@ -1,15 +1,16 @@
+#include "comandos/despachador.hpp"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
-#include "comandos/despachador.hpp"
 #include "configuracion/configuracion.hpp"
 
 using namespace quelma;
@@ -145,29 +146,39 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
     EXPECT_TRUE(config.admite_comando("main", nombre)) << nombre;
     EXPECT_FALSE(config.admite_comando("registro", nombre)) << nombre;
     switch (c->clase) {
-      case ClaseComando::inmediato: ++inmediatos; break;
-      case ClaseComando::tarea_trabajador: ++trabajadores; break;
-      case ClaseComando::tarea_propia: ++propias; break;
+      case ClaseComando::inmediato:
+        ++inmediatos;
+        break;
+      case ClaseComando::tarea_trabajador:
+        ++trabajadores;
+        break;
+      case ClaseComando::tarea_propia:
+        ++propias;
+        break;
     }
   }
   EXPECT_EQ(nombres_comandos().size(), 21u);
-  EXPECT_EQ(inmediatos, 5);
-  EXPECT_EQ(trabajadores, 14);
+  EXPECT_EQ(inmediatos, 2);
+  EXPECT_EQ(trabajadores, 17);
   EXPECT_EQ(propias, 2);
   EXPECT_EQ(buscar_comando("calcular_hash_pin")->clase, ClaseComando::tarea_propia);
   EXPECT_EQ(buscar_comando("guardar_archivo")->clase, ClaseComando::inmediato);
+  // El llavero puede tardar en contestar: los secretos nunca corren en el hilo de la ventana.
+  for (auto nombre : {"leer_secreto", "guardar_secreto", "borrar_secreto"})
+    EXPECT_EQ(buscar_comando(nombre)->clase, ClaseComando::tarea_trabajador) << nombre;
 }
 
 TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {
   Despachador d(config, base);
   // Un inmediato responde antes de que vuelva llamar().
   bool respondido = false;
-  d.llamar("main", "guardar_secreto", R"({"nombre":"x"})", [&](Respuesta r) {
+  d.llamar("main", "guardar_archivo", R"({"ruta":"/tmp/x.csv"})", [&](Respuesta r) {
     respondido = true;
     EXPECT_FALSE(r.ok);
   });
   EXPECT_TRUE(respondido);
-  for (int i = 0; i < 40; ++i) d.llamar("main", "consultar", R"({"sql":"select 1","parametros":[]})", rec.para(1000 + i));
+  for (int i = 0; i < 40; ++i)
+    d.llamar("main", "consultar", R"({"sql":"select 1","parametros":[]})", rec.para(1000 + i));
   d.esperar_tareas();
   std::lock_guard l(rec.m);
   EXPECT_EQ(rec.llegadas.size(), 40u);

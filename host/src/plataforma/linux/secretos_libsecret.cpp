@@ -2,9 +2,9 @@
 // esquema propio de la aplicación y los atributos servicio y usuario; el valor viaja cifrado por
 // la sesión del servicio y nunca toca un archivo nuestro.
 //
-// Las llamadas son síncronas y corren en el hilo principal: cada una lleva un límite de tiempo
-// que la cancela, así un servicio colgado o un aviso de desbloqueo sin respuesta no congela la
-// ventana más que unos segundos.
+// Las llamadas son síncronas y corren en un hilo del grupo de trabajo, nunca en el de la ventana:
+// cada una lleva un límite de tiempo que la cancela, así un servicio colgado o un aviso de
+// desbloqueo sin respuesta no deja la llamada esperando para siempre.
 #include <libsecret/secret.h>
 
 #include <chrono>
