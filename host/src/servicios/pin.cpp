@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "comandos/comandos.hpp"
+#include "plataforma/azar.hpp"
 
 namespace quelma {
 
@@ -183,7 +184,7 @@ Resultado<HashPhc> leer_hash(std::string_view texto) {
 
 Resultado<std::string> calcular(std::string_view pin) {
   std::array<std::uint8_t, kBytesSal> sal{};
-  if (auto r = llenar_al_azar(sal.data(), sal.size()); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = plataforma::llenar_al_azar(sal.data(), sal.size()); !r) return std::unexpected(std::move(r.error()));
   const std::size_t largo =
       argon2_encodedlen(kPasadas, kMemoriaKiB, kCarriles, kBytesSal, kBytesSalida, Argon2_id);
   std::string texto(largo, '\0');
