@@ -91,8 +91,10 @@ class Lector {
   // [+-]hh[:mm[:ss]] en segundos.
   std::optional<int32_t> hora() {
     int signo = 1;
-    if (tomar('-')) signo = -1;
-    else tomar('+');
+    if (tomar('-'))
+      signo = -1;
+    else
+      tomar('+');
     auto numero = [&]() -> std::optional<int> {
       size_t inicio = i_;
       int n = 0;
@@ -318,7 +320,8 @@ Resultado<ZonaIcu> convertir(const ZonaTzif& z) {
     auto regla = leer_pie(z.pie);
     if (!regla) return fallo("regla POSIX no reconocida: " + z.pie);
     verano = normalizar(*regla);
-    if (!verano && !regla->con_reglas) agregar(n ? z.transiciones.back() + 1 : std::numeric_limits<int32_t>::min(), {regla->estandar, 0});
+    if (!verano && !regla->con_reglas)
+      agregar(n ? z.transiciones.back() + 1 : std::numeric_limits<int32_t>::min(), {regla->estandar, 0});
   }
   if (verano) {
     const int64_t ultima = r.transiciones.empty() ? 0 : r.transiciones.back();
@@ -357,7 +360,8 @@ std::string leer_archivo(const fs::path& p) {
 
 void escribir_vector(std::ostringstream& o, const char* clave, const std::vector<int32_t>& v) {
   o << "            " << clave << ":intvector {";
-  for (size_t i = 0; i < v.size(); ++i) o << (i % 12 == 0 ? "\n                " : " ") << v[i] << (i + 1 < v.size() ? "," : "");
+  for (size_t i = 0; i < v.size(); ++i)
+    o << (i % 12 == 0 ? "\n                " : " ") << v[i] << (i + 1 < v.size() ? "," : "");
   o << "\n            }\n";
 }
 
@@ -375,8 +379,10 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
     std::istringstream campos(linea);
     std::string tipo, a, b;
     campos >> tipo >> a >> b;
-    if (tipo == "Z") zonas.insert(a);
-    else if (tipo == "L") enlaces[b] = a;
+    if (tipo == "Z")
+      zonas.insert(a);
+    else if (tipo == "L")
+      enlaces[b] = a;
   }
   if (zonas.empty()) return fallo("tzdata.zi sin zonas");
   auto destino = [&](std::string nombre) {
@@ -472,8 +478,10 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
   o << "    }\n    Regions:array {\n";
   for (const auto& nombre : nombres) {
     std::string r = "001";
-    if (auto it = region.find(nombre); it != region.end()) r = it->second;
-    else if (auto it2 = region.find(destino(nombre)); it2 != region.end()) r = it2->second;
+    if (auto it = region.find(nombre); it != region.end())
+      r = it->second;
+    else if (auto it2 = region.find(destino(nombre)); it2 != region.end())
+      r = it2->second;
     o << "        \"" << r << "\",\n";
   }
   o << "    }\n}\n";
@@ -481,8 +489,8 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
 }
 
 std::string citar_claves(std::string_view texto) {
-  static const std::set<std::string_view> tipos = {"intvector", "int", "binary", "bin", "table", "array",
-                                                   "string", "alias", "import", "process"};
+  static const std::set<std::string_view> tipos = {"intvector", "int",    "binary", "bin",    "table",
+                                                   "array",     "string", "alias",  "import", "process"};
   std::string r;
   r.reserve(texto.size() + texto.size() / 8);
   while (!texto.empty()) {
