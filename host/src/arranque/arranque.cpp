@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t PILA_CONTEXTO = 8 * 1024 * 1024;
+constexpr size_t PILA_CONTEXTO = size_t{8} * 1024 * 1024;
 
 struct SalidaContexto {
   std::optional<Resultado<Configuracion>> resultado;
@@ -150,7 +150,8 @@ int run(int argc, char** argv) {
         instancia->descriptor(), G_IO_IN,
         +[](gint, GIOCondition, gpointer datos) -> gboolean {
           auto* par = static_cast<std::pair<InstanciaUnica*, Shell*>*>(datos);
-          if (auto otra = par->first->atender()) par->second->al_abrir_otra_instancia(otra->argumentos, otra->directorio);
+          if (auto otra = par->first->atender())
+            par->second->al_abrir_otra_instancia(otra->argumentos, otra->directorio);
           return G_SOURCE_CONTINUE;
         },
         new std::pair<InstanciaUnica*, Shell*>(&*instancia, &shell));

@@ -245,7 +245,9 @@ std::string con_extension(std::string ruta, const std::vector<FiltroDialogo>& fi
   for (const auto& e : f.extensiones) {
     if (e.find('*') != std::string::npos) continue;
     if (!ruta.empty() && ruta.back() == '.') ruta.pop_back();
-    return ruta + "." + e;
+    ruta += '.';
+    ruta += e;
+    return ruta;
   }
   return ruta;
 }

@@ -238,7 +238,7 @@ Resultado<ZonaTzif> leer_tzif(std::string_view datos) {
   if (n < 44 || datos.substr(0, 4) != "TZif") return fallo("no es un archivo TZif");
   if (p[4] < '2') return fallo("TZif versión 1 sin datos de 64 bits");
   auto conteos = [&](size_t base, uint32_t* c) {
-    for (int i = 0; i < 6; ++i) c[i] = be32(p + base + 20 + 4 * i);
+    for (std::size_t i = 0; i < 6; ++i) c[i] = be32(p + base + 20 + 4 * i);
   };
   uint32_t c[6];
   conteos(0, c);
@@ -251,7 +251,7 @@ Resultado<ZonaTzif> leer_tzif(std::string_view datos) {
   const size_t tam = size_t(c[3]) * 9 + size_t(c[4]) * 6 + c[5] + size_t(c[2]) * 12 + c[1] + c[0];
   if (q + tam > n || c[4] == 0) return fallo("TZif truncado");
   ZonaTzif z;
-  for (uint32_t i = 0; i < c[3]; ++i) z.transiciones.push_back(be64(p + q + 8 * i));
+  for (uint32_t i = 0; i < c[3]; ++i) z.transiciones.push_back(be64(p + q + size_t{8} * i));
   q += size_t(c[3]) * 8;
   for (uint32_t i = 0; i < c[3]; ++i) {
     if (p[q + i] >= c[4]) return fallo("TZif con un tipo fuera de rango");
@@ -260,8 +260,8 @@ Resultado<ZonaTzif> leer_tzif(std::string_view datos) {
   q += c[3];
   for (uint32_t i = 0; i < c[4]; ++i) {
     TipoTzif t;
-    t.desfase = static_cast<int32_t>(be32(p + q + 6 * i));
-    t.verano = p[q + 6 * i + 4] != 0;
+    t.desfase = static_cast<int32_t>(be32(p + q + size_t{6} * i));
+    t.verano = p[q + size_t{6} * i + 4] != 0;
     z.tipos.push_back(t);
   }
   q += tam - size_t(c[3]) * 9;
@@ -427,8 +427,9 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
     }
     auto tz = leer_tzif(leer_archivo(carpeta / nombre));
     if (!tz) return fallo(nombre + ": " + tz.error());
-    auto icu = convertir(*tz);
-    if (!icu) return fallo(nombre + ": " + icu.error());
+    auto convertida = convertir(*tz);
+    if (!convertida) return fallo(nombre + ": " + convertida.error());
+    const auto* icu = &*convertida;
     o << "        /* " << nombre << " */ :table {\n";
     std::vector<int32_t> antes, medio, despues, desfases;
     for (int64_t t : icu->transiciones) {

@@ -37,8 +37,9 @@ Resultado<Json> comando_leer_secreto(const Json& args, BaseDatos&) {
   if (!entrada) return fallo(entrada.error());
   auto valor = (*entrada)->leer();
   if (!valor) return fallo("No se pudo leer del almacén seguro: " + valor.error());
-  if (!*valor) return Json(nullptr);
-  return Json(std::move(**valor));
+  const std::optional<std::string>& leido = *valor;
+  if (!leido) return Json(nullptr);
+  return Json(*leido);
 }
 
 Resultado<Json> comando_guardar_secreto(const Json& args, BaseDatos&) {

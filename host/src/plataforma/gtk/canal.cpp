@@ -44,9 +44,8 @@ struct EnlacesCanal {
     c->contexto.reset(JSC_CONTEXT(g_object_ref(jsc_value_get_context(valor))));
     CadenaG s(jsc_value_is_string(valor) ? jsc_value_to_string(valor) : jsc_value_to_json(valor, 0));
     std::string texto = s ? s.get() : "";
-    v->shell->recibir_mensaje(*v, std::move(texto), [c](std::string json) {
-      gtk::en_hilo_principal([c, json = std::move(json)] { c->enviar(json); });
-    });
+    v->shell->recibir_mensaje(
+        *v, texto, [c](std::string json) { gtk::en_hilo_principal([c, json = std::move(json)] { c->enviar(json); }); });
     return TRUE;
   }
 };
@@ -57,7 +56,8 @@ void Shell::conectar_canal(VentanaGtk& v) {
                    &v);
 }
 
-void Shell::recibir_mensaje(VentanaGtk& v, std::string mensaje, std::function<void(std::string)> contestar) {
+void Shell::recibir_mensaje(VentanaGtk& v, const std::string& mensaje,
+                            const std::function<void(std::string)>& contestar) {
   // El canal lo ve cualquier página de la vista: solo se contesta a las del esquema propio.
   const char* uri = webkit_web_view_get_uri(v.vista);
   if (!uri || !gtk::empieza(uri, std::string(ORIGEN) + "/")) {
@@ -71,7 +71,7 @@ void Shell::recibir_mensaje(VentanaGtk& v, std::string mensaje, std::function<vo
   }
   if (m->es_comando) {
     // La etiqueta sale de la vista que llamó, nunca de lo que mande la página.
-    despachador_.llamar(v.etiqueta, m->nombre, std::move(m->args_json), [contestar](Respuesta r) {
+    despachador_.llamar(v.etiqueta, m->nombre, std::move(m->args_json), [contestar](const Respuesta& r) {
       contestar(r.ok ? respuesta_ok(r.texto) : respuesta_error(r.texto));
     });
     return;
@@ -81,8 +81,9 @@ void Shell::recibir_mensaje(VentanaGtk& v, std::string mensaje, std::function<vo
     contestar(respuesta_error(p.error()));
     return;
   }
-  ejecutar(*p,
-           [contestar](bool ok, std::string texto) { contestar(ok ? respuesta_ok(texto) : respuesta_error(texto)); });
+  ejecutar(*p, [contestar](bool ok, const std::string& texto) {
+    contestar(ok ? respuesta_ok(texto) : respuesta_error(texto));
+  });
 }
 
 }  // namespace quelma

@@ -262,6 +262,7 @@ std::optional<bool> Shell::esta_minimizada(std::string_view etiqueta) const {
 
 std::vector<std::string> Shell::etiquetas() const {
   std::vector<std::string> r;
+  r.reserve(ventanas_.size());
   for (const auto& [e, v] : ventanas_) r.push_back(e);
   return r;
 }
@@ -314,7 +315,7 @@ void Shell::al_cargar_pagina(VentanaGtk& v, bool termino) {
         if (s && *s) (*s)->vigilar_ventana_principal();
       });
     }).detach();
-  } catch (const std::system_error&) {
+  } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): no hay nada más que hacer.
     // Sin recursos para otro hilo: esta carga se queda sin vigilante.
   }
 }

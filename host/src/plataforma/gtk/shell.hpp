@@ -3,6 +3,9 @@
 // Repartida por tema: shell.cpp (ventanas, eventos, carga de página y vigilante de `main`),
 // esquema.cpp (archivos de la interfaz), canal.cpp (mensajes de la página), ventana.cpp
 // (operaciones de ventana) y dialogos.cpp (diálogos de archivos).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -17,11 +20,6 @@
 #include "plataforma/linux/manejadores_glib.hpp"
 #include "plataforma/operaciones.hpp"
 #include "plataforma/ventanas.hpp"
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace quelma {
 
@@ -99,7 +97,7 @@ class Shell final : public plataforma::Ventanas {
   bool navegacion_permitida(std::string_view uri) const;
   // canal.cpp
   void conectar_canal(VentanaGtk& v);
-  void recibir_mensaje(VentanaGtk& v, std::string mensaje, std::function<void(std::string)> contestar);
+  void recibir_mensaje(VentanaGtk& v, const std::string& mensaje, const std::function<void(std::string)>& contestar);
   // shell.cpp
   void al_cargar_pagina(VentanaGtk& v, bool termino);
   void vigilar_ventana_principal();

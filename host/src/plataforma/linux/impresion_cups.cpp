@@ -142,7 +142,7 @@ class ImpresoraCups final : public ImpresoraAbierta {
   }
 
   Escritura escribir(std::span<const std::uint8_t> datos) override {
-    constexpr std::size_t TROZO = 64 * 1024;
+    constexpr std::size_t TROZO = std::size_t{64} * 1024;
     Escritura e;
     while (e.escritos < datos.size()) {
       std::size_t n = std::min(TROZO, datos.size() - e.escritos);
