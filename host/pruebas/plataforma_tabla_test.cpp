@@ -82,8 +82,10 @@ struct VentanasFalsas final : plataforma::Ventanas {
               const std::optional<std::string>& destino) override {
     bitacora.push_back("emitir " + evento + " " + datos + " de " + origen + " a " + destino.value_or("todas"));
   }
-  void en_hilo_principal(std::function<void()> f) override { f(); }
-  void con_ventanas(std::function<void(plataforma::Ventanas&)> f) override { f(*this); }
+  plataforma::Regreso regreso() override {
+    return {[](const std::function<void()>& f) { f(); },
+            [this](const std::function<void(plataforma::Ventanas&)>& f) { f(*this); }};
+  }
 
   std::vector<std::string> bitacora;
   std::map<std::string, std::unique_ptr<VentanaFalsa>> lista;

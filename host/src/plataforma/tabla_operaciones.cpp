@@ -85,18 +85,19 @@ void reiniciar(EntornoOperaciones& e, const PeticionPlataforma&, Contestar& c) {
 // principal. El avance de la descarga llega a la ventana que la pidió como evento, juntando
 // trozos cada 100 ms.
 void actualizador(EntornoOperaciones& e, const PeticionPlataforma& p, Contestar& c) {
-  Ventanas* ventanas = &e.ventanas;
+  // El hilo no guarda las ventanas: pueden cerrarse antes de que termine.
+  const Regreso regreso = e.ventanas.regreso();
   Actualizador* actualizador = &e.actualizador;
   const std::string o = p.operacion;
-  auto avisar = [ventanas, ventana = p.ventana](std::uint64_t bytes, std::optional<std::uint64_t> total) {
-    ventanas->con_ventanas([ventana, bytes, total](Ventanas& vivas) {
+  auto avisar = [regreso, ventana = p.ventana](std::uint64_t bytes, std::optional<std::uint64_t> total) {
+    regreso.con_ventanas([ventana, bytes, total](Ventanas& vivas) {
       Json datos{{"bytes", bytes}, {"total", nullptr}};
       if (total) datos["total"] = *total;
       vivas.emitir(std::string(EVENTO_PROGRESO_ACTUALIZACION), datos.dump(), ventana, ventana);
     });
   };
   try {
-    std::thread([o, ventanas, actualizador, avisar, contestar = c] {
+    std::thread([o, regreso, actualizador, avisar, contestar = c] {
       Resultado<std::string> r;
       if (o == op::buscar_actualizacion) {
         r = actualizador->buscar();
@@ -118,7 +119,7 @@ void actualizador(EntornoOperaciones& e, const PeticionPlataforma& p, Contestar&
       } else {
         r = actualizador->instalar();
       }
-      ventanas->en_hilo_principal([contestar, r] { r ? contestar(true, *r) : contestar(false, r.error()); });
+      regreso.al_principal([contestar, r] { r ? contestar(true, *r) : contestar(false, r.error()); });
     }).detach();
   } catch (const std::system_error&) {
     // El hilo se llevó una copia: `c` sigue sirviendo para contestar aquí.

@@ -55,6 +55,16 @@ class Ventana {
   virtual void abrir_dialogo(const OpcionesDialogo& opciones, bool guardar, Contestar contestar) = 0;
 };
 
+class Ventanas;
+
+// Lo que un hilo aparte se lleva para volver al hilo de las ventanas. Es una copia que no apunta a
+// las ventanas, así que se puede usar aunque se hayan destruido: `al_principal` corre siempre y
+// `con_ventanas` no corre si para entonces ya no existen.
+struct Regreso {
+  std::function<void(std::function<void()>)> al_principal;
+  std::function<void(std::function<void(Ventanas&)>)> con_ventanas;
+};
+
 // Todas las ventanas de la aplicación y lo que el sistema de ventanas da a todas.
 class Ventanas {
  public:
@@ -66,10 +76,8 @@ class Ventanas {
   // Entrega el evento a las páginas que lo escuchan (solo a `destino` si viene).
   virtual void emitir(const std::string& evento, const std::string& datos_json, const std::string& origen,
                       const std::optional<std::string>& destino) = 0;
-  // Llevan una función al hilo de las ventanas desde cualquier hilo. La segunda no corre si para
-  // entonces las ventanas ya no existen.
-  virtual void en_hilo_principal(std::function<void()> funcion) = 0;
-  virtual void con_ventanas(std::function<void(Ventanas&)> funcion) = 0;
+  // Para volver al hilo de las ventanas desde otro hilo; ver Regreso.
+  virtual Regreso regreso() = 0;
 };
 
 }  // namespace quelma::plataforma

@@ -357,14 +357,14 @@ void Shell::emitir(const std::string& evento, const std::string& datos_json, con
 
 plataforma::Ventana* Shell::ventana(std::string_view etiqueta) { return buscar(etiqueta); }
 
-void Shell::en_hilo_principal(std::function<void()> funcion) { gtk::en_hilo_principal(std::move(funcion)); }
-
-void Shell::con_ventanas(std::function<void(plataforma::Ventanas&)> funcion) {
+plataforma::Regreso Shell::regreso() {
   std::weak_ptr<Shell*> vivo = vivo_;
-  gtk::en_hilo_principal([vivo, funcion = std::move(funcion)] {
-    auto s = vivo.lock();
-    if (s && *s) funcion(**s);
-  });
+  return {gtk::en_hilo_principal, [vivo](std::function<void(plataforma::Ventanas&)> funcion) {
+            gtk::en_hilo_principal([vivo, funcion = std::move(funcion)] {
+              auto s = vivo.lock();
+              if (s && *s) funcion(**s);
+            });
+          }};
 }
 
 void Shell::ejecutar(const PeticionPlataforma& p, plataforma::Contestar responder) {

@@ -85,8 +85,7 @@ class Shell final : public plataforma::Ventanas {
   plataforma::Ventana* ventana(std::string_view etiqueta) override;
   void emitir(const std::string& evento, const std::string& datos_json, const std::string& origen,
               const std::optional<std::string>& destino) override;
-  void en_hilo_principal(std::function<void()> funcion) override;
-  void con_ventanas(std::function<void(plataforma::Ventanas&)> funcion) override;
+  plataforma::Regreso regreso() override;
 
  private:
   friend struct EnlacesVista;
