@@ -1,16 +1,15 @@
-#include "comandos/despachador.hpp"
-
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
+#include "comandos/despachador.hpp"
 #include "configuracion/configuracion.hpp"
 
 using namespace quelma;
@@ -138,7 +137,7 @@ TEST_F(Despacho, AdmisionYEmparejamiento) {
 }
 
 TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
-  int inmediatos = 0, trabajadores = 0, propias = 0;
+  int inmediatos = 0, trabajadores = 0, propias = 0, en_orden = 0;
   for (auto nombre : nombres_comandos()) {
     const Comando* c = buscar_comando(nombre);
     ASSERT_NE(c, nullptr) << nombre;
@@ -146,39 +145,35 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
     EXPECT_TRUE(config.admite_comando("main", nombre)) << nombre;
     EXPECT_FALSE(config.admite_comando("registro", nombre)) << nombre;
     switch (c->clase) {
-      case ClaseComando::inmediato:
-        ++inmediatos;
-        break;
-      case ClaseComando::tarea_trabajador:
-        ++trabajadores;
-        break;
-      case ClaseComando::tarea_propia:
-        ++propias;
-        break;
+      case ClaseComando::inmediato: ++inmediatos; break;
+      case ClaseComando::tarea_trabajador: ++trabajadores; break;
+      case ClaseComando::tarea_propia: ++propias; break;
+      case ClaseComando::tarea_en_orden: ++en_orden; break;
     }
   }
   EXPECT_EQ(nombres_comandos().size(), 21u);
   EXPECT_EQ(inmediatos, 2);
-  EXPECT_EQ(trabajadores, 17);
+  EXPECT_EQ(trabajadores, 14);
   EXPECT_EQ(propias, 2);
+  // El llavero puede tardar en contestar: los secretos no corren en el hilo de la ventana, pero
+  // sí uno tras otro, en el orden en que llegan.
+  EXPECT_EQ(en_orden, 3);
+  for (auto nombre : {"leer_secreto", "guardar_secreto", "borrar_secreto"})
+    EXPECT_EQ(buscar_comando(nombre)->clase, ClaseComando::tarea_en_orden) << nombre;
   EXPECT_EQ(buscar_comando("calcular_hash_pin")->clase, ClaseComando::tarea_propia);
   EXPECT_EQ(buscar_comando("guardar_archivo")->clase, ClaseComando::inmediato);
-  // El llavero puede tardar en contestar: los secretos nunca corren en el hilo de la ventana.
-  for (auto nombre : {"leer_secreto", "guardar_secreto", "borrar_secreto"})
-    EXPECT_EQ(buscar_comando(nombre)->clase, ClaseComando::tarea_trabajador) << nombre;
 }
 
 TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {
   Despachador d(config, base);
   // Un inmediato responde antes de que vuelva llamar().
   bool respondido = false;
-  d.llamar("main", "guardar_archivo", R"({"ruta":"/tmp/x.csv"})", [&](Respuesta r) {
+  d.llamar("main", "datos_equipo", "{}", [&](Respuesta r) {
     respondido = true;
-    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.ok) << r.texto;
   });
   EXPECT_TRUE(respondido);
-  for (int i = 0; i < 40; ++i)
-    d.llamar("main", "consultar", R"({"sql":"select 1","parametros":[]})", rec.para(1000 + i));
+  for (int i = 0; i < 40; ++i) d.llamar("main", "consultar", R"({"sql":"select 1","parametros":[]})", rec.para(1000 + i));
   d.esperar_tareas();
   std::lock_guard l(rec.m);
   EXPECT_EQ(rec.llegadas.size(), 40u);

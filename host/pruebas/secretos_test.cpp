@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -34,7 +35,7 @@ class Secretos : public ::testing::Test {
       GTEST_SKIP() << "DBUS_SESSION_BUS_ADDRESS no está definido: falta el llavero de pruebas (make test lo levanta)";
   }
 
-  // Los comandos de secretos corren en el grupo de hilos: se espera su respuesta.
+  // Los comandos de secretos corren fuera del hilo que llama: se espera su respuesta.
   Respuesta llamar(const std::string& comando, const json& args) {
     auto promesa = std::make_shared<std::promise<Respuesta>>();
     auto futuro = promesa->get_future();
@@ -146,15 +147,29 @@ class AlmacenLento final : public plataforma::AlmacenSecretos, public plataforma
     hilo_ = std::this_thread::get_id();
     usuario_ = usuario;
     empezado_ = true;
+    maximo_dentro_ = std::max(maximo_dentro_, ++dentro_);
     cv_.notify_all();
     // Con tope: si el cuerpo corriera en el hilo que llama, la prueba falla en vez de colgarse.
     cv_.wait_for(l, std::chrono::seconds(5), [&] { return suelto_; });
+    --dentro_;
     if (!abre_) return fallo("el servicio no está");
     return std::unique_ptr<plataforma::EntradaSecreta>(std::make_unique<Vista>(*this));
   }
-  Resultado<std::optional<std::string>> leer() override { return std::optional<std::string>("valor lento"); }
-  Resultado<void> guardar(std::string_view) override { return fallo("disco lleno"); }
-  Resultado<void> borrar() override { return {}; }
+  Resultado<std::optional<std::string>> leer() override {
+    std::lock_guard l(m_);
+    return valor_;
+  }
+  Resultado<void> guardar(std::string_view v) override {
+    std::lock_guard l(m_);
+    if (guardar_falla_) return fallo("disco lleno");
+    valor_ = std::string(v);
+    return {};
+  }
+  Resultado<void> borrar() override {
+    std::lock_guard l(m_);
+    valor_.reset();
+    return {};
+  }
 
   void soltar() {
     std::lock_guard l(m_);
@@ -169,7 +184,13 @@ class AlmacenLento final : public plataforma::AlmacenSecretos, public plataforma
     std::lock_guard l(m_);
     return hilo_;
   }
+  // Cuántas llamadas llegaron a estar a la vez dentro del almacén.
+  int maximo_dentro() {
+    std::lock_guard l(m_);
+    return maximo_dentro_;
+  }
   bool abre_ = true;
+  bool guardar_falla_ = true;
 
  private:
   // La entrada que entrega abrir: delega en el almacén, que vive más que ella.
@@ -183,6 +204,8 @@ class AlmacenLento final : public plataforma::AlmacenSecretos, public plataforma
   std::mutex m_;
   std::condition_variable cv_;
   bool suelto_ = false, empezado_ = false;
+  int dentro_ = 0, maximo_dentro_ = 0;
+  std::optional<std::string> valor_ = "valor lento";
   std::thread::id hilo_;
   std::string usuario_;
 };
@@ -232,7 +255,7 @@ TEST_F(SecretosSinBloquear, UnSecretoLentoNoDetieneAlQueLlamaNiAOtrosComandos) {
   EXPECT_EQ(json::parse(r.texto), "valor lento");
 }
 
-// Desde el grupo de hilos las respuestas y los errores son los mismos textos que antes.
+// Fuera del hilo principal las respuestas y los errores son los mismos textos que antes.
 TEST_F(SecretosSinBloquear, LasRespuestasYLosErroresNoCambianFueraDelHiloPrincipal) {
   almacen.soltar();
   struct Caso {
@@ -267,6 +290,26 @@ TEST_F(SecretosSinBloquear, LasRespuestasYLosErroresNoCambianFueraDelHiloPrincip
   auto r = enviar("borrar_secreto", {{"nombre", "sesion"}}).get();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.texto, "No se pudo abrir el almacén seguro: el servicio no está");
+}
+
+// Antes los secretos se atendían al llegar, uno por uno; fuera del hilo de la ventana siguen igual:
+// un leer enviado tras un guardar lento no se le adelanta ni entra al almacén a la vez.
+TEST_F(SecretosSinBloquear, LosSecretosSeAtiendenUnoTrasOtroEnElOrdenEnQueLlegan) {
+  almacen.guardar_falla_ = false;
+  auto guardado = enviar("guardar_secreto", {{"nombre", "sesion"}, {"valor", "nuevo"}});
+  ASSERT_TRUE(almacen.esperar_inicio());
+  auto leido = enviar("leer_secreto", {{"nombre", "sesion"}});
+  auto borrado = enviar("borrar_secreto", {{"nombre", "sesion"}});
+  auto leido_despues = enviar("leer_secreto", {{"nombre", "sesion"}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  almacen.soltar();
+  for (auto* f : {&guardado, &leido, &borrado, &leido_despues})
+    ASSERT_EQ(f->wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(guardado.get().texto, "null");
+  EXPECT_EQ(leido.get().texto, "\"nuevo\"");
+  EXPECT_EQ(borrado.get().texto, "null");
+  EXPECT_EQ(leido_despues.get().texto, "null");
+  EXPECT_EQ(almacen.maximo_dentro(), 1);
 }
 
 }  // namespace
