@@ -57,6 +57,7 @@ describe('arranque sin sesión', () => {
     expect(await app.ejecutar('return document.querySelector("[data-pantalla-acceso]") !== null')).toBe(true);
     await hasta(async () => (await app.plataforma<boolean>('ventana:esta_maximizada')) === true, 5000);
     await hasta(async () => (await app.ejecutar<number>('return window.innerWidth')) > 1024, 5000);
+    await app.ejecutar('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 300))))');
     await app.captura('shell-acceso.png');
   });
 });
