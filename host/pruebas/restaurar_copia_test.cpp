@@ -61,7 +61,7 @@ class Restaurar : public ConDespachador {
   // La base sigue como antes de la llamada, con sus dos artículos y abierta.
   void base_como_estaba(const char* textos = "jabón,arroz") {
     EXPECT_EQ(consulta("SELECT group_concat(texto) AS t FROM prueba"), json::array({{{"t", textos}}}).dump());
-    EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":27}])");
+    EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":28}])");
   }
 
   fs::path respaldos() const { return datos() / "respaldos"; }
@@ -73,7 +73,7 @@ class Restaurar : public ConDespachador {
 TEST_F(Restaurar, PrepararEligeUnSoloOrigenYNoDejaMediaCopia) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
   EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}, {"ruta", nullptr}}),
-            json::parse(R"({"valida":true,"version":27})"));
+            json::parse(R"({"valida":true,"version":28})"));
   fs::create_directories(fuera() / "carpeta");
   struct Caso {
     json args;
@@ -109,7 +109,7 @@ TEST_F(Restaurar, LaCopiaPreparadaSeMiraConConsultasDeSoloLectura) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
   lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
   EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}),
-            json::parse(R"({"valida":true,"version":27})"));
+            json::parse(R"({"valida":true,"version":28})"));
 
   auto consultar = [&](const char* sql, json parametros) {
     return llamar("consultar_copia", {{"archivo", "quelma.db"}, {"sql", sql}, {"parametros", parametros}});
@@ -168,8 +168,8 @@ TEST_F(Restaurar, UnaCopiaQueNoPasaLaRevisionNoSeRestaura) {
 TEST_F(Restaurar, UnaCopiaDeUnaVersionMasNuevaNoSeRestaura) {
   const fs::path nueva = fuera() / "nueva.quelma";
   ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", nueva.string()}});
-  ejecutar(nueva, "PRAGMA user_version = 28; DELETE FROM prueba;");
-  EXPECT_EQ(preparar_ruta(nueva), json::parse(R"({"valida":true,"version":28})"));
+  ejecutar(nueva, "PRAGMA user_version = 29; DELETE FROM prueba;");
+  EXPECT_EQ(preparar_ruta(nueva), json::parse(R"({"valida":true,"version":29})"));
   EXPECT_EQ(restaurar(json::array()).texto, "copia_mas_nueva");
   base_como_estaba();
   EXPECT_FALSE(fs::exists(respaldos()));
@@ -186,7 +186,7 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   ASSERT_TRUE(r.ok) << r.texto;
   json apertura = json::parse(r.texto);
   EXPECT_EQ(apertura["versionAnterior"], 20);
-  EXPECT_EQ(apertura["version"], 27);
+  EXPECT_EQ(apertura["version"], 28);
   // El respaldo que reporta es el que hizo la migración de la copia restaurada.
   const fs::path respaldo = apertura["respaldo"].get<std::string>();
   EXPECT_EQ(respaldo.parent_path(), respaldos());
@@ -196,7 +196,7 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   // La conexión compartida ya está sobre la copia restaurada y migrada.
   EXPECT_EQ(consulta("SELECT clave FROM ajuste_dispositivo ORDER BY clave"),
             R"([{"clave":"origen"},{"clave":"ponerse_al_dia"}])");
-  EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":27}])");
+  EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":28}])");
   EXPECT_EQ(consulta("SELECT count(*) FROM prueba"), "no such table: prueba");
   EXPECT_FALSE(fs::exists(preparada()));
   EXPECT_EQ(en_la_copia("SELECT 1"), "no_hay_copia_preparada");
