@@ -204,7 +204,7 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   // Y la base reemplazada quedó respaldada, verificada, con lo que tenía.
   std::vector<fs::path> de_antes;
   for (auto& e : fs::directory_iterator(respaldos()))
-    if (e.path().filename().string().starts_with("quelma-v27-")) de_antes.push_back(e.path());
+    if (e.path().filename().string().starts_with("quelma-v28-")) de_antes.push_back(e.path());
   ASSERT_EQ(de_antes.size(), 1u);
   EXPECT_EQ(valor(de_antes[0], "SELECT group_concat(texto) FROM prueba"), "jabón,arroz");
 }
