@@ -7,6 +7,7 @@
 #include <string>
 
 #include "comandos/comandos.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
 
 namespace {
@@ -19,8 +20,11 @@ const quelma::Configuracion& config() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam) {
   using nlohmann::json;
   std::string texto(reinterpret_cast<const char*>(datos), tam);
-  json llamada = json::parse(texto, nullptr, false);
-  if (llamada.is_discarded() || !llamada.is_object()) {
+  // Como el canal de la página: el texto se lee con el límite de anidamiento.
+  auto leida = quelma::leer_json(texto);
+  if (!leida && leida.error().empty()) std::abort();
+  json llamada = leida ? std::move(*leida) : json();
+  if (!leida || !llamada.is_object()) {
     // También el nombre crudo: el emparejamiento nunca debe fallar.
     (void)quelma::buscar_comando(texto);
     return 0;

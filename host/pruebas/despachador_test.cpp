@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,7 +13,10 @@
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
 #include "comandos/despachador.hpp"
+#include "apoyo/comun.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
+#include "plataforma/operaciones.hpp"
 
 using namespace quelma;
 using nlohmann::json;
@@ -171,4 +177,51 @@ TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {
   d.esperar_tareas();
   std::lock_guard l(rec.m);
   EXPECT_EQ(rec.llegadas.size(), 40u);
+}
+
+namespace {
+
+// Argumentos anidados `niveles` veces dentro de `parametros`: unos 120 KB con 60 000 niveles.
+std::string anidados(std::size_t niveles) {
+  return R"({"sql":"SELECT 1","parametros":[)" + std::string(niveles, '[') + std::string(niveles, ']') + "]}";
+}
+
+}  // namespace
+
+TEST_F(Despacho, ArgumentosAnidadosSinFinSeRehusanSinTumbarLaAplicacion) {
+  const std::string error = "JSON demasiado anidado: más de " + std::to_string(PROFUNDIDAD_MAXIMA_JSON) + " niveles";
+  // El mensaje de la página tal como llega a la vista web.
+  auto m = decodificar_mensaje(R"({"tipo":"comando","nombre":"consultar","args":)" + anidados(60000) + "}");
+  ASSERT_FALSE(m);
+  EXPECT_EQ(m.error(), error);
+
+  Despachador d(config, base);
+  d.llamar("main", "consultar", anidados(60000), rec.para(1));
+  EXPECT_EQ(rec.esperar(1).texto, error);
+  d.llamar("main", "consultar", R"({"sql":"SELECT 1","parametros":[]})", rec.para(2));
+  EXPECT_EQ(rec.esperar(2).texto, "La base de datos no está abierta");
+  // Dentro del límite el anidamiento llega al cuerpo, que responde su propio rechazo.
+  d.llamar("main", "consultar", anidados(PROFUNDIDAD_MAXIMA_JSON - 2), rec.para(3));
+  EXPECT_EQ(rec.esperar(3).texto, "La base de datos no está abierta");
+}
+
+TEST(CanalDePruebas, UnaLineaAnidadaSinFinRespondeErrorYLaSiguienteSeAtiende) {
+  prueba::Carpeta carpeta;
+  const auto entrada = carpeta.ruta() / "entrada.txt";
+  const auto salida = carpeta.ruta() / "salida.txt";
+  {
+    std::ofstream f(entrada);
+    f << R"({"id":1,"comando":"consultar","args":)" << anidados(60000) << "}\n"
+      << R"({"id":2,"comando":"consultar","args":{"sql":"SELECT 7 AS n","parametros":[]}})" << "\n";
+  }
+  const std::string orden = "XDG_DATA_HOME='" + carpeta.ruta().string() + "' '" QUELMA_COMANDOS_BIN "' < '" +
+                            entrada.string() + "' > '" + salida.string() + "'";
+  ASSERT_EQ(std::system(orden.c_str()), 0);
+  std::ifstream f(salida);
+  std::vector<json> respuestas;
+  for (std::string linea; std::getline(f, linea);) respuestas.push_back(json::parse(linea));
+  ASSERT_EQ(respuestas.size(), 2u);
+  std::sort(respuestas.begin(), respuestas.end(), [](const json& a, const json& b) { return a["id"] < b["id"]; });
+  EXPECT_EQ(respuestas[0]["error"], "JSON demasiado anidado: más de " + std::to_string(PROFUNDIDAD_MAXIMA_JSON) + " niveles");
+  EXPECT_EQ(respuestas[1]["error"], "La base de datos no está abierta");
 }

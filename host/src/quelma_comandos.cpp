@@ -10,6 +10,7 @@
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/despachador.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
 
 int main() {
@@ -32,13 +33,12 @@ int main() {
     std::string linea;
     while (std::getline(std::cin, linea)) {
       if (linea.empty()) continue;
-      json llamada;
-      try {
-        llamada = json::parse(linea);
-      } catch (const json::exception& e) {
-        escribir(nullptr, {false, e.what()});
+      auto leida = quelma::leer_json(linea);
+      if (!leida) {
+        escribir(nullptr, {false, leida.error()});
         continue;
       }
+      json llamada = std::move(*leida);
       if (!llamada.is_object()) {
         escribir(nullptr, {false, "se esperaba un objeto"});
         continue;

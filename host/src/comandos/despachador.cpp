@@ -8,6 +8,7 @@
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
+#include "comandos/json_acotado.hpp"
 #include "comandos/pool_hilos.hpp"
 #include "configuracion/configuracion.hpp"
 
@@ -17,7 +18,9 @@ namespace {
 
 Respuesta correr(const Comando& c, const std::string& args_json, BaseDatos& base) {
   try {
-    Json args = args_json.empty() ? Json::object() : Json::parse(args_json);
+    auto leidos = args_json.empty() ? Resultado<Json>(Json::object()) : leer_json(args_json);
+    if (!leidos) return {false, std::move(leidos.error())};
+    Json& args = *leidos;
     if (auto d = decodificar_argumentos(c, args); !d) return {false, std::move(d.error())};
     if (c.cuerpo_texto) {
       auto t = c.cuerpo_texto(args, base);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ajustes.hpp"
+#include "comandos/json_acotado.hpp"
 
 namespace quelma {
 
@@ -172,6 +173,8 @@ bool escribir_todo(int fd, std::string_view datos) {
 }  // namespace
 
 Resultado<Manifiesto> leer_manifiesto(std::string_view texto, std::string_view plataforma) {
+  // Lo descargado también puede venir anidado sin fin.
+  if (!revisar_profundidad_json(texto)) return fallo("el manifiesto de actualizaciones no es JSON válido");
   Json j = Json::parse(texto, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fallo("el manifiesto de actualizaciones no es JSON válido");
   Manifiesto m;

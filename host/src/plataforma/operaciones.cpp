@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "comandos/argumentos.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
 
 namespace quelma {
@@ -189,12 +190,9 @@ Resultado<PeticionPlataforma> preparar_operacion(const Configuracion& configurac
                                                  std::string_view operacion, const std::string& args_json) {
   if (!configuracion.admite_operacion(ventana, operacion))
     return fallo("Command " + std::string(operacion) + " not allowed by ACL");
-  Json args;
-  try {
-    args = args_json.empty() ? Json::object() : Json::parse(args_json);
-  } catch (const Json::parse_error& e) {
-    return fallo(e.what());
-  }
+  auto leidos = args_json.empty() ? Resultado<Json>(Json::object()) : leer_json(args_json);
+  if (!leidos) return fallo(leidos.error());
+  Json& args = *leidos;
   PeticionPlataforma p;
   p.operacion = std::string(operacion);
   p.ventana = std::string(ventana);
@@ -211,12 +209,9 @@ Resultado<PeticionPlataforma> preparar_operacion(const Configuracion& configurac
 }
 
 Resultado<MensajePagina> decodificar_mensaje(std::string_view texto) {
-  Json m;
-  try {
-    m = Json::parse(texto);
-  } catch (const Json::parse_error& e) {
-    return fallo(e.what());
-  }
+  auto leido = leer_json(texto);
+  if (!leido) return fallo(leido.error());
+  Json& m = *leido;
   if (!m.is_object()) return fallo("mensaje no válido: se esperaba un objeto");
   MensajePagina r;
   auto tipo = m.find("tipo");
