@@ -274,6 +274,26 @@ TEST_F(ConBase, ElSqlDeLaPaginaNoSaleDeLaCarpetaNiApagaLaDurabilidad) {
   EXPECT_EQ(contar("t"), 1);
 }
 
+TEST_F(ConBase, UnaRespuestaDemasiadoGrandeSeRehusaYLaSiguienteConsultaSeAtiende) {
+  // Unos 100 MB: 100 000 filas de 1000 caracteres.
+  const std::string grande =
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100000) "
+      "SELECT i, printf('%.1000c', 'x') AS s FROM c";
+  const std::string texto = "La respuesta de la consulta pasa de 64 MiB; pide menos filas o columnas";
+  auto r = consultar(grande);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), texto);
+  // También un solo valor enorme, antes de copiarlo a la respuesta.
+  r = consultar("SELECT printf('%.*c', 70000000, 'x') AS s");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), texto);
+  auto siguiente = consultar("SELECT 7 AS n");
+  ASSERT_TRUE(siguiente) << siguiente.error();
+  EXPECT_EQ(*siguiente, json::parse(R"([{"n":7}])"));
+  ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (n) VALUES (1)")})));
+  EXPECT_EQ(contar("t"), 1);
+}
+
 TEST_F(ConBase, CerrarDosVecesYLuegoNoHayBase) {
   EXPECT_EQ(comando_cerrar_base(json::object(), base).value(), json(nullptr));
   EXPECT_EQ(comando_cerrar_base(json::object(), base).value(), json(nullptr));
