@@ -62,6 +62,7 @@ Resultado<std::uint64_t> copiar_por_temporal(const fs::path& ruta_base, const fs
                                              const fs::path& destino) {
   // Lo que dejó un intento anterior que se cortó se quita antes de escribir encima.
   if (auto r = borrar_con_acompanantes(temporal); !r) return fallo(r.error());
+  if (auto r = crear_vacio_privado(temporal); !r) return fallo("no_se_pudo_copiar: " + r.error());
 
   std::int64_t version = 0;
   {
