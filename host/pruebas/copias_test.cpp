@@ -90,10 +90,12 @@ TEST_F(Copias, ListarSoloLasCopiasDeEstaBaseLaMasNuevaPrimero) {
       {"quelma-copia-5-1.db", 51},
       {"quelma-copia-5-2.db", 52},
       {"quelma-copia-5-x.db", 53},  // solo cuenta el número hasta el primer "-"
-      {"quelma-copia-+3.db", 3},
       {"quelma-copia-0007.db", 7},
-      {"quelma-copia-18446744073709551615.db", 1},
+      {"quelma-copia-9007199254740991.db", 1},  // el mayor entero exacto para la interfaz
       // Nunca se listan:
+      {"quelma-copia-+3.db", 3},  // borrar_copia lo rehusaría: la limpieza se atoraría en él
+      {"quelma-copia-9007199254740992.db", 1},  // la interfaz ya no lo leería exacto
+      {"quelma-copia-18446744073709551615.db", 1},
       {"quelma-copia-18446744073709551616.db", 1},  // no cabe en 64 bits
       {"quelma-copia-abc.db", 1},
       {"quelma-copia-.db", 1},
@@ -119,16 +121,17 @@ TEST_F(Copias, ListarSoloLasCopiasDeEstaBaseLaMasNuevaPrimero) {
     c["creadaEn"] = ms;
     esperada.push_back(c);
   };
-  agregar("quelma-copia-18446744073709551615.db", 18446744073709551615ull, 1);
+  agregar("quelma-copia-9007199254740991.db", 9007199254740991ull, 1);
   agregar("quelma-copia-0007.db", 7, 7);
   agregar("quelma-copia-5-x.db", 5, 53);
   agregar("quelma-copia-5-2.db", 5, 52);
   agregar("quelma-copia-5-1.db", 5, 51);
   agregar("quelma-copia-5.db", 5, 50);
-  agregar("quelma-copia-+3.db", 3, 3);
   EXPECT_EQ(lista, esperada);
   // El tamaño que responde es el del archivo, y la interfaz lo recibe como número exacto.
-  EXPECT_NE(llamar("listar_copias", {{"archivo", "quelma.db"}}).texto.find("18446744073709551615"), std::string::npos);
+  EXPECT_NE(llamar("listar_copias", {{"archivo", "quelma.db"}}).texto.find("9007199254740991"), std::string::npos);
+  // Todo lo listado lo borra borrar_copia.
+  for (const auto& c : lista) EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());
 
   EXPECT_EQ(error("listar_copias", {{"archivo", "../quelma.db"}}), "Nombre de archivo no válido: ../quelma.db");
 }

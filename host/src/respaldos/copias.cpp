@@ -26,6 +26,9 @@ using namespace entradas;
 
 namespace {
 
+// El mayor entero que un double representa exacto (2^53 - 1).
+constexpr std::uint64_t MILISEGUNDOS_MAXIMOS = 9007199254740991ull;
+
 fs::path carpeta_de(const fs::path& ruta) {
   fs::path padre = ruta.parent_path();
   return padre.empty() ? fs::path(".") : padre;
@@ -44,6 +47,8 @@ std::optional<std::uint64_t> milisegundos_del_nombre(std::string_view nombre, st
   std::uint64_t n = 0;
   auto [fin, ec] = std::from_chars(resto.data(), resto.data() + resto.size(), n);
   if (ec != std::errc() || fin != resto.data() + resto.size()) return std::nullopt;
+  // La interfaz lee el número como double: más allá ya no es exacto ni es una fecha.
+  if (n > MILISEGUNDOS_MAXIMOS) return std::nullopt;
   return n;
 }
 
@@ -235,6 +240,8 @@ std::vector<Copia> listar_copias(const fs::path& ruta_base) {
     std::string nombre = it->path().filename().string();
     auto ms = milisegundos_del_nombre(nombre, prefijo);
     if (!ms) continue;
+    // Una sola regla de nombres: lo que borrar_copia rehusaría no se ofrece como copia.
+    if (!ruta_de_copia(ruta_base, nombre)) continue;
     std::error_code ee;
     const auto bytes = it->file_size(ee);
     if (ee) continue;  // una entrada que no se puede leer no se lista
