@@ -569,8 +569,8 @@ void Shell::ejecutar(const PeticionPlataforma& p, std::function<void(bool, std::
         (*s)->emitir(std::string(EVENTO_PROGRESO_ACTUALIZACION), datos.dump(), ventana, ventana);
       });
     };
-    try {
-      std::thread([o, actualizador, avisar, responder = std::move(responder)] {
+    // El hilo es del actualizador: al cerrarse la aplicación lo corta y lo espera antes de irse.
+    auto lanzado = actualizador->lanzar([o, actualizador, avisar, responder]() {
         Resultado<std::string> r;
         if (o == op::buscar_actualizacion) {
           r = actualizador->buscar();
@@ -593,10 +593,8 @@ void Shell::ejecutar(const PeticionPlataforma& p, std::function<void(bool, std::
           r = actualizador->instalar();
         }
         en_hilo_principal([responder, r] { r ? responder(true, *r) : responder(false, r.error()); });
-      }).detach();
-    } catch (const std::system_error&) {
-      responder(false, "no se pudo iniciar el actualizador");
-    }
+    });
+    if (!lanzado) responder(false, lanzado.error());
     return;
   }
   if (o == op::dialogo_abrir || o == op::dialogo_guardar) {
