@@ -88,6 +88,13 @@ TEST_F(Despacho, DecodificaArgumentosConLosTextosExactos) {
        "invalid args `sentencias` for command `ejecutar_lote`: invalid length 1, expected 2 elements"},
       {"ejecutar_lote", R"({"sentencias":[7]})",
        "invalid args `sentencias` for command `ejecutar_lote`: invalid type: integer `7`, expected struct Sentencia"},
+      // Los bytes se leen aparte, pero lo que no es una lista de bytes da los mismos textos.
+      {"imprimir_crudo", R"({"impresora":"T","datos":[1, 1e2]})",
+       "invalid args `datos` for command `imprimir_crudo`: invalid type: floating point `100.0`, expected u8"},
+      {"imprimir_crudo", R"({"impresora":"T","datos":[1,"2"]})",
+       "invalid args `datos` for command `imprimir_crudo`: invalid type: string \"2\", expected u8"},
+      {"imprimir_crudo", R"({"impresora":5,"datos":[1,2]})",
+       "invalid args `impresora` for command `imprimir_crudo`: invalid type: integer `5`, expected a string"},
       {"guardar_archivo", R"({"ruta":"/tmp/a.csv","contenido":"hola"})",
        "invalid args `contenido` for command `guardar_archivo`: invalid type: string \"hola\", expected a sequence"},
       {"guardar_secreto", R"({"nombre":"sesion","valor":null})",
@@ -157,11 +164,12 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
     }
   }
   EXPECT_EQ(nombres_comandos().size(), 21u);
-  EXPECT_EQ(inmediatos, 5);
-  EXPECT_EQ(trabajadores, 14);
+  EXPECT_EQ(inmediatos, 4);
+  EXPECT_EQ(trabajadores, 15);
   EXPECT_EQ(propias, 2);
   EXPECT_EQ(buscar_comando("calcular_hash_pin")->clase, ClaseComando::tarea_propia);
-  EXPECT_EQ(buscar_comando("guardar_archivo")->clase, ClaseComando::inmediato);
+  // Guardar un archivo grande no detiene el hilo de la ventana.
+  EXPECT_EQ(buscar_comando("guardar_archivo")->clase, ClaseComando::tarea_trabajador);
 }
 
 TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {

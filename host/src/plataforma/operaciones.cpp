@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <tuple>
 #include <filesystem>
 
@@ -209,10 +210,26 @@ Resultado<PeticionPlataforma> preparar_operacion(const Configuracion& configurac
 }
 
 Resultado<MensajePagina> decodificar_mensaje(std::string_view texto) {
-  auto leido = leer_json(texto);
-  if (!leido) return fallo(leido.error());
-  Json& m = *leido;
-  if (!m.is_object()) return fallo("mensaje no válido: se esperaba un objeto");
+  // Los argumentos se pasan como texto sin construirlos aquí: un archivo que se guarda trae millones
+  // de números y el despachador los lee directo a bytes. Lo demás del mensaje se lee entero.
+  auto miembros = miembros_crudos(texto);
+  if (!miembros) {
+    auto leido = leer_json(texto);
+    if (!leido) return fallo(leido.error());
+    return fallo("mensaje no válido: se esperaba un objeto");
+  }
+  Json m = Json::object();
+  std::optional<std::string_view> args_crudos;
+  for (const auto& miembro : *miembros) {
+    if (miembro.clave == "args") {
+      args_crudos = miembro.valor;
+      m.erase("args");
+      continue;
+    }
+    auto valor = leer_json(miembro.valor);
+    if (!valor) return fallo(valor.error());
+    m[miembro.clave] = std::move(*valor);
+  }
   MensajePagina r;
   auto tipo = m.find("tipo");
   if (tipo == m.end() || !tipo->is_string()) return fallo("mensaje no válido: falta `tipo`");
@@ -223,10 +240,10 @@ Resultado<MensajePagina> decodificar_mensaje(std::string_view texto) {
   auto nombre = m.find(r.es_comando ? "nombre" : "operacion");
   if (nombre == m.end() || !nombre->is_string()) return fallo("mensaje no válido: falta el nombre");
   r.nombre = nombre->get<std::string>();
-  auto args = m.find("args");
-  if (args != m.end() && !args->is_null()) {
-    if (!args->is_object()) return fallo("mensaje no válido: `args` debe ser un objeto");
-    r.args_json = args->dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (args_crudos && *args_crudos != "null") {
+    if (!args_crudos->starts_with('{')) return fallo("mensaje no válido: `args` debe ser un objeto");
+    // Que esté bien escrito lo revisa el despachador al leerlo.
+    r.args_json = std::string(*args_crudos);
   }
   return r;
 }
