@@ -231,7 +231,7 @@ TEST(EsquemaMigraciones, SonVeintiochoEnOrdenYLasPublicadasNoCambian) {
       "97055695c3258be8277f1c20ffc57f6ea06997cee162a64d69f0955ab2068ec5",  // 025
       "8d38f7ea485492ed5e74fb08ca15f9d94cfd34a03625856fec48931702d08124",  // 026
       "0618e00d715fa9c0fe1fa5433e5d2c6fc86c13976266185d0238514f159eed0b",  // 027
-      "bad0981c4d8ae63daa5a6d865d3acd2e3063fb8c54ba27e78e2a80522319c394",  // 028
+      "a597db943b4a93e6f07a6dc3b9a430cc0478726400c5cac4a5c423116d6fe51c",  // 028
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -354,7 +354,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"movimiento_inventario_por_articulo (negocio_id,articulo_id)",
         "movimiento_inventario_por_fecha (negocio_id,creado_en)",
         "movimiento_inventario_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL",
-        "movimiento_inventario_por_venta (negocio_id,venta_id) WHERE venta_id IS NOT NULL"}},
+        "movimiento_inventario_por_venta (negocio_id,venta_id,creado_en,id) WHERE venta_id IS NOT NULL"}},
       {"sesion_caja", true, false,
        {"dispositivo_id TEXT NN", "abierta_por TEXT NN", "abierta_en TEXT NN", "cerrada_por TEXT",
         "cerrada_en TEXT", "efectivo_contado_centavos INTEGER", "dejado_centavos INTEGER"},
@@ -369,7 +369,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "movimiento_efectivo_por_gasto (negocio_id,gasto_id) WHERE gasto_id IS NOT NULL",
         "movimiento_efectivo_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL",
         "movimiento_efectivo_por_abono (negocio_id,abono_proveedor_id) WHERE abono_proveedor_id IS NOT NULL",
-        "movimiento_efectivo_por_venta (negocio_id,venta_id) WHERE venta_id IS NOT NULL"}},
+        "movimiento_efectivo_por_venta (negocio_id,venta_id,creado_en,id) WHERE venta_id IS NOT NULL"}},
       {"movimiento_guardado", true, false,
        {"usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN", "sesion_caja_id TEXT", "motivo TEXT"},
        {"usuario_id>usuario.id", "sesion_caja_id>sesion_caja.id"},
@@ -453,7 +453,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"articulo_id TEXT NN", "lista_precios_id TEXT NN", "precio_centavos INTEGER NN"},
        {"articulo_id>articulo.id"},
        {"precio_lista_por_articulo U (negocio_id,lista_precios_id,articulo_id) WHERE anulado_en IS NULL",
-        "precio_lista_por_lista (negocio_id,lista_precios_id)", "precio_lista_de_articulo (negocio_id,articulo_id)"}},
+        "precio_lista_por_lista (negocio_id,lista_precios_id)", "precio_lista_de_articulo (negocio_id,articulo_id,creado_en,id)"}},
       {"promocion", true, true,
        {"nombre TEXT NN", "clase TEXT NN", "alcance TEXT", "articulo_id TEXT", "categoria_id TEXT",
         "porcentaje_puntos_base INTEGER", "precio_centavos INTEGER", "lleva_piezas INTEGER", "paga_piezas INTEGER",
@@ -485,7 +485,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "monto_centavos INTEGER NN", "motivo TEXT"},
        {"devolucion_id>devolucion.id", "detalle_venta_id>detalle_venta.id"},
        {"devolucion_detalle_por_renglon (negocio_id,detalle_venta_id)",
-        "devolucion_detalle_por_devolucion (negocio_id,devolucion_id)"}},
+        "devolucion_detalle_por_devolucion (negocio_id,devolucion_id,creado_en,id)"}},
       {"bitacora_auditoria", true, false,
        {"usuario_id TEXT", "dispositivo_id TEXT", "accion TEXT NN", "entidad TEXT NN", "entidad_id TEXT",
         "valor_anterior TEXT", "valor_nuevo TEXT", "motivo TEXT"},
