@@ -347,7 +347,7 @@ static Resultado<void> revisar_paquete(std::string_view comentario, std::string_
 Resultado<std::string> Actualizador::buscar() {
   if (!es_https(ajustes_.endpoint)) return fallo("el manifiesto de actualizaciones solo se pide por HTTPS");
   std::string cuerpo;
-  auto r = cliente_->traer(PeticionHttp{ajustes_.endpoint, LIMITE_MANIFIESTO, TIEMPO_MANIFIESTO},
+  auto r = cliente_->traer(PeticionHttp{ajustes_.endpoint, LIMITE_MANIFIESTO, TIEMPO_MANIFIESTO, &cancelado_},
                            [](std::optional<std::uint64_t>) {}, [&](std::string_view t) -> Resultado<void> {
                              if (cuerpo.size() + t.size() > LIMITE_MANIFIESTO)
                                return fallo("el manifiesto de actualizaciones es demasiado grande");
