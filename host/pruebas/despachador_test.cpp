@@ -213,6 +213,12 @@ TEST_F(Despacho, ArgumentosAnidadosSinFinSeRehusanSinTumbarLaAplicacion) {
   EXPECT_EQ(rec.esperar(3).texto, "La base de datos no está abierta");
 }
 
+TEST(LecturaJson, UnNumeroQueNoCabeEsUnErrorYNoUnaExcepcion) {
+  auto r = leer_json(R"({"q":0,"p":[922922547758083266666666666666666666666666666666E0380]})");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("number overflow"), std::string::npos) << r.error();
+}
+
 TEST(CanalDePruebas, UnaLineaAnidadaSinFinRespondeErrorYLaSiguienteSeAtiende) {
   prueba::Carpeta carpeta;
   const auto entrada = carpeta.ruta() / "entrada.txt";

@@ -53,7 +53,8 @@ Resultado<nlohmann::json> leer_json(std::string_view texto, std::size_t maxima) 
   if (auto r = revisar_profundidad_json(texto, maxima); !r) return fallo(r.error());
   try {
     return nlohmann::json::parse(texto);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // También un número que no cabe en un double (out_of_range), no solo la sintaxis.
     return fallo(e.what());
   }
 }
