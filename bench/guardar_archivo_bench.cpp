@@ -3,6 +3,8 @@
 // veces el JSON recibido (el propio JSON incluido). La medición se marca con error si no la cumple.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +56,7 @@ void BM_Guardar20MiBDesdeLaPagina(benchmark::State& estado) {
   const std::string ruta = (carpeta.ruta() / "ventas.csv").string();
   constexpr std::size_t BYTES = 20u << 20;
   double peor_proporcion = 0;
+  double peor_tiempo = 0;
   for (auto _ : estado) {
     estado.PauseTiming();
     const long long antes = memoria("VmRSS:");
@@ -61,6 +64,7 @@ void BM_Guardar20MiBDesdeLaPagina(benchmark::State& estado) {
     const double largo = static_cast<double>(mensaje.size());
     reiniciar_pico();
     estado.ResumeTiming();
+    const auto inicio = std::chrono::steady_clock::now();
 
     auto decodificado = quelma::decodificar_mensaje(mensaje);
     if (!decodificado) {
@@ -71,8 +75,10 @@ void BM_Guardar20MiBDesdeLaPagina(benchmark::State& estado) {
     d.llamar("main", decodificado->nombre, std::move(decodificado->args_json),
              [&](quelma::Respuesta r) { promesa.set_value(std::move(r)); });
     auto r = promesa.get_future().get();
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 
     estado.PauseTiming();
+    peor_tiempo = std::max(peor_tiempo, segundos);
     if (!r.ok) {
       estado.SkipWithError(r.texto.c_str());
       break;
@@ -83,7 +89,9 @@ void BM_Guardar20MiBDesdeLaPagina(benchmark::State& estado) {
     estado.ResumeTiming();
   }
   estado.counters["pico_sobre_json"] = peor_proporcion;
+  estado.counters["peor_segundos"] = peor_tiempo;
   if (peor_proporcion >= 3) estado.SkipWithError("el pico de memoria pasa de 3 veces el JSON recibido");
+  else if (peor_tiempo >= 1) estado.SkipWithError("guardar 20 MiB tardó 1 s o más");
 }
 BENCHMARK(BM_Guardar20MiBDesdeLaPagina)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
