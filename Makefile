@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 TIPO ?= RelWithDebInfo
 
-.PHONY: run test build deps interfaz host bench fuzz clean
+.PHONY: run test build deps interfaz host bench fuzz clean revisar
 
 deps:
 	@bash scripts/install-deps
@@ -13,7 +13,7 @@ interfaz: deps
 	cd interfaz && npm run --silent build
 
 host: interfaz
-	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=$(TIPO) >/dev/null
+	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=$(TIPO) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	cmake --build $(BUILD)/host -j $(JOBS)
 
 build: host
@@ -24,6 +24,10 @@ run:
 
 test: build
 	bash scripts/probar
+
+# Formato, análisis, tipos, reglas y fronteras; también corre dentro de make test.
+revisar: build
+	bash scripts/revisar
 
 bench: build
 	bash scripts/medir

@@ -7,7 +7,6 @@ import { z } from 'zod';
 import { LARGOS_NEGOCIO } from '../impresion';
 import {
   bandera,
-  entero,
   enteroDesde,
   enteroEntre,
   enteroNoCero,
@@ -95,13 +94,9 @@ const suma = (valores: readonly number[]) => valores.reduce((a, v) => a + v, 0);
 
 // --------------------------------------------------------------- movimientos
 
-const TIPOS_INVENTARIO = ['entrada_inicial', 'venta', 'compra', 'ajuste', 'merma', 'conteo', 'devolucion', 'anulacion'] as const;
-const TIPOS_EFECTIVO = ['apertura', 'venta', 'abono', 'entrada', 'salida', 'devolucion', 'anulacion'] as const;
-const TIPOS_FIADO = ['cargo', 'abono', 'ajuste', 'anulacion'] as const;
-
-type TipoInventario = (typeof TIPOS_INVENTARIO)[number];
-type TipoEfectivo = (typeof TIPOS_EFECTIVO)[number];
-type TipoFiado = (typeof TIPOS_FIADO)[number];
+type TipoInventario = 'entrada_inicial' | 'venta' | 'compra' | 'ajuste' | 'merma' | 'conteo' | 'devolucion' | 'anulacion';
+type TipoEfectivo = 'apertura' | 'venta' | 'abono' | 'entrada' | 'salida' | 'devolucion' | 'anulacion';
+type TipoFiado = 'cargo' | 'abono' | 'ajuste' | 'anulacion';
 
 const camposInventario = {
   id: idPropio,
