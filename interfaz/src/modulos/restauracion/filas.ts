@@ -13,7 +13,12 @@ interface Tabla {
   codigo?: boolean;
   /** Llave natural y si solo cuenta entre filas no anuladas. */
   llave?: { columnas: readonly string[]; soloVivas: boolean };
+  /** Columnas que nunca salen de esta computadora (no viajan ni se restauran). */
+  locales?: readonly string[];
 }
+
+/** Columnas de control que toda tabla lleva y ningún documento trae como dato. */
+export const COLUMNAS_CONTROL: readonly string[] = Object.freeze(['creado_en', 'actualizado_en', 'version']);
 
 const TRIO = ['anulado_en', 'anulado_por', 'motivo_anulacion'] as const;
 
@@ -22,7 +27,12 @@ export const tablas: Readonly<Record<string, Tabla>> = {
     modo: 'por_version',
     columnas: ['id', 'nombre', 'iva_puntos_base', 'corte_modo', 'corte_dias_maximos', 'rfc', 'direccion', 'telefono', 'mensaje_pie', 'vender_sin_existencias'],
   },
-  usuario: { modo: 'por_version', columnas: ['id', 'negocio_id', 'nombre', 'rol', 'rol_id', ...TRIO] },
+  usuario: {
+    modo: 'por_version',
+    columnas: ['id', 'negocio_id', 'nombre', 'rol', 'rol_id', ...TRIO],
+    // El PIN y sus intentos son de esta computadora: nunca suben.
+    locales: ['hash_pin', 'intentos_pin', 'bloqueado_hasta'],
+  },
   rol: { modo: 'por_version', columnas: ['id', 'negocio_id', 'nombre', ...TRIO], nombre: { maximo: 60 } },
   permiso_rol: {
     modo: 'por_version',
