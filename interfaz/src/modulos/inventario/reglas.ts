@@ -31,12 +31,6 @@ export function validarTextoCatalogo(valor: string, largo: number, codigo: Codig
   return recortado;
 }
 
-export function exigirMotivoBaja(motivo: string): string {
-  const recortado = texto(motivo).trim();
-  if (recortado === '') throw new ErrorDominio('motivo_requerido', 'Falta el motivo de la baja');
-  return recortado;
-}
-
 // Del espacio a la tilde: lo que teclea un lector de códigos.
 const ASCII_IMPRIMIBLE = /^[\x20-\x7e]+$/;
 
