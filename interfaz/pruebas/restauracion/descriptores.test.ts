@@ -3,8 +3,7 @@
 // de control o está declarada como local. Una migración que agrega una columna
 // sin decir si sube falla aquí, antes de perder ese dato en una restauración.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { entidadesSync, mutabilidadPorEntidad } from '../../src/modulos/nube';
-import { COLUMNAS_CONTROL, tablas } from '../../src/modulos/restauracion';
+import { COLUMNAS_CONTROL, entidadesSync, mutabilidadPorEntidad, tablas } from '../../src/modulos/nube';
 import { abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let e: Escenario;
