@@ -5,6 +5,7 @@
 // reglas de cada clase corren después y se juntan todas, no paran en la primera.
 import { z } from 'zod';
 import { LARGOS_NEGOCIO } from '../impresion';
+import { tablas } from './tablas';
 import {
   bandera,
   enteroDesde,
@@ -883,31 +884,15 @@ export type Mutabilidad = 'editable' | 'ampliable' | 'inmutable';
  * solo se amplían con su anulación; lo inmutable no cambia nunca. También es
  * la lista de clases conocidas.
  */
-export const mutabilidadPorEntidad: Readonly<Record<EntidadSync, Mutabilidad>> = Object.freeze({
-  negocio: 'editable',
-  rol: 'editable',
-  usuario: 'editable',
-  categoria: 'editable',
-  unidad: 'editable',
-  articulo: 'editable',
-  cliente: 'editable',
-  sesion_caja: 'editable',
-  venta: 'ampliable',
-  devolucion: 'inmutable',
-  movimiento_inventario: 'inmutable',
-  movimiento_efectivo: 'inmutable',
-  movimiento_fiado: 'inmutable',
-  categoria_gasto: 'editable',
-  gasto: 'editable',
-  proveedor: 'editable',
-  compra: 'editable',
-  abono_proveedor: 'ampliable',
-  movimiento_guardado: 'inmutable',
-  bitacora_auditoria: 'inmutable',
-  lista_precios: 'editable',
-  cotizacion: 'editable',
-  promocion: 'editable',
-});
+export const mutabilidadPorEntidad: Readonly<Record<EntidadSync, Mutabilidad>> = Object.freeze(
+  Object.fromEntries(
+    (Object.keys(esquemasPorEntidad) as EntidadSync[]).map((entidad) => {
+      const mutabilidad = tablas[entidad]?.mutabilidad;
+      if (!mutabilidad) throw new Error(`La tabla ${entidad} no dice qué cambia una vez guardada`);
+      return [entidad, mutabilidad];
+    }),
+  ) as Record<EntidadSync, Mutabilidad>,
+);
 
 export const entidadesSync = Object.freeze(Object.keys(esquemasPorEntidad) as EntidadSync[]);
 
