@@ -27,7 +27,7 @@ test: build
 
 # Formato, análisis, tipos, reglas y fronteras; también corre dentro de make test.
 revisar: build
-	bash scripts/revisar
+	JOBS=$(JOBS) bash scripts/revisar
 
 bench: build
 	bash scripts/medir
