@@ -42,8 +42,8 @@ export default tseslint.config(
     },
   },
   {
-    // Las pantallas son de otro equipo: lo que aquí se encuentre se avisa sin tumbar la revisión.
-    files: ['src/modulos/*/pantallas/**/*.tsx'],
+    // Las pantallas y el shell son de otros equipos: lo que aquí se encuentre se avisa sin tumbar la revisión.
+    files: ['src/modulos/*/pantallas/**/*.tsx', 'src/shell/**/*.{ts,tsx}', 'src/registro/**/*.{ts,tsx}', 'src/main.tsx'],
     rules: { 'react-hooks/exhaustive-deps': 'warn' },
   },
 );
