@@ -2,7 +2,7 @@
 // existencia de un producto nunca se guarda: es la suma de sus movimientos.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { sentenciasDeRastro, type Rastro, type Sentencia } from '../../nucleo';
 import { repartirExistenciaEnLotes } from './lotes';
 import type { ArticuloConExistencia, ArticuloExistencia, Lote, LoteConExistencia, MovimientoAjuste, MovimientoInventario } from './tipos';
 import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
