@@ -9,8 +9,8 @@ import { instantesEnUtc } from './instantes';
 export type MotivoFallo = 'sin_conexion' | 'servidor' | 'datos_invalidos' | 'base_local';
 
 export type ResultadoRestauracion =
-  /** `omitidos`: documentos que se dejaron fuera porque su referencia nunca llegó. */
-  | { tipo: 'restaurado'; omitidos: number }
+  /** `omitidos`: documentos que se dejaron fuera porque su referencia nunca llegó; la restauración siempre lo dice. */
+  | { tipo: 'restaurado'; omitidos?: number }
   | { tipo: 'sin_datos' }
   | { tipo: 'otro_negocio' }
   | { tipo: 'fallo'; motivo: MotivoFallo };
