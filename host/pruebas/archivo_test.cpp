@@ -50,7 +50,8 @@ class Archivo : public ::testing::Test {
   Respuesta llamar(const json& args) {
     auto promesa = std::make_shared<std::promise<Respuesta>>();
     auto futuro = promesa->get_future();
-    despachador_.llamar("main", "guardar_archivo", args.dump(), [promesa](Respuesta x) { promesa->set_value(std::move(x)); });
+    despachador_.llamar("main", "guardar_archivo", args.dump(),
+                        [promesa](Respuesta x) { promesa->set_value(std::move(x)); });
     return futuro.get();
   }
   Respuesta guardar(const std::string& ruta, const std::vector<std::uint8_t>& contenido) {

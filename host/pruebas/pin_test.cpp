@@ -131,9 +131,9 @@ TEST(HashPin, ParametrosFueraDelTechoDeTrabajoSeRehusan) {
   const std::string bueno = *pin::calcular("1357");
   const std::string cola = bueno.substr(std::string("$argon2id$v=19$m=19456,t=2,p=1").size());
   // Techo: 64 MiB, 4 carriles y memoria × pasadas hasta cuatro veces la propia (19456 × 2 × 4).
-  for (const std::string params : {"m=4194304,t=1,p=1", "m=65537,t=1,p=1", "m=4294967295,t=2,p=1",
-                                   "m=19456,t=9,p=1", "m=65536,t=3,p=1", "m=19456,t=4294967295,p=1",
-                                   "m=19456,t=2,p=5", "p=16777215,t=1,m=4194304"}) {
+  for (const std::string params :
+       {"m=4194304,t=1,p=1", "m=65537,t=1,p=1", "m=4294967295,t=2,p=1", "m=19456,t=9,p=1", "m=65536,t=3,p=1",
+        "m=19456,t=4294967295,p=1", "m=19456,t=2,p=5", "p=16777215,t=1,m=4194304"}) {
     const std::string h = "$argon2id$v=19$" + params + cola;
     // Calcular cualquiera de estos tardaría minutos o agotaría la memoria: se rehúsa antes.
     auto r = verificar("1357", h);

@@ -1,10 +1,10 @@
 #include "impresora/impresora.hpp"
 
-#include "comandos/argumentos.hpp"
-
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+
+#include "comandos/argumentos.hpp"
 
 namespace quelma::impresora {
 

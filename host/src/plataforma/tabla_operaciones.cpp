@@ -99,28 +99,28 @@ void actualizador(EntornoOperaciones& e, const PeticionPlataforma& p, Contestar&
   // El hilo es del actualizador: al destruirse corta la descarga y lo espera, así nunca queda un
   // hilo usando un actualizador que ya no existe (cerrar la última ventana a media descarga).
   auto lanzado = actualizador->lanzar([o, regreso, actualizador, avisar, contestar = c] {
-      Resultado<std::string> r;
-      if (o == op::buscar_actualizacion) {
-        r = actualizador->buscar();
-      } else if (o == op::descargar_actualizacion) {
-        std::uint64_t juntos = 0;
-        std::optional<std::uint64_t> total;
-        auto ultimo = std::chrono::steady_clock::now();
-        r = actualizador->descargar([&](std::uint64_t bytes, std::optional<std::uint64_t> t) {
-          total = t;
-          juntos += bytes;
-          auto ahora = std::chrono::steady_clock::now();
-          if (bytes == 0 || ahora - ultimo >= std::chrono::milliseconds(100)) {
-            avisar(juntos, total);
-            juntos = 0;
-            ultimo = ahora;
-          }
-        });
-        if (juntos > 0) avisar(juntos, total);
-      } else {
-        r = actualizador->instalar();
-      }
-      regreso.al_principal([contestar, r] { r ? contestar(true, *r) : contestar(false, r.error()); });
+    Resultado<std::string> r;
+    if (o == op::buscar_actualizacion) {
+      r = actualizador->buscar();
+    } else if (o == op::descargar_actualizacion) {
+      std::uint64_t juntos = 0;
+      std::optional<std::uint64_t> total;
+      auto ultimo = std::chrono::steady_clock::now();
+      r = actualizador->descargar([&](std::uint64_t bytes, std::optional<std::uint64_t> t) {
+        total = t;
+        juntos += bytes;
+        auto ahora = std::chrono::steady_clock::now();
+        if (bytes == 0 || ahora - ultimo >= std::chrono::milliseconds(100)) {
+          avisar(juntos, total);
+          juntos = 0;
+          ultimo = ahora;
+        }
+      });
+      if (juntos > 0) avisar(juntos, total);
+    } else {
+      r = actualizador->instalar();
+    }
+    regreso.al_principal([contestar, r] { r ? contestar(true, *r) : contestar(false, r.error()); });
   });
   // El hilo se llevó una copia: `c` sigue sirviendo para contestar aquí.
   if (!lanzado) c(false, lanzado.error());
