@@ -156,7 +156,7 @@ struct Enlaces {
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
       auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
-      if (!v->shell->navegacion_permitida(uri ? uri : "")) {
+      if (!v->shell->navegacion_permitida(v->etiqueta, uri ? uri : "")) {
         webkit_policy_decision_ignore(d);
         return TRUE;
       }
@@ -217,7 +217,9 @@ struct Enlaces {
     // Con cabeceras propias WebKit deja de usar el tipo de arriba si Content-Type no va entre ellas.
     SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(h, "Content-Type", a->tipo.c_str());
-    soup_message_headers_append(h, "Content-Security-Policy", s->csp_.c_str());
+    std::string_view pedida = ruta ? ruta : "";
+    const bool registro = pedida == "/registro.html" || pedida == "/registro";
+    soup_message_headers_append(h, "Content-Security-Policy", registro ? s->csp_registro_.c_str() : s->csp_.c_str());
     soup_message_headers_append(h, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(r, h);
     webkit_uri_scheme_request_finish_with_response(pedido, r);
@@ -251,7 +253,8 @@ Shell::Shell(const Configuracion& configuracion, Despachador& despachador, Actua
       vivo_(std::make_shared<Shell*>(this)) {
   if (!opciones_.fuente) opciones_.fuente = fuente_incrustada();
   csp_ = configuracion_.texto_csp();
-  for (const auto& [directiva, fuentes] : configuracion_.csp)
+  csp_registro_ = configuracion_.texto_csp_registro();
+  for (const auto& [directiva, fuentes] : configuracion_.csp_registro)
     if (directiva == "frame-src")
       for (const auto& f : fuentes) marcos_.push_back(f + "/");
 
@@ -288,8 +291,10 @@ Shell::~Shell() {
   if (contexto_) g_object_unref(contexto_);
 }
 
-bool Shell::navegacion_permitida(std::string_view uri) const {
+bool Shell::navegacion_permitida(std::string_view etiqueta, std::string_view uri) const {
   if (empieza(uri, std::string(ORIGEN) + "/") || uri == "about:blank" || uri == "about:srcdoc") return true;
+  // Solo la ventana de registro abre el marco de la verificación.
+  if (etiqueta != VENTANA_REGISTRO) return false;
   return std::any_of(marcos_.begin(), marcos_.end(), [&](const std::string& m) { return empieza(uri, m); });
 }
 

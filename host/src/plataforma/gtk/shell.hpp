@@ -89,7 +89,7 @@ class Shell {
               const std::optional<std::string>& destino);
   WebKitWebView* nueva_vista(Ventana& v);
   Ventana* buscar(std::string_view etiqueta) const;
-  bool navegacion_permitida(std::string_view uri) const;
+  bool navegacion_permitida(std::string_view etiqueta, std::string_view uri) const;
   void abrir_dialogo(Ventana& v, const PeticionPlataforma& p, std::function<void(bool, std::string)> responder);
 
   const Configuracion& configuracion_;
@@ -98,6 +98,7 @@ class Shell {
   OpcionesShell opciones_;
   WebKitWebContext* contexto_ = nullptr;
   std::string csp_;
+  std::string csp_registro_;
   std::vector<std::string> marcos_;  // orígenes de frame-src, con su "/" final
   std::map<std::string, std::unique_ptr<Ventana>, std::less<>> ventanas_;
   // Quien sigue vivo: los vigilantes y las respuestas que llegan tarde lo consultan en el hilo principal.
