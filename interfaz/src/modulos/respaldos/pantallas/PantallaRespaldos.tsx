@@ -2,7 +2,7 @@
 // regresar la computadora a como estaba en una copia.
 import { useCallback, useEffect, useState } from 'react';
 import { DatabaseBackup } from 'lucide-react';
-import { AlertaError, AvisoRapido, Boton, EstadoCarga, Tarjeta, TextoEstado, VentanaConfirmar, cargarDatos, type Tono } from '../../kit';
+import { AlertaError, AvisoRapido, Boton, EstadoCarga, Tarjeta, TextoEstado, VentanaConfirmar, cargarDatos, type Tono } from '../../../kit';
 import {
   armarContextoAccion,
   diaLocal,
@@ -12,15 +12,15 @@ import {
   puedeEscribir,
   reloj as relojSistema,
   type Permisos,
-} from '../../nucleo';
-import { abrirDialogo, guardarDialogo, type OpcionesAbrir, type OpcionesGuardar } from '../../plataforma';
-import { repositorioUsuarios } from '../usuarios';
-import { guardarUltimaCopiaUsb, leerUltimaCopiaUsb, type AdaptadorRespaldos } from './ajustes';
-import type { ComandosCopias } from './comandos';
-import { MS_DIA, copiaMasReciente, nombreCopiaExportada, tocaCopiaUsb } from './politica';
-import { restaurarCopiaPreparada, revisarCopia, type CopiaRevisada, type DependenciasRestauracion } from './restauracion';
-import type { ServicioRespaldos } from './servicio';
-import type { Copia, OrigenCopia, TipoRevision } from './tipos';
+} from '../../../nucleo';
+import { abrirDialogo, guardarDialogo, type OpcionesAbrir, type OpcionesGuardar } from '../../../plataforma';
+import { repositorioUsuarios } from '../../usuarios';
+import { guardarUltimaCopiaUsb, leerUltimaCopiaUsb, type AdaptadorRespaldos } from '../ajustes';
+import type { ComandosCopias } from '../comandos';
+import { MS_DIA, copiaMasReciente, nombreCopiaExportada, tocaCopiaUsb } from '../politica';
+import { restaurarCopiaPreparada, revisarCopia, type CopiaRevisada, type DependenciasRestauracion } from '../restauracion';
+import type { ServicioRespaldos } from '../servicio';
+import type { Copia, OrigenCopia, TipoRevision } from '../tipos';
 import './respaldos.css';
 
 export const CLAVE_RESPALDOS = 'configuracion.respaldos';

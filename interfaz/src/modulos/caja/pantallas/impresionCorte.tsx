@@ -1,10 +1,10 @@
 // Imprimir el reporte de un corte con el aviso y la ventana de reintento de la impresora.
 import { useCallback } from 'react';
-import { imprimirTicket } from '../impresion/acciones';
-import type { AdaptadorDatos } from '../impresion/repositorio';
-import { usarImpresion, type ContextoImpresion } from '../impresion/usarImpresion';
-import { armarReporteCorte, TEXTO_CORTE_GUARDADO, type OpcionesReporteCorte } from './corte';
-import type { ResumenSesion } from './tipos';
+import { imprimirTicket } from '../../impresion/acciones';
+import type { AdaptadorDatos } from '../../impresion/repositorio';
+import { usarImpresion, type ContextoImpresion } from '../../impresion/pantallas/usarImpresion';
+import { armarReporteCorte, TEXTO_CORTE_GUARDADO, type OpcionesReporteCorte } from '../corte';
+import type { ResumenSesion } from '../tipos';
 
 export function impresionCorte(contexto: ContextoImpresion, adaptador: AdaptadorDatos, opciones: OpcionesReporteCorte) {
   const impresion = usarImpresion(contexto, TEXTO_CORTE_GUARDADO);

@@ -15,14 +15,14 @@ import {
   Vacio,
   cargarDatos,
   type ColumnaTabla,
-} from '../../kit';
-import { fechaNumerica, formatearPesos, puedeVer } from '../../nucleo';
+} from '../../../kit';
+import { fechaNumerica, formatearPesos, puedeVer } from '../../../nucleo';
 import { ahoraDe, textoCantidadUnidad, type ContextoExistencias } from './contexto';
 import { coincideProducto } from './PantallaConteoFisico';
-import { diaCorto, estadoCaducidad, etiquetaCaducidad, hoyDelNegocio } from './lotes';
-import { CLAVE_RECIBO_COMPRA, CLAVE_REPORTES_INVENTARIO } from './movimientos';
-import { leerLotesPorArticulo, listarExistencias } from './repositorio';
-import type { ArticuloConExistencia, EstadoCaducidad, LoteConExistencia } from './tipos';
+import { diaCorto, estadoCaducidad, etiquetaCaducidad, hoyDelNegocio } from '../lotes';
+import { CLAVE_RECIBO_COMPRA, CLAVE_REPORTES_INVENTARIO } from '../movimientos';
+import { leerLotesPorArticulo, listarExistencias } from '../repositorio';
+import type { ArticuloConExistencia, EstadoCaducidad, LoteConExistencia } from '../tipos';
 import './existencias.css';
 
 type Filtro = 'todos' | 'caducado' | 'por_caducar';

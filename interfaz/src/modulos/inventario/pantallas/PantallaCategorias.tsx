@@ -23,8 +23,8 @@ import {
   cargarDatos,
   envioFormulario,
   type ColumnaTabla,
-} from '../../kit';
-import { armarContextoAccion, puedeEscribir, type ContextoAccion, type Permisos } from '../../nucleo';
+} from '../../../kit';
+import { armarContextoAccion, puedeEscribir, type ContextoAccion, type Permisos } from '../../../nucleo';
 import {
   CLAVE_CATEGORIAS,
   crearCategoria,
@@ -33,11 +33,11 @@ import {
   darDeBajaUnidad,
   editarCategoria,
   editarUnidad,
-} from './categorias';
-import { dependenciasCatalogo, type DependenciasCatalogo } from './dependencias';
-import { LARGO_ABREVIATURA, LARGO_NOMBRE_CATEGORIA, LARGO_NOMBRE_UNIDAD } from './reglas';
-import { listarCategorias, listarUnidades, type AdaptadorCatalogo } from './repositorio';
-import type { CategoriaListada, UnidadListada } from './tipos';
+} from '../categorias';
+import { dependenciasCatalogo, type DependenciasCatalogo } from '../dependencias';
+import { LARGO_ABREVIATURA, LARGO_NOMBRE_CATEGORIA, LARGO_NOMBRE_UNIDAD } from '../reglas';
+import { listarCategorias, listarUnidades, type AdaptadorCatalogo } from '../repositorio';
+import type { CategoriaListada, UnidadListada } from '../tipos';
 import './inventario.css';
 
 /** Lo que las pantallas del catálogo leen del contexto de la aplicación. */

@@ -1,11 +1,11 @@
 // "Impuestos": la tasa de IVA del negocio. Cada venta guarda la tasa que usó,
 // así que cambiarla no toca las ventas pasadas.
 import { useCallback, useState } from 'react';
-import { AlertaError, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tarjeta, cargarDatos, envioFormulario } from '../../kit';
-import { ErrorDominio, interpretarPorcentaje, puedeEscribir, textoPorcentaje } from '../../nucleo';
+import { AlertaError, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tarjeta, cargarDatos, envioFormulario } from '../../../kit';
+import { ErrorDominio, interpretarPorcentaje, puedeEscribir, textoPorcentaje } from '../../../nucleo';
 import { contextoAccion, dependenciasDe, type ContextoExistencias } from './contexto';
-import { CLAVE_IMPUESTOS } from './movimientos';
-import { cambiarIva } from './operaciones';
+import { CLAVE_IMPUESTOS } from '../movimientos';
+import { cambiarIva } from '../operaciones';
 import './existencias.css';
 
 function FormularioIva({ contexto, tasa, alGuardar }: { contexto: ContextoExistencias; tasa: number; alGuardar: () => Promise<void> }) {

@@ -17,13 +17,13 @@ import {
   cargarDatos,
   envioFormulario,
   type ColumnaTabla,
-} from '../../kit';
-import { ErrorDominio, formatearCantidad, interpretarCantidad, normalizarBusqueda, puedeEscribir, puedeHacer } from '../../nucleo';
+} from '../../../kit';
+import { ErrorDominio, formatearCantidad, interpretarCantidad, normalizarBusqueda, puedeEscribir, puedeHacer } from '../../../nucleo';
 import { contextoAccion, dependenciasDe, textoCantidadUnidad, type ContextoExistencias } from './contexto';
-import { CLAVE_CONTEO_FISICO } from './movimientos';
-import { registrarConteoFisico } from './operaciones';
-import { listarExistencias } from './repositorio';
-import type { ArticuloConExistencia } from './tipos';
+import { CLAVE_CONTEO_FISICO } from '../movimientos';
+import { registrarConteoFisico } from '../operaciones';
+import { listarExistencias } from '../repositorio';
+import type { ArticuloConExistencia } from '../tipos';
 import './existencias.css';
 
 /** El nombre contiene el texto o el código empieza con él, sin acentos ni mayúsculas. */

@@ -18,7 +18,7 @@ import {
   Vacio,
   cargarDatos,
   type OpcionSelector,
-} from '../../kit';
+} from '../../../kit';
 import {
   diaLocal,
   fechaLarga,
@@ -29,11 +29,11 @@ import {
   reloj as relojSistema,
   restarDias,
   type Reloj,
-} from '../../nucleo';
-import { categoriaAccion, filtrosActividad, type CategoriaAccion, type FiltroActividad } from './acciones';
-import { filtrarActividad, textoActividad, textoMovimientos, textoTickets, ventasPorPersona } from './detalle';
-import { leerActividad, limiteActividad, type AdaptadorBitacora } from './repositorio';
-import type { EntradaActividad } from './tipos';
+} from '../../../nucleo';
+import { categoriaAccion, filtrosActividad, type CategoriaAccion, type FiltroActividad } from '../acciones';
+import { filtrarActividad, textoActividad, textoMovimientos, textoTickets, ventasPorPersona } from '../detalle';
+import { leerActividad, limiteActividad, type AdaptadorBitacora } from '../repositorio';
+import type { EntradaActividad } from '../tipos';
 import './bitacora.css';
 
 /** Lo que la pantalla lee del contexto de la aplicación. */

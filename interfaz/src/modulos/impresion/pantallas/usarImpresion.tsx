@@ -2,8 +2,8 @@
 // revisar (y reintentar) cuando no. Nada se reintenta solo.
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { PrinterX } from 'lucide-react';
-import { AvisoRapido, Boton, BotonChico, Ventana } from '../../kit';
-import type { ResultadoImpresion } from './acciones';
+import { AvisoRapido, Boton, BotonChico, Ventana } from '../../../kit';
+import type { ResultadoImpresion } from '../acciones';
 
 export type FalloImpresion = Exclude<ResultadoImpresion, 'impreso'>;
 

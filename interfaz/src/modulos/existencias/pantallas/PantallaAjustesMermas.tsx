@@ -19,7 +19,7 @@ import {
   claseSelector,
   envioFormulario,
   type ColumnaTabla,
-} from '../../kit';
+} from '../../../kit';
 import {
   ErrorDominio,
   fechaHoraRelativa,
@@ -30,13 +30,13 @@ import {
   puedeHacer,
   puedeVer,
   rangoDelDia,
-} from '../../nucleo';
+} from '../../../nucleo';
 import { ahoraDe, contextoAccion, dependenciasDe, textoCantidadUnidad, type ContextoExistencias } from './contexto';
-import { hoyDelNegocio } from './lotes';
-import { CLAVE_AJUSTES_MERMAS, CLAVE_REPORTES_INVENTARIO, etiquetaMovimiento } from './movimientos';
-import { ajustarInventario } from './operaciones';
-import { leerCorreccionesPeriodo, leerMovimientosAjuste, listarExistencias } from './repositorio';
-import type { ArticuloConExistencia, MovimientoAjuste } from './tipos';
+import { hoyDelNegocio } from '../lotes';
+import { CLAVE_AJUSTES_MERMAS, CLAVE_REPORTES_INVENTARIO, etiquetaMovimiento } from '../movimientos';
+import { ajustarInventario } from '../operaciones';
+import { leerCorreccionesPeriodo, leerMovimientosAjuste, listarExistencias } from '../repositorio';
+import type { ArticuloConExistencia, MovimientoAjuste } from '../tipos';
 import './existencias.css';
 
 type QuePaso = 'merma' | 'salio' | 'entro';

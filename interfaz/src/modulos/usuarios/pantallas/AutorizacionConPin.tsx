@@ -1,12 +1,12 @@
 // Cuadro en línea donde otro usuario con PIN autoriza una acción sensible.
 import { useMemo, useRef, useState, useEffect } from 'react';
-import { Boton, CampoPin, CampoSelector, ErrorCampo } from '../../kit';
-import { mensajeDeError, type Permisos } from '../../nucleo';
-import { candidatosAutorizacion } from './autorizacion';
-import { dependenciasUsuarios } from './dependencias';
-import { entrarConPin } from './operaciones';
-import type { AdaptadorUsuarios } from './repositorio';
-import type { UsuarioListado } from './tipos';
+import { Boton, CampoPin, CampoSelector, ErrorCampo } from '../../../kit';
+import { mensajeDeError, type Permisos } from '../../../nucleo';
+import { candidatosAutorizacion } from '../autorizacion';
+import { dependenciasUsuarios } from '../dependencias';
+import { entrarConPin } from '../operaciones';
+import type { AdaptadorUsuarios } from '../repositorio';
+import type { UsuarioListado } from '../tipos';
 
 export interface ContextoAutorizacion {
   adaptador: AdaptadorUsuarios;

@@ -1,8 +1,8 @@
 // Lo que las pantallas de existencias leen del contexto de la aplicación.
-import { armarContextoAccion, formatearCantidad, reloj as relojSistema, type ContextoAccion, type Permisos, type Reloj } from '../../nucleo';
-import { dependenciasExistencias } from './dependencias';
-import type { DependenciasExistencias } from './operaciones';
-import type { AdaptadorExistencias } from './repositorio';
+import { armarContextoAccion, formatearCantidad, reloj as relojSistema, type ContextoAccion, type Permisos, type Reloj } from '../../../nucleo';
+import { dependenciasExistencias } from '../dependencias';
+import type { DependenciasExistencias } from '../operaciones';
+import type { AdaptadorExistencias } from '../repositorio';
 
 /** Lo que una navegación pide a la pantalla abierta. */
 export type IntencionPantalla = { tipo: 'nuevo' } | { tipo: 'ver'; id: string };

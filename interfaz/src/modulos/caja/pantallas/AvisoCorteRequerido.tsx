@@ -2,11 +2,11 @@
 // sin corte, ámbar cuando solo conviene. Si no se pudo leer, no se muestra.
 import { useCallback } from 'react';
 import { Clock, TriangleAlert } from 'lucide-react';
-import { BotonChico, cargarDatos, CuadroAviso } from '../../kit';
-import { reloj as relojSistema, zonaHorariaNegocio, type Reloj } from '../../nucleo';
-import { avisoCorte, evaluarReglaCorte } from './reglaCorte';
-import { leerReglaCorte, leerSesionAbierta, type AdaptadorCaja } from './repositorio';
-import type { AvisoCorte } from './tipos';
+import { BotonChico, cargarDatos, CuadroAviso } from '../../../kit';
+import { reloj as relojSistema, zonaHorariaNegocio, type Reloj } from '../../../nucleo';
+import { avisoCorte, evaluarReglaCorte } from '../reglaCorte';
+import { leerReglaCorte, leerSesionAbierta, type AdaptadorCaja } from '../repositorio';
+import type { AvisoCorte } from '../tipos';
 
 export interface ContextoAvisoCorte {
   adaptador: AdaptadorCaja;
