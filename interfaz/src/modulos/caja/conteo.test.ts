@@ -1,8 +1,8 @@
 // Conteo por billetes y monedas: solo cuenta su total, y una cantidad que no
 // es un entero de 0 o más se rechaza en vez de redondearse.
 import { describe, expect, it } from 'vitest';
-import { denominacionesConteo, sumarConteo, type PiezasConteo } from '../../src/modulos/caja';
-import { ErrorDominio } from '../../src/nucleo';
+import { denominacionesConteo, sumarConteo, type PiezasConteo } from '.';
+import { ErrorDominio } from '../../nucleo';
 
 function codigo(piezas: PiezasConteo): string | number {
   try {

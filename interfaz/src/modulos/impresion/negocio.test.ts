@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { ErrorDominio } from '../../src/nucleo';
-import { limpiarTexto, validarDatosNegocio, type DatosNegocioEscritos } from '../../src/modulos/impresion/negocio';
+import { ErrorDominio } from '../../nucleo';
+import { limpiarTexto, validarDatosNegocio, type DatosNegocioEscritos } from './negocio';
 
 function error(escritos: DatosNegocioEscritos): { codigo: string; mensaje: string } | null {
   try {

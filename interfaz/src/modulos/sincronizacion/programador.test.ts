@@ -1,8 +1,8 @@
 // El programador de subidas con un reloj falso y un azar fijo: cada espera se
 // sabe al milisegundo. Las respuestas de `enviar` se dan en orden.
 import { describe, expect, it, vi } from 'vitest';
-import { crearProgramadorSync, type EstadoSincronizacion, type ResultadoEnvio } from '../../src/modulos/sincronizacion';
-import { relojFalso, soltar } from './relojFalso';
+import { crearProgramadorSync, type EstadoSincronizacion, type ResultadoEnvio } from '.';
+import { relojFalso, soltar } from '../../../pruebas/ayudantes/relojFalso';
 
 const ENVIADO: ResultadoEnvio = { tipo: 'enviado', enviados: 1, rechazados: 0, hayMas: false };
 const CON_MAS: ResultadoEnvio = { tipo: 'enviado', enviados: 200, rechazados: 0, hayMas: true };

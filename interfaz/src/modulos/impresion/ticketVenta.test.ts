@@ -1,19 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import {
-  filasEncabezadoNegocio,
-  formatearFechaTicket,
-  formatearFolio,
-  type DocumentoTicket,
-  type FilaTicket,
-} from '../../src/modulos/impresion/documento';
+import { formatearFolio } from '../../nucleo';
+import { filasEncabezadoNegocio, formatearFechaTicket, type DocumentoTicket, type FilaTicket } from './documento';
 import {
   armarTicketVenta,
   type CobroEnTicket,
   type DetalleEnTicket,
   type OpcionesTicket,
   type RegistrosVentaTicket,
-} from '../../src/modulos/impresion/ticketVenta';
-import { opcionesTicketPrueba, registrosVentaPrueba } from '../../src/modulos/impresion/ticketPrueba';
+} from './ticketVenta';
+import { opcionesTicketPrueba, registrosVentaPrueba } from './ticketPrueba';
 
 const ZONA = 'America/Mexico_City';
 

@@ -1,10 +1,10 @@
 // Un negocio con catálogo sobre el host real, con quien corrige el inventario,
 // quien solo entra a la pantalla sin el derecho de ajustar, y atajos para
 // escribir ventas y compras como las dejarían sus propios módulos.
-import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
-import { crearArticulo, type DatosArticulo } from '../../src/modulos/inventario';
-import { dependenciasExistencias, type DependenciasExistencias } from '../../src/modulos/existencias';
-import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from '../inventario/escenario';
+import { crearRol, crearUsuario } from '../../../src/modulos/usuarios';
+import { crearArticulo, type DatosArticulo } from '../../../src/modulos/inventario';
+import { dependenciasExistencias, type DependenciasExistencias } from '../../../src/modulos/existencias';
+import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from './inventario';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
 

@@ -1,9 +1,9 @@
 // Cotizaciones sobre el negocio de la venta: el mismo catálogo, clientes y
 // listas, con sus dependencias en el reloj de la caja.
-import { dependenciasCotizaciones, type DependenciasCotizaciones, type RenglonPedido } from '../../src/modulos/cotizaciones';
-import { zonaHorariaNegocio } from '../../src/nucleo';
-import { abrirEscenarioVenta, type EscenarioVenta } from '../ventas/registrarEscenario';
-import type { Fila } from '../usuarios/escenario';
+import { dependenciasCotizaciones, type DependenciasCotizaciones, type RenglonPedido } from '../../../src/modulos/cotizaciones';
+import { zonaHorariaNegocio } from '../../../src/nucleo';
+import { abrirEscenarioVenta, type EscenarioVenta } from './venta';
+import type { Fila } from './usuarios';
 
 export interface EscenarioCotizaciones extends EscenarioVenta {
   cot: DependenciasCotizaciones;

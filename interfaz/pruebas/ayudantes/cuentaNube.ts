@@ -4,8 +4,8 @@ import { expect } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi, type ClienteApi } from '../../src/modulos/nube/cliente';
 import { crearGestorSesion, type AlmacenSeguro, type GestorSesion } from '../../src/modulos/sincronizacion';
-import type { NubeFalsa } from '../nube/ayudante';
-import { DUENO, NEGOCIO } from '../nube/escenario';
+import type { NubeFalsa } from './usarNubeFalsa';
+import { DUENO, NEGOCIO } from './escenarios/nube';
 
 export const CORREO = 'rosa@abarrotes.mx';
 export const CONTRASENA = 'frijol-y-maiz';

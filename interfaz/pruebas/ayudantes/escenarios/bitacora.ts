@@ -1,7 +1,7 @@
 // Filas de bitácora escritas como las escribe cualquier operación: con
 // `armarRastro` y `sentenciasDeRastro`, en un lote del host real.
-import { armarRastro, sentenciasDeRastro, type CambioAuditado, type Sentencia } from '../../src/nucleo';
-import { DISPOSITIVO, NEGOCIO, type Escenario } from '../usuarios/escenario';
+import { armarRastro, sentenciasDeRastro, type CambioAuditado, type Sentencia } from '../../../src/nucleo';
+import { DISPOSITIVO, NEGOCIO, type Escenario } from './usuarios';
 
 export interface FilaEscrita extends CambioAuditado {
   actorId: string;

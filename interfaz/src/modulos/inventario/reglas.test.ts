@@ -1,6 +1,6 @@
 // Reglas puras del catálogo: códigos, empaques, precios por cantidad, costo y ganancia.
 import { describe, expect, it } from 'vitest';
-import { ErrorDominio } from '../../src/nucleo';
+import { ErrorDominio } from '../../nucleo';
 import {
   calcularGanancia,
   costoPorUnidad,
@@ -11,7 +11,7 @@ import {
   validarPresentacion,
   type DatosPresentacion,
   type Escalon,
-} from '../../src/modulos/inventario';
+} from '.';
 
 function resultado(f: () => unknown): unknown {
   try {

@@ -1,8 +1,8 @@
 // Un negocio con un par de días de movimientos escritos con el esquema real:
 // ventas al filo de la medianoche local, una cancelada, devoluciones antes y
 // después del periodo, gastos, compras, ajustes, abonos y otro negocio aparte.
-import type { ParametroSentencia } from '../../src/nucleo';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
+import type { ParametroSentencia } from '../../../src/nucleo';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from './usuarios';
 
 export { DUENO, NEGOCIO };
 export const OTRO_NEGOCIO = '01900000-0000-7000-8000-0000000000ff';

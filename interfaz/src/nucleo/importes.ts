@@ -2,7 +2,8 @@
 // Todo producto se revisa como entero seguro antes de usarlo; donde un producto
 // intermedio puede pasar de 2^53 sin que el resultado lo haga, se hace exacto
 // con BigInt en lugar de rechazar la venta.
-import { esEnteroSeguro, milesimasPorUnidad } from '../../../nucleo';
+import { milesimasPorUnidad } from './cantidades';
+import { esEnteroSeguro } from './dinero';
 import { falla, textoValor } from './fallas';
 
 export { milesimasPorUnidad };

@@ -1,11 +1,11 @@
 // Un negocio listo para vender sobre el host real: el escenario de la caja con
 // un catálogo chico (granel, piezas, paquetes, promociones), clientes con
 // saldo y listas, cotizaciones en cada estado y una sesión de caja abierta.
-import { abrirCaja } from '../../src/modulos/caja';
-import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
-import { dependenciasVenta, type DependenciasVenta, type RenglonVenta } from '../../src/modulos/ventas/registrar';
-import { zonaHorariaNegocio, type ParametroSentencia } from '../../src/nucleo';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from '../caja/escenario';
+import { abrirCaja } from '../../../src/modulos/caja';
+import { crearRol, crearUsuario } from '../../../src/modulos/usuarios';
+import { dependenciasVenta, type DependenciasVenta, type RenglonVenta } from '../../../src/modulos/ventas/registrar';
+import { zonaHorariaNegocio, type ParametroSentencia } from '../../../src/nucleo';
+import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from './caja';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
 

@@ -3,21 +3,21 @@
 // una categoría, productos, quien puede cambiar precios y quien no, y un reloj
 // que se pone a mano.
 import { afterAll, beforeAll, beforeEach } from 'vitest';
-import type { ParametroSentencia } from '../../src/nucleo';
-import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
+import type { ParametroSentencia } from '../../../src/nucleo';
+import { crearRol, crearUsuario } from '../../../src/modulos/usuarios';
 import {
   dependenciasListasPrecios,
   dependenciasPromociones,
   type DatosPromocion,
   type DependenciasListasPrecios,
   type DependenciasPromociones,
-} from '../../src/modulos/precios';
-import { relojFijo, type RelojFijo } from '../caja/escenario';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from '../usuarios/escenario';
+} from '../../../src/modulos/precios';
+import { relojFijo, type RelojFijo } from './caja';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from './usuarios';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
 // El mismo traductor de errores que las pruebas de caja.
-export { resultado } from '../caja/escenario';
+export { resultado } from './caja';
 
 export const CREADO = '2025-03-01T12:00:00.000Z';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { convertirAMapaDeBits, type MapaDeBits } from '../../src/modulos/impresion/dibujo';
-import { ComandosEscPos, bytesAbrirCajon, bytesTicket } from '../../src/modulos/impresion/escpos';
+import { convertirAMapaDeBits, type MapaDeBits } from './dibujo';
+import { ComandosEscPos, bytesAbrirCajon, bytesTicket } from './escpos';
 
 function mapa(ancho: number, alto: number, relleno: (i: number) => number = (i) => i & 0xff): MapaDeBits {
   const bits = new Uint8Array((ancho / 8) * alto);

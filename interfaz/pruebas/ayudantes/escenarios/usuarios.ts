@@ -1,9 +1,9 @@
 // Un negocio de prueba sobre el host real: base abierta con abrir_base (el
 // esquema de verdad), equipo vinculado, roles base y un reloj que se mueve a mano.
-import { abrirHost, type HostPrueba } from '../ayudantes/host';
-import { establecerTransporte } from '../../src/plataforma';
-import { abrirBaseDatos, type AdaptadorBase } from '../../src/plataforma/baseDatos';
-import { crearGeneradorId, type ContextoAccion, type ParametroSentencia } from '../../src/nucleo';
+import { abrirHost, type HostPrueba } from '../host';
+import { establecerTransporte } from '../../../src/plataforma';
+import { abrirBaseDatos, type AdaptadorBase } from '../../../src/plataforma/baseDatos';
+import { crearGeneradorId, type ContextoAccion, type ParametroSentencia } from '../../../src/nucleo';
 import {
   crearRolesBase,
   definirPin,
@@ -14,7 +14,7 @@ import {
   vincularEquipoANegocio,
   type DependenciasUsuarios,
   type RolBase,
-} from '../../src/modulos/usuarios';
+} from '../../../src/modulos/usuarios';
 
 export const NEGOCIO = '01900000-0000-7000-8000-00000000000a';
 export const DUENO = '01900000-0000-7000-8000-0000000000d0';

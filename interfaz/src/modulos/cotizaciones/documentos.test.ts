@@ -10,8 +10,8 @@ import {
   textoVigencia,
   type DatosDocumentoCotizacion,
   type RenglonCotizacion,
-} from '../../src/modulos/cotizaciones';
-import type { DocumentoTicket } from '../../src/modulos/impresion/documento';
+} from '.';
+import type { DocumentoTicket } from '../impresion/documento';
 
 const renglon = (extra: Partial<RenglonCotizacion>): RenglonCotizacion => ({
   id: 'r',

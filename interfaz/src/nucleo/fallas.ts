@@ -1,6 +1,6 @@
 // Errores de las reglas de la venta: el código para comparar y un texto técnico
 // para el registro, casi siempre con el valor que no sirvió.
-import { ErrorDominio, type CodigoError } from '../../../nucleo';
+import { ErrorDominio, type CodigoError } from './errores';
 
 export function falla(codigo: CodigoError, mensaje: string): ErrorDominio {
   return new ErrorDominio(codigo, mensaje);

@@ -2,8 +2,8 @@
 // este equipo identificado, una cajera, alguien sin permisos de caja y un reloj
 // que se pone a mano en cualquier instante.
 import { afterAll, beforeAll, beforeEach } from 'vitest';
-import { ErrorDominio, permisosDueno } from '../../src/nucleo';
-import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
+import { ErrorDominio, permisosDueno } from '../../../src/nucleo';
+import { crearRol, crearUsuario } from '../../../src/modulos/usuarios';
 import {
   dependenciasAperturaCajon,
   dependenciasCaja,
@@ -14,8 +14,8 @@ import {
   type DependenciasPerfilCaja,
   type ContextoPantallasCaja,
   type DependenciasVentaSinExistencias,
-} from '../../src/modulos/caja';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from '../usuarios/escenario';
+} from '../../../src/modulos/caja';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from './usuarios';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
 

@@ -1,8 +1,8 @@
 // Un negocio con catálogo sobre el host real: el de las pruebas de usuarios,
 // con las unidades base, un encargado que cambia el catálogo pero no precios,
 // un cajero que solo lo ve, y atajos para leer lo que quedó escrito.
-import { ErrorDominio } from '../../src/nucleo';
-import { crearRol, crearUsuario } from '../../src/modulos/usuarios';
+import { ErrorDominio } from '../../../src/nucleo';
+import { crearRol, crearUsuario } from '../../../src/modulos/usuarios';
 import {
   crearUnidadesBase,
   dependenciasCatalogo,
@@ -10,8 +10,8 @@ import {
   listarUnidades,
   type DependenciasCatalogo,
   type DependenciasProducto,
-} from '../../src/modulos/inventario';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from '../usuarios/escenario';
+} from '../../../src/modulos/inventario';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from './usuarios';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
 export type { Fila };

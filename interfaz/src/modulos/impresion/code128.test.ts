@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { modulosCode128, patronesCode128, valoresCode128 } from '../../src/modulos/impresion/code128';
+import { modulosCode128, patronesCode128, valoresCode128 } from './code128';
 
 const hayZbar = spawnSync('zbarimg', ['--version']).status === 0;
 

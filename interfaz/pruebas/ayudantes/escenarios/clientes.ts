@@ -1,12 +1,12 @@
 // Un negocio con clientes sobre el host real: el de las pruebas de caja, con
 // una supervisora (autoriza crédito, anula y da descuentos) y ayudas para
 // apuntar renglones en la libreta a cualquier instante.
-import { crearUsuario } from '../../src/modulos/usuarios';
-import { crearCliente, dependenciasClientes, type DependenciasClientes, type DatosCliente } from '../../src/modulos/clientes';
-import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../caja/escenario';
+import { crearUsuario } from '../../../src/modulos/usuarios';
+import { crearCliente, dependenciasClientes, type DependenciasClientes, type DatosCliente } from '../../../src/modulos/clientes';
+import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from './caja';
 
 export { DUENO, NEGOCIO };
-export { resultado } from '../caja/escenario';
+export { resultado } from './caja';
 
 export interface EscenarioClientes extends EscenarioCaja {
   clientes: DependenciasClientes;

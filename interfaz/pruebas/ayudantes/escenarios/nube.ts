@@ -1,10 +1,10 @@
 // Un negocio con filas de las 23 clases de documento sobre el host real: lo
 // que hay de operaciones (usuarios, roles, caja, el lote de la venta) se hace con
 // ellas; lo demás se escribe con el SQL del esquema, como lo dejarían sus módulos.
-import { armarRastro, type Sentencia } from '../../src/nucleo';
-import { abrirCaja, hacerCorte, registrarMovimientoEfectivo } from '../../src/modulos/caja';
-import { armarRegistrosVenta, loteVenta, type EntradaVenta, type RegistrosVenta } from '../../src/modulos/ventas/reglas';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from '../caja/escenario';
+import { armarRastro, type Sentencia } from '../../../src/nucleo';
+import { abrirCaja, hacerCorte, registrarMovimientoEfectivo } from '../../../src/modulos/caja';
+import { armarRegistrosVenta, loteVenta, type EntradaVenta, type RegistrosVenta } from '../../../src/modulos/ventas/reglas';
+import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from './caja';
 
 export { DISPOSITIVO, DUENO, NEGOCIO };
 

@@ -6,11 +6,11 @@ import {
   cortarLineas,
   maquetarTicket,
   type Trazo,
-} from '../../src/modulos/impresion/dibujo';
-import { SEPARADOR, fragmento, type DocumentoTicket, type FilaTicket } from '../../src/modulos/impresion/documento';
-import { armarTicketVenta } from '../../src/modulos/impresion/ticketVenta';
-import { opcionesTicketPrueba, registrosVentaPrueba } from '../../src/modulos/impresion/ticketPrueba';
-import { hayFuentesLiberation, medirFijo, medirLiberation } from './medidorFuente';
+} from './dibujo';
+import { SEPARADOR, fragmento, type DocumentoTicket, type FilaTicket } from './documento';
+import { armarTicketVenta } from './ticketVenta';
+import { opcionesTicketPrueba, registrosVentaPrueba } from './ticketPrueba';
+import { hayFuentesLiberation, medirFijo, medirLiberation } from '../../../pruebas/ayudantes/medidorFuente';
 
 const barras = (t: Trazo[]) => t.filter((x): x is Extract<Trazo, { tipo: 'barra' }> => x.tipo === 'barra');
 const textos = (t: Trazo[]) => t.filter((x): x is Extract<Trazo, { tipo: 'texto' }> => x.tipo === 'texto');
