@@ -8,8 +8,8 @@ import { crearClienteApi } from '../../src/modulos/nube';
 import { crearGestorSesion } from '../../src/modulos/sincronizacion';
 import { ContextoPlataformaAcceso, PantallaAcceso, type PlataformaAcceso, type UsuarioConPin } from '../../src/modulos/cuenta';
 import { ActivarCuenta } from '../../src/modulos/cuenta/pantallas/acceso/Codigos';
-import { usarNubeFalsa } from '../nube/ayudante';
-import { almacenEnMemoria } from '../sincronizacion/cuenta';
+import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
+import { almacenEnMemoria } from '../ayudantes/cuentaNube';
 
 const nube = usarNubeFalsa();
 const nuevoId = crearGeneradorId();

@@ -7,7 +7,7 @@ import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi } from '../../src/modulos/nube';
 import { PaginaRegistro, type DependenciasRegistro } from '../../src/registro/PaginaRegistro';
 import { crearRecuadroVerificacion, type ApiVerificacion, type PropsVerificacion } from '../../src/registro/verificacion';
-import { usarNubeFalsa } from '../nube/ayudante';
+import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
 
 const nube = usarNubeFalsa({ aceptarCualquierToken: false });
 afterEach(cleanup);
