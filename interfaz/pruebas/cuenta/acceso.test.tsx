@@ -91,7 +91,8 @@ describe('con PIN', () => {
     const { alEntrar } = armar({ usuarios, alEntrarPin: async () => 'El PIN no es correcto.' });
     expect(screen.getByRole('radio', { name: /Ana López/ }).getAttribute('aria-checked')).toBe('true');
     expect(screen.getByText('Ana López', { selector: 'strong' })).toBeTruthy();
-    const zona = document.querySelector('[data-acceso="pin"]') as HTMLElement;
+    // Las teclas valen en toda la ventana, no solo con el foco en el teclado de la pantalla.
+    const zona = document.body;
     for (const k of ['1', '2', '3']) fireEvent.keyDown(zona, { key: k });
     fireEvent.keyDown(zona, { key: 'Enter' });
     expect(alEntrar).not.toHaveBeenCalled();

@@ -1,5 +1,5 @@
 // El estado `login`: con PIN (el personal) o con correo (el dueño).
-import { useState, type FormEvent, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { AlertaError, Boton, CuadroAviso, Campo, Segmentos } from '../../../../kit';
 import { iniciales } from '../../../../nucleo';
 import { esquemaContrasena, esquemaCorreo, primerErrorPorCampo, textoErrorNube } from '../../../nube';
@@ -31,10 +31,6 @@ function ModoPin({ usuarios, alEntrar }: { usuarios: UsuarioConPin[]; alEntrar: 
   const [revisando, correr] = usarOcupado();
   const usuario = usuarios.find((u) => u.id === elegido);
 
-  if (usuarios.length === 0) {
-    return <p>Todavía no hay usuarios con PIN en este equipo. Por ahora, el dueño entra con su correo.</p>;
-  }
-
   const poner = (d: string) => setPin((p) => (p.length >= 4 ? p : p + d));
   const entrar = () => {
     if (pin.length !== 4 || !usuario) return;
@@ -46,7 +42,12 @@ function ModoPin({ usuarios, alEntrar }: { usuarios: UsuarioConPin[]; alEntrar: 
       }
     });
   };
-  const tecla = (e: KeyboardEvent) => {
+  // Las teclas físicas valen en toda la ventana mientras se ve el PIN (salvo dentro de un campo).
+  const alTecla = useRef<(e: KeyboardEvent) => void>(() => undefined);
+  alTecla.current = (e: KeyboardEvent) => {
+    const destino = e.target as HTMLElement | null;
+    if (destino && (destino.tagName === 'INPUT' || destino.tagName === 'TEXTAREA' || destino.isContentEditable)) return;
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
     if (/^[0-9]$/.test(e.key)) {
       e.preventDefault();
       poner(e.key);
@@ -58,9 +59,18 @@ function ModoPin({ usuarios, alEntrar }: { usuarios: UsuarioConPin[]; alEntrar: 
       entrar();
     }
   };
+  useEffect(() => {
+    const escuchar = (e: KeyboardEvent) => alTecla.current(e);
+    window.addEventListener('keydown', escuchar);
+    return () => window.removeEventListener('keydown', escuchar);
+  }, []);
+
+  if (usuarios.length === 0) {
+    return <p>Todavía no hay usuarios con PIN en este equipo. Por ahora, el dueño entra con su correo.</p>;
+  }
 
   return (
-    <div className="acceso-pin" tabIndex={0} onKeyDown={tecla} data-acceso="pin">
+    <div className="acceso-pin" data-acceso="pin">
       <p className="acceso-pregunta">¿Quién eres?</p>
       <div className="acceso-usuarios" role="radiogroup" aria-label="¿Quién eres?">
         {usuarios.map((u) => (
