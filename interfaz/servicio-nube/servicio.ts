@@ -96,6 +96,8 @@ export interface OpcionesServicioNube {
   alEnviarCorreo?: (correo: CorreoEnviado) => void;
   /** Intentos fallidos de contraseña o código por correo antes de pedir que espere. */
   maximoIntentos?: number;
+  /** El coste N de scrypt; las pruebas usan uno bajo para no tardar. */
+  costeContrasena?: number;
 }
 
 export interface NubeFalsa {
@@ -174,18 +176,22 @@ const claveCorreo = (correo: string) => correo.trim().toLowerCase();
 const hashToken = (token: string) => createHash('sha256').update(token).digest('hex');
 
 const SCRYPT_LARGO = 32;
+export const COSTE_SCRYPT = 16384;
 
-function cifrarContrasena(contrasena: string): string {
+/** "scrypt$N$sal$hash": el coste va en el texto, así uno guardado con otro coste se sigue revisando bien. */
+function cifrarContrasena(contrasena: string, coste: number): string {
   const sal = randomBytes(16);
-  return `scrypt$${sal.toString('hex')}$${scryptSync(contrasena, sal, SCRYPT_LARGO).toString('hex')}`;
+  const hash = scryptSync(contrasena, sal, SCRYPT_LARGO, { N: coste });
+  return `scrypt$${coste}$${sal.toString('hex')}$${hash.toString('hex')}`;
 }
 
 function contrasenaCoincide(cifrada: string, contrasena: string): Promise<boolean> {
-  const [tipo, sal, hash] = cifrada.split('$');
-  if (tipo !== 'scrypt' || !sal || !hash) return Promise.resolve(false);
+  const [tipo, coste, sal, hash] = cifrada.split('$');
+  const n = Number(coste);
+  if (tipo !== 'scrypt' || !Number.isInteger(n) || n < 2 || !sal || !hash) return Promise.resolve(false);
   const esperado = Buffer.from(hash, 'hex');
   return new Promise((resolver) => {
-    scrypt(contrasena, Buffer.from(sal, 'hex'), esperado.length, (error, calculado) => {
+    scrypt(contrasena, Buffer.from(sal, 'hex'), esperado.length, { N: n }, (error, calculado) => {
       resolver(!error && calculado.length === esperado.length && timingSafeEqual(calculado, esperado));
     });
   });
@@ -247,6 +253,7 @@ export async function iniciarServicioNube(opciones: OpcionesServicioNube = {}): 
   const claveSitio = opciones.claveSitio ?? CLAVE_SITIO_LOCAL;
   const origenes = new Set(opciones.origenes ?? ['quelma://app']);
   const maximoIntentos = opciones.maximoIntentos ?? 10;
+  const coste = opciones.costeContrasena ?? COSTE_SCRYPT;
 
   let cuentas = new Map<string, CuentaFalsa>();
   let refrescos = new Map<string, SesionRefresh>();
@@ -476,7 +483,7 @@ export async function iniciarServicioNube(opciones: OpcionesServicioNube = {}): 
       codigoSoporte: null,
       cambioCorreo: null,
       ...resto,
-      contrasenaCifrada: cifrarContrasena(contrasena),
+      contrasenaCifrada: cifrarContrasena(contrasena, coste),
       correo: claveCorreo(datos.correo),
     };
     cuentas.set(cuenta.correo, cuenta);
@@ -571,7 +578,7 @@ export async function iniciarServicioNube(opciones: OpcionesServicioNube = {}): 
         const cuenta = buscar(texto('correo'));
         exigirCodigo(claveCorreo(texto('correo')), cuenta?.codigoRecuperacion ?? null, texto('codigo'));
         if (cuenta) {
-          cuenta.contrasenaCifrada = cifrarContrasena(texto('contrasenaNueva'));
+          cuenta.contrasenaCifrada = cifrarContrasena(texto('contrasenaNueva'), coste);
           cuenta.codigoRecuperacion = null;
           // Quien recibe el código por correo también demuestra que el correo es suyo.
           cuenta.verificada = true;
@@ -590,7 +597,7 @@ export async function iniciarServicioNube(opciones: OpcionesServicioNube = {}): 
         const cuenta = [...cuentas.values()].find((c) => !c.eliminada && c.whatsapp === whatsapp);
         exigirCodigo(`whatsapp:${whatsapp ?? texto('whatsapp')}`, cuenta?.codigoSoporte ?? null, texto('codigo'));
         if (!cuenta) throw new Rechazo(400, 'codigo_invalido', MENSAJE_CODIGO_MALO, { codigo: [MENSAJE_CODIGO_MALO] });
-        cuenta.contrasenaCifrada = cifrarContrasena(texto('contrasenaNueva'));
+        cuenta.contrasenaCifrada = cifrarContrasena(texto('contrasenaNueva'), coste);
         cuenta.codigoSoporte = null;
         cerrarSesiones(cuenta);
         guardar();
@@ -650,7 +657,7 @@ export async function iniciarServicioNube(opciones: OpcionesServicioNube = {}): 
             contrasenaNueva: ['Escribe una contraseña distinta a la de ahora.'],
           });
         }
-        cuenta.contrasenaCifrada = cifrarContrasena(texto('contrasenaNueva'));
+        cuenta.contrasenaCifrada = cifrarContrasena(texto('contrasenaNueva'), coste);
         const sesionesCerradas = cerrarSesiones(cuenta, refresh);
         guardar();
         return { estado: 200, cuerpo: { sesionesCerradas } };

@@ -8,5 +8,5 @@ export * from '../../servicio-nube/servicio';
 export type OpcionesNubeFalsa = Omit<OpcionesServicioNube, 'puerto'>;
 
 export function iniciarNubeFalsa(opciones: OpcionesNubeFalsa = {}): Promise<NubeFalsa> {
-  return iniciarServicioNube({ aceptarCualquierToken: true, ...opciones, puerto: 0 });
+  return iniciarServicioNube({ aceptarCualquierToken: true, costeContrasena: 1024, ...opciones, puerto: 0 });
 }

@@ -2,7 +2,7 @@
 // La pantalla de acceso contra el servicio local: PIN, entrar con correo,
 // activar la cuenta, recuperar la contraseña y el aviso de la ventana de registro.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi } from '../../src/modulos/nube';
 import { crearGestorSesion } from '../../src/modulos/sincronizacion';
@@ -10,6 +10,9 @@ import { ContextoPlataformaAcceso, PantallaAcceso, type PlataformaAcceso, type U
 import { ActivarCuenta } from '../../src/modulos/cuenta/pantallas/acceso/Codigos';
 import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
 import { almacenEnMemoria } from '../ayudantes/cuentaNube';
+
+// Con la máquina cargada el servicio tarda más que el segundo de espera por omisión.
+configure({ asyncUtilTimeout: 5000 });
 
 const nube = usarNubeFalsa();
 const nuevoId = crearGeneradorId();

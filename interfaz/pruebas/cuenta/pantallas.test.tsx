@@ -2,13 +2,16 @@
 // Las pantallas de la cuenta contra el servicio local, con una sesión iniciada:
 // los años que se guardan, la contraseña, el correo, la eliminación y la sincronización.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import type { Contexto } from '../../src/contexto';
 import type { Permisos } from '../../src/nucleo';
 import { pantallasCuenta } from '../../src/modulos/cuenta';
 import type { Sincronizacion } from '../../src/modulos/sincronizacion';
 import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
 import { CONTRASENA, CORREO, sesionIniciada } from '../ayudantes/cuentaNube';
+
+// Con la máquina cargada el servicio tarda más que el segundo de espera por omisión.
+configure({ asyncUtilTimeout: 5000 });
 
 const nube = usarNubeFalsa();
 afterEach(cleanup);

@@ -2,12 +2,15 @@
 // La página de registro contra el servicio local: los dos pasos, lo que manda,
 // los mensajes del servicio por campo, el token anti-robots y el aviso a la ventana principal.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi } from '../../src/modulos/nube';
 import { PaginaRegistro, type DependenciasRegistro } from '../../src/registro/PaginaRegistro';
 import { crearRecuadroVerificacion, type ApiVerificacion, type PropsVerificacion } from '../../src/registro/verificacion';
 import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
+
+// Con la máquina cargada el servicio tarda más que el segundo de espera por omisión.
+configure({ asyncUtilTimeout: 5000 });
 
 const nube = usarNubeFalsa({ aceptarCualquierToken: false });
 afterEach(cleanup);

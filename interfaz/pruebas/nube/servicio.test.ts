@@ -100,7 +100,7 @@ describe('lo que el servicio revisa al crear una cuenta', () => {
     exito(await cliente.registrar(solicitud(servicio, { correo: ' Rosa@Abarrotes.MX ' })));
     const cuenta = servicio.cuenta('rosa@abarrotes.mx');
     expect(cuenta).toMatchObject({ whatsapp: '525511112222', verificada: false, giro: 'abarrotes' });
-    expect(cuenta?.contrasenaCifrada).toMatch(/^scrypt\$[0-9a-f]{32}\$[0-9a-f]{64}$/);
+    expect(cuenta?.contrasenaCifrada).toMatch(/^scrypt\$16384\$[0-9a-f]{32}\$[0-9a-f]{64}$/);
     const guardado = readFileSync(join(carpeta, 'nube.json'), 'utf8');
     expect(guardado).not.toContain(CONTRASENA);
     expect(statSync(join(carpeta, 'nube.json')).mode & 0o777).toBe(0o600);
