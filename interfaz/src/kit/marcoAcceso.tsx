@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { Check } from 'lucide-react';
 import { BloqueMarca } from './marca';
 import { EstadoConexion } from './conexion';
+import { marcaPantallaAcceso } from './marcas';
 import './marcoAcceso.css';
 
 export interface PropsMarcoAcceso {
@@ -21,8 +22,10 @@ export interface PropsMarcoAcceso {
 
 /** Ventana completa sobre el fondo de la marca: panel, tarjeta de a lo más 440 px y barra con la conexión. */
 export function MarcoAcceso({ panel, arriba, titulo, subtitulo, alLadoTitulo, pie, barra, children }: PropsMarcoAcceso) {
+  // La marca pone en blanco los botones de la franja de la ventana, sobre el fondo de la marca.
+  const marca = { [marcaPantallaAcceso]: '' };
   return (
-    <div className="marco-acceso">
+    <div className="marco-acceso" {...marca}>
       {panel !== undefined && <div className="marco-acceso-panel">{panel}</div>}
       <div className="marco-acceso-centro">
         <main className="marco-acceso-tarjeta">
