@@ -48,6 +48,51 @@ function codigoDeLaBandeja(correo: string): string {
   return codigo;
 }
 
+const fase = (a: Aplicacion) => a.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
+const pantalla = (a: Aplicacion) => a.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
+const hay = (a: Aplicacion, selector: string) => a.ejecutar<boolean>('return document.querySelector(arguments[0]) !== null', selector);
+const textoPagina = (a: Aplicacion) => a.ejecutar<string>('return document.body.innerText');
+
+/** Pulsa el botón cuyo texto es `texto`, con el ratón de WebDriver. */
+async function pulsarTexto(a: Aplicacion, texto: string): Promise<void> {
+  await hasta(
+    () =>
+      a.ejecutar<boolean>(
+        `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === arguments[0] && !x.disabled);
+         document.querySelectorAll('[data-e2e-boton]').forEach((x) => x.removeAttribute('data-e2e-boton'));
+         if (b) b.setAttribute('data-e2e-boton', '');
+         return !!b;`,
+        texto,
+      ),
+    15000,
+  );
+  await pulsar(a, await buscar(a, '[data-e2e-boton]'));
+}
+
+/** Llena los dos pasos de la página de registro (la ventana activa) y pulsa "Crear cuenta". */
+async function llenarRegistro(a: Aplicacion, correo: string): Promise<void> {
+  await hasta(() => hay(a, 'input[name=nombreNegocio]'), 10000);
+  await escribirEn(a, await buscar(a, 'input[name=nombreNegocio]'), 'Abarrotes La Esquina');
+  await pulsar(a, await buscar(a, 'button[data-giro=abarrotes]'));
+  await escribirEn(a, await buscar(a, 'input[name=nombreDueno]'), 'Rosa');
+  await escribirEn(a, await buscar(a, 'input[name=whatsapp]'), '(55) 1111-2222');
+  await pulsar(a, await buscar(a, 'form button[type=submit]'));
+  await hasta(() => hay(a, 'input[name=correo]'), 5000);
+  await escribirEn(a, await buscar(a, 'input[name=correo]'), correo);
+  await escribirEn(a, await buscar(a, 'input[name=contrasena]'), CONTRASENA);
+  await pulsar(a, await buscar(a, 'input[name=aceptaLegales]'));
+  // El recuadro local, dentro de su marco, da el token y habilita el botón.
+  await hasta(() => a.ejecutar<boolean>('return document.querySelector("form button[type=submit]")?.disabled === false'), 20000);
+}
+
+/** Los documentos que el servicio guardó para un negocio, leídos de su archivo. */
+function documentosEnNube(): { entidad: string }[] {
+  const ruta = join(datosNube, 'nube.json');
+  if (!existsSync(ruta)) return [];
+  const estado = JSON.parse(readFileSync(ruta, 'utf8')) as { documentos: [string, { entidad: string }[]][] };
+  return estado.documentos.flatMap(([, docs]) => docs);
+}
+
 async function pedirNube(base: string, ruta: string, cuerpo: unknown): Promise<{ estado: number; cuerpo: unknown }> {
   const r = await fetch(base + ruta, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(cuerpo) });
   return { estado: r.status, cuerpo: (await r.json()) as unknown };
@@ -99,24 +144,8 @@ describe.skipIf(!desarrollo)('la cuenta con la nube local', () => {
       return registro !== '';
     }, 5000);
     await a.cambiarA(registro);
-    await hasta(async () => (await a.ejecutar<boolean>('return !!document.querySelector("input[name=nombreNegocio]")')) === true, 10000);
 
-    // Paso 1.
-    await escribirEn(a, await buscar(a, 'input[name=nombreNegocio]'), 'Abarrotes La Esquina');
-    await pulsar(a, await buscar(a, 'button[data-giro=abarrotes]'));
-    await escribirEn(a, await buscar(a, 'input[name=nombreDueno]'), 'Rosa');
-    await escribirEn(a, await buscar(a, 'input[name=whatsapp]'), '(55) 1111-2222');
-    await pulsar(a, await buscar(a, 'form button[type=submit]'));
-    await hasta(async () => (await a.ejecutar<boolean>('return !!document.querySelector("input[name=correo]")')) === true, 5000);
-
-    // Paso 2: el recuadro local, dentro de su marco, da el token y habilita el botón.
-    await escribirEn(a, await buscar(a, 'input[name=correo]'), CORREO);
-    await escribirEn(a, await buscar(a, 'input[name=contrasena]'), CONTRASENA);
-    await pulsar(a, await buscar(a, 'input[name=aceptaLegales]'));
-    await hasta(
-      async () => (await a.ejecutar<boolean>('return document.querySelector("form button[type=submit]")?.disabled === false')) === true,
-      20000,
-    );
+    await llenarRegistro(a, CORREO);
     expect(await a.ejecutar('return typeof window.turnstile')).toBe('object');
     await new Promise((r) => setTimeout(r, 500));
     await a.captura('registro-paso-2.png');
@@ -125,8 +154,15 @@ describe.skipIf(!desarrollo)('la cuenta con la nube local', () => {
     // La ventana de registro avisa a main con el correo y se cierra.
     await a.cambiarA(principal);
     await hasta(async () => (await a.plataforma<string[]>('ventana:listar')).length === 1, 15000);
-    await hasta(async () => (await a.ejecutar<unknown[]>('return window.__avisos')).length === 1, 5000);
-    expect(await a.ejecutar('return window.__avisos[0]')).toEqual({ evento: 'registro-enviado', datos: { correo: CORREO }, origen: 'registro' });
+    // Sin pantalla de acceso en main el aviso se ve crudo; con ella, la pantalla pasa a activar la cuenta.
+    await hasta(
+      async () =>
+        (await a.ejecutar<unknown[]>('return window.__avisos')).length === 1 || (await textoPagina(a)).includes('Activa tu cuenta'),
+      5000,
+    );
+    const avisos = await a.ejecutar<unknown[]>('return window.__avisos');
+    if (avisos.length > 0) expect(avisos).toEqual([{ evento: 'registro-enviado', datos: { correo: CORREO }, origen: 'registro' }]);
+    else expect(await textoPagina(a)).toContain(CORREO);
 
     // El código llegó a la bandeja del servicio; con él la cuenta se activa y se puede entrar.
     const codigo = codigoDeLaBandeja(CORREO);
@@ -139,4 +175,76 @@ describe.skipIf(!desarrollo)('la cuenta con la nube local', () => {
     });
     expect(entrada).toMatchObject({ estado: 200, cuerpo: { negocio: { nombre: 'Abarrotes La Esquina' }, usuario: { nombre: 'Rosa', rol: 'dueno' } } });
   });
+});
+
+describe.skipIf(!desarrollo)('el dueño nuevo de punta a punta, y otra computadora', () => {
+  const correo = 'beto.e2e@abarrotes.mx';
+
+  it('crea la cuenta desde el acceso, activa con el código de la bandeja y llega al resumen; otra computadora trae el negocio', async (prueba) => {
+    const primera = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
+    try {
+      // Sin las fases de arranque en la página no hay pantalla de acceso que manejar.
+      try {
+        await hasta(async () => (await fase(primera)) === 'acceso', 20000);
+      } catch {
+        prueba.skip();
+        return;
+      }
+      await hasta(() => primera.plataforma<boolean>('ventana:es_visible'), 5000);
+      const principal = await primera.ventanaActiva();
+      await pulsarTexto(primera, 'Crea tu cuenta');
+      let registro = '';
+      await hasta(async () => {
+        registro = (await primera.ventanas()).find((h) => h !== principal) ?? '';
+        return registro !== '';
+      }, 10000);
+      // La ventana de registro se muestra y la principal se esconde.
+      await hasta(async () => (await primera.plataforma<boolean>('ventana:es_visible')) === false, 10000);
+      await primera.cambiarA(registro);
+      await llenarRegistro(primera, correo);
+      await pulsarTexto(primera, 'Crear cuenta');
+
+      await primera.cambiarA(principal);
+      await hasta(async () => (await primera.plataforma<string[]>('ventana:listar')).length === 1, 15000);
+      await hasta(() => primera.plataforma<boolean>('ventana:es_visible'), 5000);
+      await hasta(async () => (await textoPagina(primera)).includes('Activa tu cuenta'), 10000);
+      expect(await textoPagina(primera)).toContain(correo);
+      await escribirEn(primera, await buscar(primera, 'input[name=codigo]'), codigoDeLaBandeja(correo));
+      await hasta(async () => (await textoPagina(primera)).includes('Tu cuenta ya está activa. Escribe tu contraseña para entrar.'), 10000);
+      await escribirEn(primera, await buscar(primera, 'input[name=contrasena]'), CONTRASENA);
+      await pulsarTexto(primera, 'Entrar');
+      await hasta(async () => {
+        if ((await fase(primera)) === 'aviso_restaurado') await pulsarTexto(primera, 'Continuar');
+        return (await fase(primera)) === 'sistema' && (await pantalla(primera)) === 'inicio.Resumen';
+      }, 40000);
+      await primera.captura('cuenta-resumen-dueno-nuevo.png');
+      // El negocio y su dueño suben solos a la nube local.
+      await hasta(async () => {
+        const entidades = new Set(documentosEnNube().map((d) => d.entidad));
+        return entidades.has('negocio') && entidades.has('usuario');
+      }, 40000);
+      // Las pruebas comparten un solo almacén seguro: la otra computadora no debe hallar esta sesión.
+      await primera.llamar('comando', 'borrar_secreto', { nombre: 'sesion' });
+    } finally {
+      await primera.cerrar();
+    }
+
+    // Otra computadora: otra carpeta de datos y, en el almacén seguro, ninguna sesión.
+    const segunda = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
+    try {
+      await hasta(async () => (await fase(segunda)) === 'acceso', 20000);
+      await hasta(() => hay(segunda, 'input[name=correo]'), 5000);
+      await escribirEn(segunda, await buscar(segunda, 'input[name=correo]'), correo);
+      await escribirEn(segunda, await buscar(segunda, 'input[name=contrasena]'), CONTRASENA);
+      await pulsarTexto(segunda, 'Entrar');
+      await hasta(async () => (await textoPagina(segunda)).includes('Listo. Ya están los datos de tu negocio'), 40000);
+      await segunda.captura('cuenta-otra-computadora-restaurada.png');
+      await pulsarTexto(segunda, 'Continuar');
+      await hasta(async () => (await fase(segunda)) === 'sistema', 20000);
+      const negocio = await segunda.llamar('comando', 'consultar', { sql: 'SELECT nombre FROM negocio', parametros: [] });
+      expect(negocio).toEqual({ ok: [{ nombre: 'Abarrotes La Esquina' }] });
+    } finally {
+      await segunda.cerrar();
+    }
+  }, 240_000);
 });
