@@ -1,5 +1,4 @@
-export type { PropsPantallaAcceso, UsuarioConPin } from './pantallas/acceso';
-export { PantallaAcceso } from './pantallas/acceso';
+export { PantallaAcceso, type PropsPantallaAcceso, type UsuarioConPin } from './pantallas/acceso';
 export { pantallasCuenta } from './pantallas/registro';
 export { abrirVentanaRegistro, TEXTO_FALLO_ABRIR_REGISTRO } from './ventanaRegistro';
 export { ContextoPlataformaAcceso, type PlataformaAcceso } from './pantallas/acceso/comunes';
