@@ -8,6 +8,7 @@
 #include <string>
 
 #include "configuracion/archivos.hpp"
+#include "configuracion/configuracion.hpp"
 #include "plataforma/gtk/interno.hpp"
 
 namespace quelma {
