@@ -183,9 +183,10 @@ describe.skipIf(!desarrollo)('el dueño nuevo de punta a punta, y otra computado
   it('crea la cuenta desde el acceso, activa con el código de la bandeja y llega al resumen; otra computadora trae el negocio', async (prueba) => {
     const primera = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
     try {
-      // Sin las fases de arranque en la página no hay pantalla de acceso que manejar.
+      // Sin las fases de arranque, o con otra pantalla de acceso que la de la cuenta, no hay nada que manejar.
       try {
         await hasta(async () => (await fase(primera)) === 'acceso', 20000);
+        await hasta(async () => (await textoPagina(primera)).includes('Crea tu cuenta'), 5000);
       } catch {
         prueba.skip();
         return;

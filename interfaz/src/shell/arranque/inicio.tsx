@@ -8,7 +8,6 @@ import { actualizadorNativo, crearServicioActualizaciones } from '../actualizaci
 import { FranjaVentana } from '../barraTitulo';
 import { iniciarTema } from '../tema';
 import { Aplicacion } from './Aplicacion';
-import { PantallaAcceso } from '../../modulos/cuenta';
 import { ARCHIVO_BASE } from './nombres';
 import { Raiz } from './Raiz';
 import '../marco/marco.css';
@@ -33,7 +32,6 @@ export function arrancar(documento: Document = document): void {
             seRespaldo={lista.seRespaldo}
             respaldos={respaldos}
             actualizaciones={actualizaciones}
-            PantallaAcceso={PantallaAcceso}
           />
         )}
       </Raiz>
