@@ -7,17 +7,26 @@ TIPO ?= RelWithDebInfo
 # `make run` y `make test` no se rehacen uno al otro. Los scripts la reciben en QUELMA_SALIDA.
 SALIDA = $(BUILD)/$(shell echo '$(TIPO)' | tr '[:upper:]' '[:lower:]')
 export QUELMA_SALIDA = $(abspath $(SALIDA))
+# desarrollo: la nube y la verificación anti-robots en el servicio local; lanzamiento: las de verdad.
+PERFIL ?= desarrollo
+AJUSTES := $(abspath $(BUILD))/ajustes.json
 
-.PHONY: run test build deps interfaz host bench fuzz clean revisar
+.PHONY: run test build deps ajustes interfaz nube-local host bench fuzz clean revisar
 
 deps:
 	@bash scripts/install-deps
 
-interfaz: deps
-	cd interfaz && npm run --silent build
+ajustes: deps
+	node scripts/ajustes-perfil.mjs $(PERFIL) $(AJUSTES)
 
-host: interfaz
-	cmake -S host -B $(SALIDA) -DCMAKE_BUILD_TYPE=$(TIPO) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+interfaz: ajustes
+	cd interfaz && QUELMA_AJUSTES=$(AJUSTES) npm run --silent build
+
+nube-local: deps
+	cd interfaz && QUELMA_NUBE_LOCAL_DIR=$(abspath $(BUILD))/nube-local npx vite build --config servicio-nube/vite.config.ts --logLevel warn
+
+host: interfaz nube-local
+	cmake -S host -B $(SALIDA) -DCMAKE_BUILD_TYPE=$(TIPO) -DQUELMA_AJUSTES=$(AJUSTES) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	cmake --build $(SALIDA) -j $(JOBS)
 
 build: host

@@ -3,8 +3,11 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
 // Los ajustes de compilación viven en un solo archivo que también lee el host,
-// así la política de contenido y la interfaz no pueden discrepar.
-const ajustes = JSON.parse(readFileSync(resolve(import.meta.dirname, '../ajustes.json'), 'utf8')) as Record<string, string>;
+// así la política de contenido y la interfaz no pueden discrepar. El Makefile
+// pasa los del perfil (QUELMA_AJUSTES); sin él valen los de ajustes.json.
+const { perfiles: _perfiles, ...ajustes } = JSON.parse(
+  readFileSync(process.env.QUELMA_AJUSTES ?? resolve(import.meta.dirname, '../ajustes.json'), 'utf8'),
+) as Record<string, unknown>;
 
 export default defineConfig({
   base: '/',

@@ -47,16 +47,33 @@ TEST(Configuracion, PoliticaDeContenidoEnOrden) {
   std::vector<std::string> esperadas = {"'self'", ajustes::nube};
   for (auto& o : origenes_de_desarrollo()) esperadas.push_back(o);
   EXPECT_EQ(conexiones->second, esperadas);
-  if (origenes_de_desarrollo().empty()) {
+  if (origenes_de_desarrollo().empty() && std::string_view(ajustes::nube).starts_with("https://")) {
     // La compilación de entrega no sirve a un servidor de desarrollo ni a esquemas que nadie usa.
     for (const char* ajeno : {"localhost", "127.0.0.1", "ipc:", "asset:", "http:"})
       EXPECT_EQ(csp.find(ajeno), std::string::npos) << ajeno << " en " << csp;
   }
   EXPECT_EQ(csp.find("font-src"), std::string::npos);
-  // frame-src solo admite al proveedor por HTTPS.
-  auto frame = std::find_if(c.csp.begin(), c.csp.end(), [](auto& p) { return p.first == "frame-src"; });
-  ASSERT_EQ(frame->second.size(), 1u);
-  EXPECT_TRUE(frame->second[0].starts_with("https://"));
+  // frame-src solo admite al proveedor (por HTTPS en el perfil de lanzamiento), y solo en registro.html.
+  auto frame = std::find_if(c.csp_registro.begin(), c.csp_registro.end(), [](auto& p) { return p.first == "frame-src"; });
+  ASSERT_EQ(frame->second, std::vector<std::string>{ajustes::verificacion_script});
+  if (std::string_view(ajustes::nube).starts_with("https://")) EXPECT_TRUE(frame->second[0].starts_with("https://"));
+}
+
+// La ventana principal tiene todos los comandos: su página no admite el guion ni el marco del proveedor.
+TEST(Configuracion, ElGuionDeVerificacionSoloEnRegistro) {
+  auto c = *contexto_generado();
+  const std::string proveedor = ajustes::verificacion_script;
+  const std::string principal = c.texto_csp();
+  const std::string registro = c.texto_csp_registro();
+  EXPECT_NE(principal.find("script-src 'self'; frame-src 'none';"), std::string::npos) << principal;
+  EXPECT_NE(registro.find("script-src 'self' " + proveedor + "; frame-src " + proveedor + ";"), std::string::npos) << registro;
+  // Lo demás es igual en las dos: también la página principal habla con la nube.
+  EXPECT_EQ(principal.substr(0, principal.find("script-src")), registro.substr(0, registro.find("script-src")));
+  EXPECT_EQ(principal.substr(principal.find("img-src")), registro.substr(registro.find("img-src")));
+  EXPECT_NE(principal.find(std::string("connect-src 'self'")), std::string::npos);
+  EXPECT_NE(principal.find(ajustes::nube), std::string::npos);
+  // Y la ventana de registro no llama ningún comando.
+  for (auto nombre : nombres_comandos()) EXPECT_FALSE(c.admite_comando("registro", nombre)) << nombre;
 }
 
 TEST(Configuracion, PermisosDeVentanas) {

@@ -19,12 +19,22 @@ if [ -z "${DISPLAY:-}" ]; then
   propia=1
 fi
 
+# Los recorridos de la cuenta usan el puerto de la nube local y la sesión del almacén seguro, que
+# son uno solo para todas las aplicaciones: corren solos, después de los demás.
+solos=pruebas/e2e/cuenta.e2e.test.ts
 resumen=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)
-(cd interfaz && npx vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json --outputFile="$resumen")
+resumen_solos=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)
+(cd interfaz && npx vitest run --config vitest.e2e.config.ts --exclude "$solos" --reporter=default --reporter=json --outputFile="$resumen")
 codigo=$?
-if [ -n "${RESUMEN_DIR:-}" ] && [ -s "$resumen" ]; then
-  node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests+" "+r.numFailedTests)' "$resumen" > "$RESUMEN_DIR/e2e"
+(cd interfaz && npx vitest run --config vitest.e2e.config.ts "$solos" --reporter=default --reporter=json --outputFile="$resumen_solos") || codigo=1
+if [ -n "${RESUMEN_DIR:-}" ]; then
+  node -e '
+    let p = 0, f = 0;
+    for (const a of process.argv.slice(1)) {
+      try { const r = require(a); p += r.numPassedTests; f += r.numFailedTests; } catch { f += 1; }
+    }
+    console.log(p + " " + f);' "$resumen" "$resumen_solos" > "$RESUMEN_DIR/e2e"
 fi
-rm -f "$resumen"
+rm -f "$resumen" "$resumen_solos"
 [ "$propia" = 1 ] && detener_xvfb
 exit $codigo

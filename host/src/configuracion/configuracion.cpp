@@ -28,15 +28,20 @@ std::string con_guiones(std::string_view comando) {
 std::string permiso_permitir(std::string_view comando) { return "allow-" + con_guiones(comando); }
 std::string permiso_negar(std::string_view comando) { return "deny-" + con_guiones(comando); }
 
-std::string Configuracion::texto_csp() const {
+namespace {
+std::string texto_politica(const std::vector<std::pair<std::string, std::vector<std::string>>>& politica) {
   std::string r;
-  for (const auto& [directiva, fuentes] : csp) {
+  for (const auto& [directiva, fuentes] : politica) {
     if (!r.empty()) r += "; ";
     r += directiva;
     for (const auto& f : fuentes) r += " " + f;
   }
   return r;
 }
+}  // namespace
+
+std::string Configuracion::texto_csp() const { return texto_politica(csp); }
+std::string Configuracion::texto_csp_registro() const { return texto_politica(csp_registro); }
 
 bool Configuracion::admite_comando(std::string_view ventana, std::string_view comando) const {
   auto it = permisos.find(ventana);
@@ -103,6 +108,12 @@ Resultado<Configuracion> contexto_generado() {
       {"img-src", {"'self'", "data:"}},
       {"style-src", {"'self'", "'unsafe-inline'"}},
   };
+  // La ventana principal tiene todos los comandos: ahí no corre guion ni marco de terceros.
+  c.csp_registro = c.csp;
+  for (auto& [directiva, fuentes] : c.csp) {
+    if (directiva == "script-src") fuentes = {"'self'"};
+    if (directiva == "frame-src") fuentes = {"'none'"};
+  }
 
   std::set<std::string> principal;
   for (auto nombre : nombres_comandos()) principal.insert(permiso_permitir(nombre));

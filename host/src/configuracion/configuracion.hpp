@@ -40,8 +40,10 @@ struct Configuracion {
   std::string producto;
   std::string version;
   AjustesVentana principal;
-  // Directivas de la política de contenido, en orden.
+  // Directivas de la política de contenido, en orden: `csp` la de index.html y `csp_registro` la de
+  // registro.html, la única página que carga el guion y el marco de la verificación anti-robots.
   std::vector<std::pair<std::string, std::vector<std::string>>> csp;
+  std::vector<std::pair<std::string, std::vector<std::string>>> csp_registro;
   // Identificadores concedidos por ventana ("allow-abrir-base", "ventana:mostrar", ...).
   std::map<std::string, std::set<std::string>, std::less<>> permisos;
   // Anfitrión del abridor de enlaces (solo HTTPS, cualquier ruta).
@@ -49,6 +51,7 @@ struct Configuracion {
   AjustesActualizador actualizador;
 
   std::string texto_csp() const;
+  std::string texto_csp_registro() const;
   bool admite_comando(std::string_view ventana, std::string_view comando) const;
   bool admite_operacion(std::string_view ventana, std::string_view operacion) const;
   // El abridor de enlaces: además del permiso, la dirección debe ajustarse al patrón.

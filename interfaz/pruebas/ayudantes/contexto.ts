@@ -61,7 +61,12 @@ export function contextoPrueba(base: { adaptador: AdaptadorBase }, cambios: Camb
     roles: [],
     haySesionEquipo: false,
     correoCuenta: null,
-    sincronizacion: { ultimo: null, ultimoIntentoEn: null, fallosSeguidos: 0, detenido: false, enviando: false },
+    sincronizacion: {
+      aviso: { tono: 'aviso', titulo: 'Sin respaldo en la nube', detalle: 'Entra con tu correo.' },
+      resumen: null,
+      estado: null,
+      enviarAhora: null,
+    },
     respaldos: { comandos, servicio: crearServicioRespaldos({ comandos }) },
     actualizaciones: crearServicioActualizaciones({ actualizador: { buscar: async () => null }, reiniciar: async () => undefined }),
     alCambiarUsuario: () => undefined,

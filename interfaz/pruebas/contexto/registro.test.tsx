@@ -74,6 +74,11 @@ const REGISTRADAS: ReadonlyArray<readonly [modulo: string, clave: string]> = [
   ['impresion', 'configuracion.Impresoras y hardware'],
   ['usuarios', 'configuracion.Usuarios y roles'],
   ['respaldos', 'configuracion.Respaldos'],
+  ['cuenta', 'cuenta.Mi perfil'],
+  ['cuenta', 'cuenta.Correo y contraseña'],
+  ['cuenta', 'cuenta.Mis datos'],
+  ['cuenta', 'cuenta.Desconectar o eliminar'],
+  ['cuenta', 'configuracion.Sincronización'],
 ];
 
 describe('claves de pantalla', () => {

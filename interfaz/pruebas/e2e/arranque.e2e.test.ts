@@ -114,14 +114,18 @@ describe('ventana de registro', () => {
     expect(await app.plataforma('evento:emitir_a', { etiqueta: 'main', evento: 'registro-lista', datos: null })).toBeNull();
 
     await app.cambiarA(principal);
-    await hasta(async () => (await app.ejecutar<unknown[]>('return window.__avisos')).length === 1, 3000);
-    expect(await app.ejecutar('return window.__avisos[0]')).toEqual({ evento: 'registro-lista', datos: null, origen: 'registro' });
+    // La página de registro también avisa sola al montarse: cuentan todos los avisos, y todos vienen de registro.
+    await hasta(async () => (await app.ejecutar<unknown[]>('return window.__avisos')).length >= 1, 3000);
+    const listas = await app.ejecutar<unknown[]>('return window.__avisos');
+    expect(listas.length).toBeGreaterThanOrEqual(1);
+    for (const aviso of listas) expect(aviso).toEqual({ evento: 'registro-lista', datos: null, origen: 'registro' });
+    const previos = listas.length;
     // Al destruirse la ventana de registro, main se entera (para volver a mostrarse).
     await app.plataforma('evento:escuchar', { evento: 'ventana-destruida' });
     await app.plataforma('ventana:cerrar', { etiqueta: 'registro' });
     await hasta(async () => (await app.plataforma<string[]>('ventana:listar')).length === 1, 3000);
-    await hasta(async () => (await app.ejecutar<unknown[]>('return window.__avisos')).length === 2, 3000);
-    expect(await app.ejecutar('return window.__avisos[1]')).toEqual({
+    await hasta(async () => (await app.ejecutar<unknown[]>('return window.__avisos')).length === previos + 1, 3000);
+    expect(await app.ejecutar('return window.__avisos[arguments[0]]', previos)).toEqual({
       evento: 'ventana-destruida', datos: { etiqueta: 'registro' }, origen: 'registro',
     });
   });

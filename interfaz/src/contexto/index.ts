@@ -6,7 +6,7 @@ import type { ContextoAccion, Permisos } from '../nucleo';
 import type { AdaptadorBase } from '../plataforma/baseDatos';
 import type { DatosNegocio } from '../modulos/impresion';
 import type { ClienteApi } from '../modulos/nube';
-import type { GestorSesion, EstadoSincronizacion } from '../modulos/sincronizacion';
+import type { GestorSesion, Sincronizacion } from '../modulos/sincronizacion';
 import type { ComandosCopias, ServicioRespaldos } from '../modulos/respaldos';
 import type { RolListado, UsuarioListado, UsuarioSesion } from '../modulos/usuarios';
 import type { ServicioActualizaciones } from '../shell/actualizaciones/servicio';
@@ -27,7 +27,8 @@ export interface Contexto {
   roles: RolListado[];
   haySesionEquipo: boolean;
   correoCuenta: string | null;
-  sincronizacion: EstadoSincronizacion;
+  /** El aviso, el resumen de la cola, el estado de la subida y "enviar ahora". */
+  sincronizacion: Sincronizacion;
   respaldos: { comandos: ComandosCopias; servicio: ServicioRespaldos };
   actualizaciones: ServicioActualizaciones;
   /** El id de esta computadora, fijado al arrancar. */

@@ -16,3 +16,4 @@ export * from './conexion';
 export * from './marca';
 export * from './panelAcceso';
 export * from './graficas';
+export * from './marcoAcceso';

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "configuracion/archivos.hpp"
+#include "configuracion/configuracion.hpp"
 #include "plataforma/gtk/interno.hpp"
 
 namespace quelma {
@@ -43,7 +44,9 @@ struct EnlacesEsquema {
     // La respuesta se queda con las cabeceras.
     SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(h, "Content-Type", a->tipo.c_str());
-    soup_message_headers_append(h, "Content-Security-Policy", s->csp_.c_str());
+    std::string_view pedida = ruta ? ruta : "";
+    const bool registro = pedida == "/registro.html" || pedida == "/registro";
+    soup_message_headers_append(h, "Content-Security-Policy", registro ? s->csp_registro_.c_str() : s->csp_.c_str());
     soup_message_headers_append(h, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(r.get(), h);
     webkit_uri_scheme_request_finish_with_response(pedido, r.get());
@@ -60,8 +63,10 @@ void Shell::registrar_esquema() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, esquema.c_str());
 }
 
-bool Shell::navegacion_permitida(std::string_view uri) const {
+bool Shell::navegacion_permitida(std::string_view etiqueta, std::string_view uri) const {
   if (gtk::empieza(uri, std::string(ORIGEN) + "/") || uri == "about:blank" || uri == "about:srcdoc") return true;
+  // Solo la ventana de registro abre el marco de la verificación.
+  if (etiqueta != VENTANA_REGISTRO) return false;
   return std::any_of(marcos_.begin(), marcos_.end(), [&](const std::string& m) { return gtk::empieza(uri, m); });
 }
 

@@ -70,7 +70,7 @@ struct EnlacesVista {
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
       auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
-      if (!v->shell->navegacion_permitida(uri ? uri : "")) {
+      if (!v->shell->navegacion_permitida(v->etiqueta, uri ? uri : "")) {
         webkit_policy_decision_ignore(d);
         return TRUE;
       }
@@ -136,7 +136,8 @@ Shell::Shell(const Configuracion& configuracion, Despachador& despachador, Actua
       vivo_(std::make_shared<Shell*>(this)) {
   if (!opciones_.fuente) opciones_.fuente = fuente_incrustada();
   csp_ = configuracion_.texto_csp();
-  for (const auto& [directiva, fuentes] : configuracion_.csp)
+  csp_registro_ = configuracion_.texto_csp_registro();
+  for (const auto& [directiva, fuentes] : configuracion_.csp_registro)
     if (directiva == "frame-src")
       for (const auto& f : fuentes) marcos_.push_back(f + "/");
 

@@ -93,7 +93,7 @@ class Shell final : public plataforma::Ventanas {
   friend struct EnlacesCanal;
   // esquema.cpp
   void registrar_esquema();
-  bool navegacion_permitida(std::string_view uri) const;
+  bool navegacion_permitida(std::string_view etiqueta, std::string_view uri) const;
   // canal.cpp
   void conectar_canal(VentanaGtk& v);
   void recibir_mensaje(VentanaGtk& v, const std::string& mensaje, const std::function<void(std::string)>& contestar);
@@ -111,6 +111,7 @@ class Shell final : public plataforma::Ventanas {
   // Se suelta después de las vistas: es un miembro y las ventanas se destruyen en el cuerpo.
   ObjetoG<WebKitWebContext> contexto_;
   std::string csp_;
+  std::string csp_registro_;
   std::vector<std::string> marcos_;  // orígenes de frame-src, con su "/" final
   std::map<std::string, std::unique_ptr<VentanaGtk>, std::less<>> ventanas_;
   // Quien sigue vivo: los vigilantes y las respuestas que llegan tarde lo consultan en el hilo principal.

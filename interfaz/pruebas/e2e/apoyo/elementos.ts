@@ -52,3 +52,8 @@ export async function dobleClic(app: Aplicacion, elemento: Elemento, x = 0, y = 
 export async function recargar(app: Aplicacion): Promise<void> {
   await peticiones(app).pedir('POST', '/refresh', {});
 }
+
+/** Escribe en un campo como lo haría el teclado (eventos de tecla de la vista). */
+export async function escribirEn(app: Aplicacion, elemento: Elemento, texto: string): Promise<void> {
+  await peticiones(app).pedir('POST', `/element/${elemento[claveElemento]}/value`, { text: texto });
+}

@@ -62,7 +62,6 @@ export interface PropsAplicacion {
   pantallas?: Readonly<Record<string, Pantalla>>;
 }
 
-const estadoSinSincronizacion = { ultimo: null, ultimoIntentoEn: null, fallosSeguidos: 0, detenido: true, enviando: false };
 
 function gestorReal(cliente: ClienteApi, adaptador: AdaptadorBase): GestorSesion {
   return crearGestorSesion({
@@ -301,7 +300,7 @@ export function Aplicacion(props: PropsAplicacion) {
       roles: equipo.roles,
       haySesionEquipo: activa !== null,
       correoCuenta: activa?.correo ?? null,
-      sincronizacion: sync.estado ?? estadoSinSincronizacion,
+      sincronizacion: sync,
       respaldos: props.respaldos,
       actualizaciones: props.actualizaciones,
       dispositivoId,
@@ -324,7 +323,7 @@ export function Aplicacion(props: PropsAplicacion) {
     gestor,
     cliente,
     activa,
-    sync.estado,
+    sync,
     alCambiarUsuario,
     alDesconectarCuenta,
     alCambiarUsuarios,

@@ -32,7 +32,7 @@ function contextoDe(permisos: Permisos): Contexto {
     roles: [],
     haySesionEquipo: false,
     correoCuenta: null,
-    sincronizacion: { ultimo: null, ultimoIntentoEn: null, fallosSeguidos: 0, detenido: true, enviando: false },
+    sincronizacion: { aviso: { tono: 'bien', titulo: 'Todo guardado y sincronizado', detalle: null }, resumen: null, estado: null, enviarAhora: null },
     respaldos: {} as Contexto['respaldos'],
     actualizaciones: crearServicioActualizaciones({ actualizador: { buscar: async () => null } as never, reiniciar: async () => {} }),
     dispositivoId: 'd',

@@ -21,3 +21,5 @@ export interface PropsPantallaAcceso {
   panel: ReactNode;
   alEntrarConCorreo: () => void;
 }
+
+export { PantallaAcceso } from './acceso/PantallaAcceso';
