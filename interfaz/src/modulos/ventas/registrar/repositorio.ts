@@ -15,6 +15,11 @@ import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../.
 
 export type AdaptadorVenta = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
+/** El lote de la venta ya se escribió, pero su folio no se pudo leer: la venta existe. */
+export class VentaGuardadaSinFolio extends Error {
+  override readonly name = 'VentaGuardadaSinFolio';
+}
+
 function marcas(n: number): string {
   return Array.from({ length: n }, () => '?').join(', ');
 }
@@ -225,7 +230,7 @@ export function repositorioVenta(adaptador: AdaptadorVenta): RepositorioVenta {
       }
       await adaptador.ejecutarLote(lote);
       const [f] = await adaptador.consultar(SQL_FOLIO_VENTA, [venta.negocioId, venta.id]);
-      if (!f) throw new Error('La venta se guardó, pero no se encontró su folio');
+      if (!f) throw new VentaGuardadaSinFolio('La venta se guardó, pero no se encontró su folio');
       return { folio: f.folio };
     },
   };
