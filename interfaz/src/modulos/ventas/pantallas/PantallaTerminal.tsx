@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent as EventoTeclaReact, ReactNode } from 'react';
 import { AlertaError, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaTerminalVenta } from '../../../kit';
 import {
+  diasTranscurridos,
   ErrorDominio,
   formatearCantidad,
   formatearPesos,
@@ -26,7 +27,6 @@ import {
   avisoCorte,
   dependenciasAperturaCajon,
   dependenciasCaja,
-  diasTranscurridos,
   evaluarReglaCorte,
   PantallaCorte,
 } from '../../caja';
@@ -35,7 +35,7 @@ import { buscarCotizacionCompleta, leerCotizacionParaVenta, dependenciasCotizaci
 import { abrirCajonSinEsperar, hayCajon as leerHayCajon } from '../../impresion';
 import { hayQuienAutorice, type Autorizador } from '../../usuarios';
 import { faltanParaGratis } from '../precios';
-import type { Descuento } from '../reglas';
+import type { Descuento } from '../../../nucleo';
 import {
   agregarAlCarrito,
   agregarCombo,

@@ -2,9 +2,9 @@
 // cajón (o solo el pulso si no se imprime al cobrar), y reintentar o reimprimir.
 import { useEffect, useRef, useState } from 'react';
 import { Boton, CuadroAviso } from '../../../kit';
-import { formatearPesos } from '../../../nucleo';
+import { formatearFolio, formatearPesos } from '../../../nucleo';
 import type { Contexto } from '../../../contexto';
-import { abrirCajon, formatearFolio, textosFalloCajon, textosFalloImpresion, REVISAR_IMPRESORA, type ResultadoImpresion } from '../../impresion';
+import { abrirCajon, textosFalloCajon, textosFalloImpresion, REVISAR_IMPRESORA, type ResultadoImpresion } from '../../impresion';
 import { imprimirTicketVenta, reimprimirVenta } from '../terminal/impresionVenta';
 import type { ResultadoCobro } from './PantallaCobro';
 import { VentanaSimple } from './VentanaSimple';

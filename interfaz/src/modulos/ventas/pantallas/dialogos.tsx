@@ -16,7 +16,7 @@ import {
 } from '../../../nucleo';
 import type { ClienteConSaldo } from '../../clientes';
 import { AutorizacionConPin, autorizables, type Autorizador, type ContextoAutorizacion } from '../../usuarios';
-import type { Descuento } from '../reglas';
+import type { Descuento } from '../../../nucleo';
 import type { Faltante } from '../terminal/carrito';
 import type { TicketEspera } from '../terminal/espera';
 import type { PresentacionTerminal, ProductoTerminal } from '../terminal/tipos';

@@ -1,7 +1,7 @@
 // El carrito de la terminal, en funciones puras: cada una devuelve un carrito
 // nuevo. Un renglón se reconoce por producto y paquete (null es suelto), y esa
 // pareja no se repite dentro del carrito.
-import { calcularImporteRenglon, milesimasPorUnidad } from '../reglas';
+import { calcularImporteRenglon, milesimasPorUnidad } from '../../../nucleo';
 import { resolverPrecio } from '../precios';
 import type { RenglonVenta } from '../registrar';
 import type { LineaCarrito, PresentacionTerminal, ProductoTerminal } from './tipos';

@@ -1,8 +1,7 @@
 // El catálogo de la terminal: se normaliza una sola vez al cargarlo, no en cada
 // tecla, y se busca por palabras en nombre y código o por código exacto.
-import { formatearCantidad, normalizarBusqueda } from '../../../nucleo';
+import { calcularImporteRenglon, formatearCantidad, normalizarBusqueda } from '../../../nucleo';
 import type { ArticuloCatalogo } from '../../inventario';
-import { calcularImporteRenglon } from '../reglas';
 import { mejorPrecioPromocion, resolverPrecio, estadoPromocion, type OrigenPrecio, type PromocionLeida } from '../precios';
 import type { PresentacionTerminal, ProductoTerminal } from './tipos';
 

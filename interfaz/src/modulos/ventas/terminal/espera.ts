@@ -2,7 +2,7 @@
 // existencias, no se suben a la nube y no dejan rastro en la bitácora.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../../plataforma/baseDatos';
-import type { Descuento } from '../reglas';
+import type { Descuento } from '../../../nucleo';
 import type { LineaCarrito } from './tipos';
 
 export type AdaptadorEspera = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;

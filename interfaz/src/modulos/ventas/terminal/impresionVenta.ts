@@ -1,10 +1,9 @@
 // Imprimir el ticket de una venta guardada y reimprimirlo. Imprimir nunca
 // lanza: una falla de la impresora no deshace la venta.
-import { mensajeDeError, zonaHorariaNegocio, type ContextoAccion } from '../../../nucleo';
+import { formatearFolio, mensajeDeError, zonaHorariaNegocio, type ContextoAccion } from '../../../nucleo';
 import type { AdaptadorBase } from '../../../plataforma/baseDatos';
 import {
   armarTicketVenta,
-  formatearFolio,
   imprimirTicket,
   leerDatosTicket,
   textosFalloImpresion,

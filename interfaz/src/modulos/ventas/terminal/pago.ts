@@ -1,6 +1,7 @@
 // El reparto del cobro en la terminal: transferencia y fiado exactos, el
 // efectivo redondeado arriba a 50 centavos, y el texto del botón de cobrar.
-import { redondearEfectivoArriba, type Pago } from '../reglas';
+import { redondearEfectivoArriba } from '../../../nucleo';
+import type { Pago } from '../reglas';
 
 export const formasPago = [
   { forma: 'efectivo', texto: 'Efectivo' },

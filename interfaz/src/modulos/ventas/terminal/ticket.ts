@@ -1,7 +1,6 @@
 // El ticket en vivo: se recalcula del carrito en cada cambio con el mismo
 // camino de precios que usa `registrarVenta`, así lo que se ve es lo que se guarda.
-import { ErrorDominio, milesimasPorUnidad } from '../../../nucleo';
-import { calcularCuenta, calcularImporteRenglon, type CuentaVenta, type Descuento, type RenglonCalculo } from '../reglas';
+import { calcularCuenta, calcularImporteRenglon, ErrorDominio, milesimasPorUnidad, type CuentaVenta, type Descuento, type RenglonCalculo } from '../../../nucleo';
 import {
   ahorroPromocion,
   aplicarPromociones,
