@@ -9,6 +9,7 @@ import { PantallaTerminal, PantallaCobro, VentanaVentaGuardada, type ResultadoCo
 import { dependenciasVenta } from '../../../src/modulos/ventas/registrar';
 import { SQL_FOLIO_VENTA } from '../../../src/modulos/ventas/reglas';
 import type { Contexto } from '../../../src/contexto';
+import { instalarBloqueoTeclas } from '../../../src/kit';
 import { abrirEscenarioVenta, NEGOCIO, type EscenarioVenta } from '../../ayudantes/escenarios/venta';
 import { contextoDe } from './contexto';
 
@@ -202,7 +203,10 @@ describe('tickets en espera', () => {
     error.mockRestore();
 
     await u.type(busqueda(), `${CODIGO_ACEITE}{Enter}`);
+    // Como en la aplicación: el documento bloquea Ctrl+P para que la vista web no imprima la página.
+    const quitarBloqueo = instalarBloqueoTeclas(document);
     await u.keyboard('{Control>}p{/Control}');
+    quitarBloqueo();
     await waitFor(() => expect(renglones()).toHaveLength(0));
     const enEspera = await screen.findByRole('button', { name: 'En espera 1' });
     await u.click(enEspera);

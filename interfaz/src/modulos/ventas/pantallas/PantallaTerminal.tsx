@@ -3,7 +3,7 @@
 // venta guardada; el lector de códigos es un teclado que escribe y da Enter.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent as EventoTeclaReact, ReactNode } from 'react';
-import { AlertaError, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaTerminalVenta } from '../../../kit';
+import { AlertaError, atajoGlobal, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaTerminalVenta } from '../../../kit';
 import {
   diasTranscurridos,
   ErrorDominio,
@@ -414,7 +414,8 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
   useEffect(() => {
     if (dialogo !== null) return;
     const alPulsar = (e: KeyboardEvent) => {
-      if (e.defaultPrevented) return;
+      // Ctrl+P llega ya bloqueado por el documento (la vista web no imprime la página): sigue siendo de la terminal.
+      if (e.defaultPrevented && atajoGlobal(e) !== 'bloquear') return;
       const activo = document.activeElement;
       const accion = accionTeclaTerminal(e, {
         enBusqueda: activo === cajaBusqueda.current,
