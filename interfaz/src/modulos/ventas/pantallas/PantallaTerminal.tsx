@@ -761,14 +761,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
             }}
           >
             <PantallaCorte
-              contexto={{
-                adaptador,
-                negocio,
-                usuario: contexto.usuario,
-                permisos,
-                obtenerIdDispositivo: async () => contexto.dispositivoId,
-                dependencias: dependenciasCaja(adaptador),
-              }}
+              contexto={{ ...contexto, abrirOpcion: undefined }}
               enTerminal
             />
           </VentanaSimple>
@@ -1097,7 +1090,7 @@ function BannerCajaCerrada({ contexto, dejado, alAbrir }: { contexto: Contexto; 
     const centavos = fondo.trim() === '' ? 0 : interpretarPesos(fondo);
     if (centavos === null) throw new ErrorDominio('monto_invalido', 'Fondo no válido');
     await abrirCaja({ ...contexto.accion, fondoInicialCentavos: centavos }, dependenciasCaja(contexto.adaptador));
-    if (centavos > 0) abrirCajonSinEsperar(contexto.adaptador);
+    if (centavos > 0) (contexto.abrirCajon ?? (() => abrirCajonSinEsperar(contexto.adaptador)))();
     alAbrir();
   });
   if (!puedeEscribir(contexto.permisos, 'caja.apertura')) {
