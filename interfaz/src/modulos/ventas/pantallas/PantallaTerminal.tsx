@@ -326,7 +326,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
       agregar(resultados[0]);
       return;
     }
-    setMensaje(`No se encontró “${texto}”.`);
+    setMensaje(`No se encontró "${texto}".`);
     setBusqueda('');
   }
 
