@@ -1,8 +1,8 @@
 // Reportes: lectores de un periodo y agregaciones puras de sus filas.
-export * from './tipos';
-export * from './periodo';
-export * from './lecturas';
-export * from './agregaciones';
-export * from './mes';
-export * from './inventario';
+export { PUBLICO_EN_GENERAL, abonosDeClientes, agruparGastosPorCategoria, comprasPorProveedor, gananciaDelPeriodo, ivaPorTasa, productosSinVenta, rentabilidadPorProducto, saldosDeFiado, valorarAjustes, valorarExistencias, ventasPorCajero, ventasPorCliente, ventasPorDia, ventasPorPromocion } from './agregaciones';
+export { conVentas, leerFilasInventario, type FilaInventarioArticulo } from './inventario';
+export { leerAbonosDelPeriodo, leerAjustesInventario, leerComprasDelPeriodo, leerGastosDelPeriodo, leerIvaDelPeriodo, leerRenglonesVendidos, leerVentasConCajero, leerVentasConCliente, leerVentasConPromocion, leerVentasPorArticulo, leerVentasYDevoluciones, type AdaptadorReportes } from './lecturas';
+export { gananciaDelMes } from './mes';
+export { compararNombres, compararSinAcentos, diaDeInstante, periodoDelMes, rangoInstantes } from './periodo';
+export { type AbonoDelPeriodo, type AbonosDeClientes, type AjusteInventario, type AjusteValorado, type AjustesValorados, type CifrasCajero, type CifrasCliente, type CifrasDia, type CifrasIva, type CifrasPromocion, type CifrasProveedor, type ClienteSaldo, type CobroVenta, type CompraDelPeriodo, type ComprasDelPeriodo, type ComprasPorProveedor, type DevolucionDelPeriodo, type FilaInventario, type FilaSinVenta, type FilaValorada, type GananciaDelMes, type GananciaDelPeriodo, type GastoDelPeriodo, type GastosPorCategoria, type IvaDelPeriodo, type IvaPorTasa, type MetodoPago, type PeriodoReporte, type RangoInstantes, type RenglonVendido, type Rentabilidad, type RentabilidadProducto, type SaldosDeFiado, type TipoAjuste, type TotalRentabilidad, type ValorExistencias, type VentaConCajero, type VentaConCliente, type VentaConPromocion, type VentaDeArticulo, type VentaDelPeriodo, type VentasPorCajero, type VentasPorCliente, type VentasPorDia, type VentasPorPromocion, type VentasYDevoluciones } from './tipos';
 export { pantallasReportes } from './pantallas/registro';

@@ -3,7 +3,7 @@
 // venta guardada; el lector de códigos es un teclado que escribe y da Enter.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent as EventoTeclaReact, ReactNode } from 'react';
-import { AlertaError, atajoGlobal, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaTerminalVenta } from '../../../kit';
+import { AlertaError, atajoGlobal, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaAreaArrastre, marcaTerminalVenta } from '../../../kit';
 import {
   diasTranscurridos,
   ErrorDominio,
@@ -13,6 +13,7 @@ import {
   interpretarPesos,
   mensajeDeError,
   milesimasPorUnidad,
+  numeroCotizacion,
   puedeEscribir,
   puedeHacer,
   reloj,
@@ -31,10 +32,10 @@ import {
   PantallaCorte,
 } from '../../caja';
 import { crearCliente, dependenciasClientes } from '../../clientes';
-import { buscarCotizacionCompleta, leerCotizacionParaVenta, dependenciasCotizaciones, numeroCotizacion } from '../../cotizaciones';
 import { abrirCajonSinEsperar, hayCajon as leerHayCajon } from '../../impresion';
 import { hayQuienAutorice, type Autorizador } from '../../usuarios';
 import { faltanParaGratis } from '../precios';
+import { buscarCotizacion, estaVendida } from '../registrar';
 import type { Descuento } from '../../../nucleo';
 import {
   agregarAlCarrito,
@@ -234,35 +235,34 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
   const ponerCotizacion = useCallback(
     async (id: string, d: DatosTerminal, encima?: { renglones: LineaCarrito[]; descuento: Descuento | null }) => {
       try {
-        const deps = dependenciasCotizaciones(adaptador);
-        const leida = await leerCotizacionParaVenta(negocio.id, id, deps);
-        if (leida.tipo === 'rechazada') {
-          setMensaje(leida.mensaje);
-          return;
-        }
-        const completa = await buscarCotizacionCompleta(adaptador, negocio.id, id);
-        if (!completa) {
+        const completa = await buscarCotizacion(adaptador, negocio.id, id);
+        if (!completa || completa.cotizacion.anuladoEn !== null) {
           setMensaje('Esa cotización ya no existe o está anulada.');
           return;
         }
+        if (await estaVendida(adaptador, negocio.id, id)) {
+          setMensaje('Esa cotización ya se vendió.');
+          return;
+        }
+        const vigente = completa.cotizacion.vigenteHasta >= d.hoy;
         let nuevo: LineaCarrito[] = [];
         let quitados = 0;
         const cotizados: RenglonCotizadoTerminal[] = [];
         for (const r of completa.renglones) {
           const p = d.catalogo.porId.get(r.articuloId);
-          const presentacionId = r.presentacion?.id ?? null;
+          const presentacionId = r.presentacionId;
           if (!p || (presentacionId !== null && !p.presentaciones.some((x) => x.id === presentacionId))) {
             quitados++;
             continue;
           }
-          const cantidad = r.presentacion ? r.presentacion.cantidad * milesimasPorUnidad : r.cantidadMilesimas;
+          const cantidad = presentacionId !== null ? (r.presentacionCantidad ?? 0) * milesimasPorUnidad : r.cantidadMilesimas;
           nuevo = agregarAlCarrito(nuevo, r.articuloId, presentacionId, cantidad);
           cotizados.push({
             articuloId: r.articuloId,
             presentacionId,
             cantidadMilesimas: r.cantidadMilesimas,
             precioUnitarioCentavos: r.precioUnitarioCentavos,
-            presentacionPrecioCentavos: r.presentacion?.precioCentavos ?? null,
+            presentacionPrecioCentavos: r.presentacionPrecioCentavos,
           });
         }
         setCarrito(encima ? encima.renglones : nuevo);
@@ -273,7 +273,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
           id,
           numero: numeroCotizacion(completa.cotizacion.folio),
           vigenteHasta: completa.cotizacion.vigenteHasta,
-          vigente: leida.vigente,
+          vigente,
           cotizados,
           quitados,
         });
@@ -1130,7 +1130,8 @@ function Encabezado({
   const dias = sesion ? diasTranscurridos(sesion.abiertaEn, new Date(), zonaHorariaNegocio) : 0;
   const puedeCorte = puedeEscribir(contexto.permisos, 'caja.corte');
   return (
-    <header className="terminal-encabezado" onMouseDown={(e) => e.target === e.currentTarget && arrastrarVentana(e)}>
+    // Con su propia zona de arrastre y sus botones, la franja de título de la página se esconde.
+    <header className="terminal-encabezado" {...{ [marcaAreaArrastre]: '' }} onMouseDown={(e) => e.target === e.currentTarget && arrastrarVentana(e)}>
       <BotonChico onClick={alMenu}>Menú</BotonChico>
       <h1 className="terminal-titulo">Terminal de venta</h1>
       {datos &&

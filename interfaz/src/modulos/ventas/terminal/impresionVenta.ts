@@ -11,7 +11,9 @@ import {
   type ResultadoImpresion,
 } from '../../impresion';
 import { leerNombresPromociones } from '../../precios';
-import { dependenciasVentasDelDia, leerUltimaVentaId, leerVentaCompleta, reimprimirTicket, type DependenciasVentasDelDia } from '../../devoluciones';
+import { repositorioUsuarios } from '../../usuarios';
+import { generarId, reloj } from '../../../nucleo';
+import { leerUltimaVentaId, leerVentaParaTicket, registrarReimpresion, type DependenciasReimpresion } from './reimpresion';
 
 type Adaptador = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
@@ -66,16 +68,20 @@ export interface ContextoReimpresion {
   adaptador: Adaptador;
   negocio: { id: string; nombre: string };
   accion: ContextoAccion;
-  dependencias?: DependenciasVentasDelDia;
+  dependencias?: DependenciasReimpresion;
 }
 
 /** Deja la constancia en la bitácora antes de imprimir: queda aunque la impresión falle. */
 export async function reimprimirVenta(c: ContextoReimpresion, ventaId: string): Promise<ResultadoReimpresion> {
   try {
-    const venta = await leerVentaCompleta(c.adaptador, c.negocio.id, { id: ventaId });
+    const venta = await leerVentaParaTicket(c.adaptador, c.negocio.id, ventaId);
     if (!venta) return { error: true, texto: 'No se encontró ese ticket.' };
-    await reimprimirTicket({ ...c.accion, ventaId, folio: venta.folio }, c.dependencias ?? dependenciasVentasDelDia(c.adaptador));
-    const resultado = await imprimirTicketVenta(c.adaptador, venta.registro, {
+    await registrarReimpresion(
+      c.adaptador,
+      { ...c.accion, ventaId, folio: venta.folio },
+      c.dependencias ?? { usuarios: repositorioUsuarios(c.adaptador), generarId, reloj },
+    );
+    const resultado = await imprimirTicketVenta(c.adaptador, venta.registros, {
       negocio: c.negocio,
       cajero: venta.cajero,
       cliente: venta.clienteNombre,

@@ -8,3 +8,4 @@ export * from './pago';
 export * from './espera';
 export * from './datos';
 export * from './impresionVenta';
+export * from './reimpresion';
