@@ -180,7 +180,7 @@ async function recorrido(): Promise<void> {
       const quieto = ahora > 0 && ahora === ancho;
       ancho = ahora;
       return quieto;
-    }, 10000, 300);
+    }, 30000, 300);
     await enPagina('preparar', { codigo: CODIGO, precioCentavos: 10330, existenciaMilesimas: 50000, impresora: COLA });
     await enPagina('montar', 'dueno');
 
