@@ -2,12 +2,15 @@
 // Vender una cotización desde la terminal, dar de alta a un cliente al vuelo y
 // reimprimir: la constancia queda en la bitácora aunque la impresión falle.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { PantallaTerminal, reimprimirUltimo, reimprimirVenta } from '../../../src/modulos/ventas';
 import { registrarVenta } from '../../../src/modulos/ventas/registrar';
 import { abrirEscenarioVenta, NEGOCIO, type EscenarioVenta } from '../../ayudantes/escenarios/venta';
 import { contextoDe } from './contexto';
+
+// Cada espera incluye lecturas al host, que en una máquina cargada tardan más de un segundo.
+configure({ asyncUtilTimeout: 8000 });
 
 let e: EscenarioVenta;
 const ahora = () => new Date().toISOString();

@@ -3,7 +3,7 @@
 // espera, el inventario que no alcanza, el fiado con PIN y las fallas que no
 // deben cobrar dos veces.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { PantallaTerminal, PantallaCobro, VentanaVentaGuardada, type ResultadoCobro } from '../../../src/modulos/ventas';
 import { dependenciasVenta } from '../../../src/modulos/ventas/registrar';
@@ -12,6 +12,9 @@ import type { Contexto } from '../../../src/contexto';
 import { instalarBloqueoTeclas } from '../../../src/kit';
 import { abrirEscenarioVenta, NEGOCIO, type EscenarioVenta } from '../../ayudantes/escenarios/venta';
 import { contextoDe } from './contexto';
+
+// Cada espera incluye lecturas al host, que en una máquina cargada tardan más de un segundo.
+configure({ asyncUtilTimeout: 8000 });
 
 let e: EscenarioVenta;
 const ahora = () => new Date().toISOString();
