@@ -306,3 +306,14 @@ describe('venta guardada sin folio legible', () => {
     expect(screen.queryByRole('button', { name: /Cobrar/ })).toBeNull();
   });
 });
+
+describe('encabezado', () => {
+  it('"Abrir cajón" anota quién lo abrió antes del pulso y dice por qué no abrió', async () => {
+    await e.ejecutar("INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('cajon_dinero', ?, ?)", [JSON.stringify({ conector: 2 }), ahora()]);
+    const antes = (await e.filas("SELECT count(*) AS n FROM bitacora_auditoria WHERE accion = 'abrir_cajon'"))[0]!.n as number;
+    const { u } = await abrir(e.supervisor);
+    await u.click(await screen.findByRole('button', { name: 'Abrir cajón' }));
+    expect(await screen.findByText('No se abrió el cajón. Aún no eliges impresora: ve a Configuración → Impresoras y hardware.')).toBeTruthy();
+    expect((await e.filas("SELECT count(*) AS n FROM bitacora_auditoria WHERE accion = 'abrir_cajon'"))[0]!.n).toBe(antes + 1);
+  });
+});
