@@ -147,3 +147,22 @@ describe('reimprimir', () => {
     expect(await reimprimirVenta(contexto, 'no-existe')).toEqual({ error: true, texto: 'No se encontró ese ticket.' });
   });
 });
+
+describe('mosaicos', () => {
+  it('a lo más 60 a la vista con el aviso de cuántos hay; un agotado lo dice', async () => {
+    const [pieza] = await e.filas("SELECT id FROM unidad WHERE abreviatura = 'pz'");
+    const sentencias = Array.from({ length: 60 }, (_, i) => ({
+      sql: 'INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos, unidad_id, lleva_iva) VALUES (?, ?, ?, ?, 1000, ?, 0)',
+      parametros: [e.deps.generarId(), NEGOCIO, ahora(), `Zz relleno ${String(i).padStart(2, '0')}`, pieza!.id as string],
+    }));
+    await e.host.invocar('ejecutar_lote', { sentencias });
+    const total = (await e.filas('SELECT count(*) AS n FROM articulo WHERE negocio_id = ? AND anulado_en IS NULL', [NEGOCIO]))[0]!.n as number;
+    const u = await abrir(null);
+    expect(await screen.findByText(`Se muestran 60 de ${total}. Escribe para encontrar los demás.`)).toBeTruthy();
+    expect(document.querySelectorAll('[data-mosaico]')).toHaveLength(60);
+    await u.type(screen.getByLabelText('Escanea el código o escribe el nombre'), 'relleno 07');
+    const mosaico = await screen.findByRole('button', { name: /Zz relleno 07/ });
+    expect(within(mosaico).getByText('Agotado')).toBeTruthy();
+    expect(screen.queryByText(/Se muestran 60/)).toBeNull();
+  });
+});
