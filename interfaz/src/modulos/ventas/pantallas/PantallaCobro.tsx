@@ -281,7 +281,7 @@ export function PantallaCobro(p: PropsCobro) {
         {creditoExcede && cliente && (
           <CuadroAviso tono="ambar">
             Con esto deberá {formatearPesos(cliente.saldoCentavos + (F ?? 0))}: pasa de su límite.
-            {aprobadorCredito && ` Autorizó ${aprobadorCredito.nombre}.`}
+            {aprobadorCredito && ` Autorizó ${aprobadorCredito.nombre}`}
             {puedeCredito && ' Queda en Actividad con tu nombre.'}
           </CuadroAviso>
         )}
