@@ -1,7 +1,7 @@
 // La terminal de venta: a pantalla completa sobre el marco. El ticket se
 // recalcula del carrito en cada cambio con el mismo camino de precios que la
 // venta guardada; el lector de códigos es un teclado que escribe y da Enter.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent as EventoTeclaReact, ReactNode } from 'react';
 import { AlertaError, atajoGlobal, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaAreaArrastre, marcaTerminalVenta } from '../../../kit';
 import {
@@ -304,8 +304,20 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     enfocarBusqueda();
   }
 
-  const resultados = useMemo(() => (catalogo ? buscarEnCatalogo(catalogo, busqueda, categoria) : []), [catalogo, busqueda, categoria]);
-  const combos = useMemo(() => (datos ? buscarCombos(datos.promociones, busqueda, datos.hoy) : []), [datos, busqueda]);
+  // Los mosaicos siguen a la búsqueda sin frenar la escritura: el lector teclea el código de corrido.
+  const busquedaMosaicos = useDeferredValue(busqueda);
+  const resultados = useMemo(
+    () => (catalogo ? buscarEnCatalogo(catalogo, busquedaMosaicos, categoria) : []),
+    [catalogo, busquedaMosaicos, categoria],
+  );
+  // Una vez por catálogo, no en cada dibujo: con miles de productos se nota.
+  const categorias = useMemo(() => {
+    if (!catalogo) return [];
+    const mapa = new Map<string, string>();
+    for (const p of catalogo.productos) if (p.categoriaId && p.categoriaNombre) mapa.set(p.categoriaId, p.categoriaNombre);
+    return [...mapa].sort((a, b) => a[1].localeCompare(b[1], 'es'));
+  }, [catalogo]);
+  const combos = useMemo(() => (datos ? buscarCombos(datos.promociones, busquedaMosaicos, datos.hoy) : []), [datos, busquedaMosaicos]);
 
   function enterEnBusqueda(e: EventoTeclaReact<HTMLInputElement>) {
     if (e.key !== 'Enter') return;
@@ -322,8 +334,9 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
       agregar(porCodigo);
       return;
     }
-    if (resultados.length === 1 && resultados[0]) {
-      agregar(resultados[0]);
+    const lista = busquedaMosaicos === busqueda ? resultados : buscarEnCatalogo(catalogo, busqueda, categoria);
+    if (lista.length === 1 && lista[0]) {
+      agregar(lista[0]);
       return;
     }
     setMensaje(`No se encontró "${texto}".`);
@@ -536,8 +549,6 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
   }
 
   const mostrados = resultados.slice(0, maxProductosMostrados);
-  const categorias = [...new Map(catalogo.productos.filter((p) => p.categoriaId && p.categoriaNombre).map((p) => [p.categoriaId as string, p.categoriaNombre as string]))]
-    .sort((a, b) => a[1].localeCompare(b[1], 'es'));
   const primerasDeProducto = new Set<number>();
   {
     const vistos = new Set<string>();
@@ -903,7 +914,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
               ))}
             </div>
           )}
-          <div className="terminal-mosaicos" ref={mosaicos}>
+          <div className="terminal-mosaicos" ref={mosaicos} data-busqueda={busquedaMosaicos}>
             {combos.map((c) => (
               <button
                 key={c.id}
