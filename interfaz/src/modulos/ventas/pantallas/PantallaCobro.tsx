@@ -134,8 +134,7 @@ export function PantallaCobro(p: PropsCobro) {
   useEffect(() => {
     if (botonRef.current && !botonRef.current.disabled) botonRef.current.focus();
     else cuerpo.current?.querySelector<HTMLInputElement>('input:not([type="checkbox"])')?.focus();
-    // Solo al abrir y al cambiar de forma.
-  }, [forma]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [forma]);
 
   const visibles = formasPago.filter((f) => f.forma !== 'fiado' || forma === 'fiado' || puedeFiar);
   function elegir(nueva: FormaPago) {

@@ -47,7 +47,6 @@ import {
   fijarCantidad,
   quitarDelCarrito,
   sugerirPaquete,
-  type Carrito,
   type Faltante,
 } from '../terminal/carrito';
 import {
