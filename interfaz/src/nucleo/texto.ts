@@ -40,6 +40,11 @@ export function largoTexto(texto: string): number {
   return n;
 }
 
+/** "C-" y el folio a 7 dígitos: el número de una cotización. */
+export function numeroCotizacion(folio: number): string {
+  return `C-${formatearFolio(folio)}`;
+}
+
 /** 123 da 0000123; un folio de más de 7 dígitos sale completo. */
 export function formatearFolio(folio: number): string {
   if (typeof folio !== 'number' || !Number.isSafeInteger(folio) || folio < 0) {

@@ -1,7 +1,7 @@
 // Reglas de la cotización: vigencia, estado, número y cómo se arman y se
 // ponen precio a sus renglones. Los precios salen de las mismas funciones que
 // usa la venta, sin promociones: la cotización guarda el precio de lista.
-import { diaEnZona, ErrorDominio, esEnteroSeguro, fechaNumerica, formatearCantidad, interpretarDia, restarDias, type CodigoError, type GeneradorId, type Reloj, calcularCuenta, calcularImporteRenglon, type RenglonCalculo, formatearFolio } from '../../nucleo';
+import { diaEnZona, ErrorDominio, esEnteroSeguro, fechaNumerica, formatearCantidad, interpretarDia, restarDias, type CodigoError, type GeneradorId, type Reloj, calcularCuenta, calcularImporteRenglon, type RenglonCalculo } from '../../nucleo';
 import { resolverPrecio, respetarPrecioCotizado, type ParPrecios } from '../ventas';
 import type { ArticuloParaVenta } from '../ventas';
 import type { Cotizacion, EstadoCotizacion, PresentacionCotizada, RenglonCotizacion, RenglonPedido } from './tipos';
@@ -46,10 +46,8 @@ export function validarVigencia(fecha: unknown, hoy: string): string {
   return fecha;
 }
 
-/** "C-" y el folio a 7 dígitos. */
-export function numeroCotizacion(folio: number): string {
-  return `C-${formatearFolio(folio)}`;
-}
+// Vive en el núcleo: también lo muestra la terminal de venta.
+export { numeroCotizacion } from '../../nucleo';
 
 /** El estado en un día del negocio; gana el primero que aplica. */
 export function estadoCotizacion(cotizacion: Pick<Cotizacion, 'anuladoEn' | 'vigenteHasta'>, vendida: boolean, hoy: string): EstadoCotizacion {

@@ -16,6 +16,7 @@ import {
 } from '../precios';
 import { armarRegistrosVenta, guardarRegistrosVenta, type RegistrosVentaGuardados, type RenglonEntradaVenta } from '../reglas';
 import type { DependenciasVenta } from './dependencias';
+import { VentaGuardadaSinFolio } from './repositorio';
 import type { ArticuloParaVenta, CotizacionConRenglones, EntradaRegistrarVenta, RenglonVenta } from './tipos';
 
 /** Clave de permiso del módulo de venta. */
@@ -278,4 +279,9 @@ export async function registrarVenta(entrada: EntradaRegistrarVenta, d: Dependen
   if (rastroCredito) rastros.push(rastroCredito);
 
   return guardarRegistrosVenta(registros, d, rastros);
+}
+
+/** Si el error llegó después de escribir la venta: volver a cobrar la duplicaría. */
+export function ventaQuedoGuardada(error: unknown): boolean {
+  return error instanceof VentaGuardadaSinFolio || (error instanceof ErrorDominio && error.codigo === 'folio_invalido');
 }

@@ -16,6 +16,11 @@ import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../.
 
 export type AdaptadorVenta = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
+/** El lote de la venta ya se escribió, pero su folio no se pudo leer: la venta existe. */
+export class VentaGuardadaSinFolio extends Error {
+  override readonly name = 'VentaGuardadaSinFolio';
+}
+
 function marcas(n: number): string {
   return Array.from({ length: n }, () => '?').join(', ');
 }
@@ -121,6 +126,7 @@ const filaRenglonCotizacion = z.object({
   precio_unitario_centavos: entero,
   presentacion_id: textoONulo,
   presentacion_precio_centavos: enteroONulo,
+  presentacion_cantidad: enteroONulo,
 });
 
 /** La cotización con sus renglones vigentes en orden de creación, o null. */
@@ -135,7 +141,7 @@ export async function buscarCotizacion(adaptador: AdaptadorVenta, negocioId: str
   const renglones = await filas(
     adaptador,
     filaRenglonCotizacion,
-    'SELECT id, articulo_id, cantidad_milesimas, precio_unitario_centavos, presentacion_id, presentacion_precio_centavos ' +
+    'SELECT id, articulo_id, cantidad_milesimas, precio_unitario_centavos, presentacion_id, presentacion_precio_centavos, presentacion_cantidad ' +
       'FROM renglon_cotizacion WHERE negocio_id = ? AND cotizacion_id = ? AND anulado_en IS NULL ORDER BY creado_en, id',
     [negocioId, id],
   );
@@ -155,6 +161,7 @@ export async function buscarCotizacion(adaptador: AdaptadorVenta, negocioId: str
       precioUnitarioCentavos: r.precio_unitario_centavos,
       presentacionId: r.presentacion_id,
       presentacionPrecioCentavos: r.presentacion_precio_centavos,
+      presentacionCantidad: r.presentacion_cantidad,
     })),
   };
 }
@@ -209,7 +216,7 @@ export function repositorioVenta(adaptador: AdaptadorVenta): RepositorioVenta {
       if (venta.sesionCajaId !== null) lote.unshift(guardaSesionAbierta(venta.negocioId, venta.sesionCajaId));
       await ejecutarConGuardas(adaptador, lote);
       const [f] = await adaptador.consultar(SQL_FOLIO_VENTA, [venta.negocioId, venta.id]);
-      if (!f) throw new Error('La venta se guardó, pero no se encontró su folio');
+      if (!f) throw new VentaGuardadaSinFolio('La venta se guardó, pero no se encontró su folio');
       return { folio: f.folio };
     },
   };

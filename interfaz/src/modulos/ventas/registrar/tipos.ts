@@ -66,6 +66,8 @@ export interface RenglonCotizacion {
   precioUnitarioCentavos: number;
   presentacionId: string | null;
   presentacionPrecioCentavos: number | null;
+  /** Paquetes cotizados; null en un renglón suelto. */
+  presentacionCantidad: number | null;
 }
 
 export interface CotizacionConRenglones {

@@ -1,0 +1,149 @@
+// La terminal con un catálogo grande, contra el host de comandos real: una
+// tecla en la búsqueda hasta los mosaicos, un código escaneado hasta el
+// renglón del ticket, y "Cobrar" hasta "Venta guardada" (sin la impresión) con
+// la recarga que sigue. Cada mediana se compara con una consulta sola al host.
+// Cuántos productos: QUELMA_BENCH_PRODUCTOS (por omisión 50000).
+import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
+import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
+import { establecerTransporte } from '../../interfaz/src/plataforma';
+import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
+import { crearGeneradorId, reloj } from '../../interfaz/src/nucleo';
+import { abrirCaja, dependenciasCaja } from '../../interfaz/src/modulos/caja';
+import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
+import { dependenciasVenta, registrarVenta } from '../../interfaz/src/modulos/ventas/registrar';
+import {
+  agregarAlCarrito,
+  aRenglonesVenta,
+  buscarEnCatalogo,
+  buscarPorCodigo,
+  calcularTicketTerminal,
+  cargarDatosTerminal,
+  maxProductosMostrados,
+  recargarTrasVenta,
+  type DatosTerminal,
+} from '../../interfaz/src/modulos/ventas/terminal';
+
+const CUANTOS = Math.max(1, Number.parseInt(process.env.QUELMA_BENCH_PRODUCTOS ?? '', 10) || 50000);
+const NEGOCIO = '01900000-0000-7000-8000-0000000000c1';
+const DUENO = '01900000-0000-7000-8000-0000000000c2';
+const accion = { negocioId: NEGOCIO, actorId: DUENO, dispositivoId: '01900000-0000-7000-8000-0000000000c3' };
+
+const host = await abrirHost();
+establecerTransporte((nombre, args) => host.invocar(nombre, args));
+const adaptador = await abrirBaseDatos('quelma.db');
+const generarId = crearGeneradorId();
+await vincularEquipoANegocio(adaptador, { negocio: { id: NEGOCIO, nombre: 'Medición' }, dueno: { id: DUENO, nombre: 'Dueña' }, ahora: reloj(), generarId });
+await adaptador.ejecutarLote([{ sql: "UPDATE negocio SET corte_modo = 'libre', corte_dias_maximos = NULL, vender_sin_existencias = 1 WHERE id = ?", parametros: [NEGOCIO] }]);
+const pieza = generarId();
+await adaptador.ejecutarLote([
+  { sql: "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES (?, ?, ?, 'Pieza', 'pz', 0)", parametros: [pieza, NEGOCIO, reloj()] },
+]);
+const palabras = ['Arroz', 'Frijol', 'Aceite', 'Jabón', 'Galleta', 'Refresco', 'Atún', 'Café', 'Leche', 'Pasta'];
+const codigos: string[] = [];
+for (let inicio = 0; inicio < CUANTOS; inicio += 1000) {
+  const lote = [];
+  const ahora = reloj();
+  for (let i = inicio; i < Math.min(CUANTOS, inicio + 1000); i++) {
+    const id = generarId();
+    const codigo = `75${String(i).padStart(11, '0')}`;
+    codigos.push(codigo);
+    lote.push({
+      sql: 'INSERT INTO articulo (id, negocio_id, creado_en, nombre, codigo, precio_centavos, unidad_id, lleva_iva) VALUES (?, ?, ?, ?, ?, ?, ?, 1)',
+      parametros: [id, NEGOCIO, ahora, `${palabras[i % palabras.length]} marca ${i}`, codigo, 1000 + (i % 900), pieza],
+    });
+    lote.push({
+      sql: "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo) VALUES (?, ?, ?, ?, 100000, 'entrada_inicial')",
+      parametros: [generarId(), NEGOCIO, ahora, id],
+    });
+    if (i % 5 === 0) {
+      lote.push({
+        sql: 'INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo, precio_centavos, se_vende) VALUES (?, ?, ?, ?, ?, 12000, ?, ?, 1)',
+        parametros: [generarId(), NEGOCIO, ahora, id, 'Caja 12', `${codigo}C`, 11000],
+      });
+    }
+  }
+  await adaptador.ejecutarLote(lote);
+}
+await abrirCaja({ ...accion, fondoInicialCentavos: 0 }, { ...dependenciasCaja(adaptador), generarId });
+
+let datos: DatosTerminal = await cargarDatosTerminal(adaptador, NEGOCIO);
+const deps = { ...dependenciasVenta(adaptador), generarId };
+
+function mediana(muestras: number[]): number {
+  const o = [...muestras].sort((a, b) => a - b);
+  return o[Math.floor(o.length / 2)] ?? 0;
+}
+async function medir(veces: number, f: () => unknown): Promise<number> {
+  const muestras: number[] = [];
+  for (let i = 0; i < veces; i++) {
+    const t = performance.now();
+    await f();
+    muestras.push(performance.now() - t);
+  }
+  return mediana(muestras);
+}
+
+// Lo que hace la terminal en cada caso, tal cual.
+const teclas = ['a', 'ar', 'arr', 'arro', 'arroz', 'arroz m', 'arroz ma', 'arroz marca 4'];
+let tecla = 0;
+const teclaAMosaicos = () => buscarEnCatalogo(datos.catalogo, teclas[tecla++ % teclas.length]!, null).slice(0, maxProductosMostrados);
+let escaneo = 0;
+function codigoARenglon() {
+  const e = buscarPorCodigo(datos.catalogo, codigos[(escaneo++ * 7919) % codigos.length]!)!;
+  const carrito = agregarAlCarrito([], e.producto.id, e.presentacion?.id ?? null, 1000);
+  return calcularTicketTerminal({ carrito, porId: datos.catalogo.porId, listaPreciosId: null, cotizados: null, promociones: datos.promociones, hoy: datos.hoy, ivaPuntosBase: datos.iva, descuento: null });
+}
+let vendido = 0;
+async function cobrar(parcial: boolean) {
+  const e = buscarPorCodigo(datos.catalogo, codigos[(vendido++ * 104729) % codigos.length]!)!;
+  const carrito = agregarAlCarrito([], e.producto.id, null, 1000);
+  const t = calcularTicketTerminal({ carrito, porId: datos.catalogo.porId, listaPreciosId: null, cotizados: null, promociones: datos.promociones, hoy: datos.hoy, ivaPuntosBase: datos.iva, descuento: null });
+  await registrarVenta({ ...accion, renglones: aRenglonesVenta(carrito), pagos: [{ metodoPago: 'efectivo', recibidoCentavos: t.cuenta.totalCentavos + 50 }] }, deps);
+  datos = parcial ? await recargarTrasVenta(adaptador, NEGOCIO, datos, [e.producto.id], false) : await cargarDatosTerminal(adaptador, NEGOCIO);
+}
+
+// La vuelta más corta al host, y la búsqueda de un código en la tabla tal como la haría una consulta.
+const consultaSola = () => adaptador.consultar('SELECT 1 AS uno', []);
+const consultaCodigo = () => adaptador.consultar('SELECT id FROM articulo WHERE negocio_id = ? AND codigo = ?', [NEGOCIO, codigos[0]!]);
+const consultaBusqueda = () =>
+  adaptador.consultar("SELECT id, nombre FROM articulo WHERE negocio_id = ? AND nombre LIKE '%arroz%' ORDER BY nombre COLLATE NOCASE LIMIT 60", [NEGOCIO]);
+
+const base = await medir(50, consultaSola);
+const baseCodigo = await medir(20, consultaCodigo);
+const baseBusqueda = await medir(50, consultaBusqueda);
+const m = {
+  teclaAMosaicos: await medir(50, teclaAMosaicos),
+  codigoARenglon: await medir(200, codigoARenglon),
+  cobrarConRecargaParcial: await medir(20, () => cobrar(true)),
+  cobrarConRecargaCompleta: await medir(5, () => cobrar(false)),
+  cargaCompleta: await medir(5, () => cargarDatosTerminal(adaptador, NEGOCIO)),
+};
+const fila = (nombre: string, ms: number, contra: number) => `${nombre.padEnd(28)} ${ms.toFixed(3).padStart(10)} ms  ×${(ms / contra).toFixed(1)}`;
+console.log(
+  [
+    `Terminal con ${CUANTOS} productos (medianas; × = veces la consulta sola al host)`,
+    fila('consulta sola (SELECT 1)', base, base),
+    fila('consulta por código', baseCodigo, base),
+    fila('consulta LIKE de 60', baseBusqueda, base),
+    fila('tecla → mosaicos', m.teclaAMosaicos, base),
+    fila('código → renglón', m.codigoARenglon, base),
+    fila('Cobrar → Venta guardada', m.cobrarConRecargaParcial, base),
+    fila('  con la carga completa', m.cobrarConRecargaCompleta, base),
+    fila('carga completa sola', m.cargaCompleta, base),
+  ].join('\n'),
+);
+
+describe(`terminal con ${CUANTOS} productos`, () => {
+  afterAll(async () => {
+    await host.cerrar();
+  });
+  bench('tecla en la búsqueda hasta los mosaicos', () => {
+    teclaAMosaicos();
+  });
+  bench('código escaneado hasta el renglón', () => {
+    codigoARenglon();
+  });
+  bench('consulta sola al host', async () => {
+    await consultaSola();
+  });
+});

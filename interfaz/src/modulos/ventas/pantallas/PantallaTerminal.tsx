@@ -1,0 +1,1178 @@
+// La terminal de venta: a pantalla completa sobre el marco. El ticket se
+// recalcula del carrito en cada cambio con el mismo camino de precios que la
+// venta guardada; el lector de códigos es un teclado que escribe y da Enter.
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import type { KeyboardEvent as EventoTeclaReact, ReactNode } from 'react';
+import { AlertaError, atajoGlobal, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaAreaArrastre, marcaTerminalVenta } from '../../../kit';
+import {
+  diasTranscurridos,
+  ErrorDominio,
+  formatearCantidad,
+  formatearPesos,
+  generarId,
+  interpretarPesos,
+  mensajeDeError,
+  milesimasPorUnidad,
+  numeroCotizacion,
+  puedeEscribir,
+  puedeHacer,
+  reloj,
+  textoPesosEdicion,
+  zonaHorariaNegocio,
+} from '../../../nucleo';
+import type { Contexto } from '../../../contexto';
+import { BotonesVentana, arrastrarVentana } from '../../../shell/barraTitulo';
+import {
+  abrirCaja,
+  abrirCajonAMano,
+  avisoCorte,
+  dependenciasAperturaCajon,
+  dependenciasCaja,
+  evaluarReglaCorte,
+  PantallaCorte,
+} from '../../caja';
+import { crearCliente, dependenciasClientes } from '../../clientes';
+import { abrirCajonSinEsperar, hayCajon as leerHayCajon } from '../../impresion';
+import { hayQuienAutorice, type Autorizador } from '../../usuarios';
+import { faltanParaGratis } from '../precios';
+import { buscarCotizacion, estaVendida } from '../registrar';
+import type { Descuento } from '../../../nucleo';
+import {
+  agregarAlCarrito,
+  agregarCombo,
+  ajustarALoQueHay,
+  cambiarPresentacion,
+  cobrarComoPaquete,
+  faltantesInventario,
+  fijarCantidad,
+  quitarDelCarrito,
+  sugerirPaquete,
+  type Faltante,
+} from '../terminal/carrito';
+import {
+  buscarCombos,
+  buscarEnCatalogo,
+  buscarPorCodigo,
+  etiquetaOrigenPrecio,
+  maxProductosMostrados,
+  precioMostrado,
+  type Encontrado,
+} from '../terminal/catalogo';
+import { cargarDatosTerminal, recargarTrasVenta, type DatosTerminal } from '../terminal/datos';
+import { guardarTicketEspera, resolverTicketEspera, type TicketEspera } from '../terminal/espera';
+import { reimprimirUltimo } from '../terminal/impresionVenta';
+import type { FormaPago } from '../terminal/pago';
+import { accionTeclaRenglon, accionTeclaTerminal, vecinoEnDireccion, type Direccion } from '../terminal/teclas';
+import { calcularTicketTerminal, type LineaTicket, type RenglonCotizadoTerminal } from '../terminal/ticket';
+import type { LineaCarrito, PresentacionTerminal, ProductoTerminal } from '../terminal/tipos';
+import { DialogoCantidad, DialogoCliente, DialogoConfirmar, DialogoDescuento, DialogoEspera, DialogoFaltantes, nombreLinea } from './dialogos';
+import { PantallaCobro, type ResultadoCobro } from './PantallaCobro';
+import { VentanaSimple } from './VentanaSimple';
+import { VentanaVentaGuardada } from './VentanaVentaGuardada';
+import './terminal.css';
+
+/** Los avisos de impresión y del cajón se quitan solos. */
+export const segundosAvisoTerminal = 10;
+
+export interface PropsTerminal {
+  contexto: Contexto;
+  cotizacionId: string | null;
+  alCerrar: () => void;
+}
+
+interface CotizacionEnVenta {
+  id: string;
+  numero: string;
+  vigenteHasta: string;
+  vigente: boolean;
+  cotizados: RenglonCotizadoTerminal[];
+  quitados: number;
+}
+
+type Dialogo =
+  | { tipo: 'cobro'; forma: FormaPago }
+  | { tipo: 'cliente'; desdeCobro: boolean }
+  | { tipo: 'cantidad'; producto: ProductoTerminal; presentacion: PresentacionTerminal | null; desdeLinea: boolean }
+  | { tipo: 'descuento' }
+  | { tipo: 'espera' }
+  | { tipo: 'corte' }
+  | { tipo: 'faltantes'; lista: Faltante[] }
+  | { tipo: 'cancelar' }
+  | { tipo: 'salir' }
+  | { tipo: 'guardada'; resultado: ResultadoCobro; clienteNombre: string | null };
+
+interface Aviso {
+  error: boolean;
+  texto: string;
+}
+
+function fechaDDMMAAAA(dia: string): string {
+  const [a, m, d] = dia.split('-');
+  return `${d ?? ''}/${m ?? ''}/${a ?? ''}`;
+}
+
+function textoExistencia(p: ProductoTerminal): { texto: string; tono: string } {
+  if (p.existenciaMilesimas <= 0) return { texto: 'Agotado', tono: 'rojo' };
+  const texto = `${formatearCantidad(p.existenciaMilesimas)} ${p.unidadAbreviatura ?? 'pza'}`;
+  if (p.minimoMilesimas !== null && p.existenciaMilesimas <= p.minimoMilesimas) return { texto, tono: 'ambar' };
+  return { texto, tono: 'gris' };
+}
+
+function esCampo(el: Element | null): boolean {
+  return el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement;
+}
+
+export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerminal) {
+  const { adaptador, negocio, permisos } = contexto;
+  const [datos, setDatos] = useState<DatosTerminal | null>(null);
+  const [fallo, setFallo] = useState(false);
+  const [carrito, setCarrito] = useState<LineaCarrito[]>([]);
+  const [descuento, setDescuento] = useState<Descuento | null>(null);
+  const [aprobador, setAprobador] = useState<Autorizador | null>(null);
+  const [clienteId, setClienteId] = useState<string | null>(null);
+  const [cotizacion, setCotizacion] = useState<CotizacionEnVenta | null>(null);
+  const [busqueda, setBusqueda] = useState('');
+  const [categoria, setCategoria] = useState<string | null>(null);
+  const [dialogo, setDialogo] = useState<Dialogo | null>(null);
+  const [mensaje, setMensaje] = useState<string | null>(null);
+  const [aviso, setAviso] = useState<Aviso | null>(null);
+  const [hayCajon, setHayCajon] = useState(false);
+  const [reimprimiendo, setReimprimiendo] = useState(false);
+  const turno = useRef(0);
+  const cajaBusqueda = useRef<HTMLInputElement>(null);
+  const mosaicos = useRef<HTMLDivElement>(null);
+  const ticketRef = useRef<HTMLUListElement>(null);
+  const cotizacionPedida = useRef(false);
+
+  const cargar = useCallback(
+    async (previo?: { datos: DatosTerminal; vendidos: string[]; conCliente: boolean }): Promise<DatosTerminal | null> => {
+      const mio = ++turno.current;
+      try {
+        const nuevos = previo
+          ? await recargarTrasVenta(adaptador, negocio.id, previo.datos, previo.vendidos, previo.conCliente)
+          : await cargarDatosTerminal(adaptador, negocio.id);
+        if (mio !== turno.current) return null;
+        setDatos(nuevos);
+        setFallo(false);
+        return nuevos;
+      } catch (error) {
+        console.error('No se pudieron leer los datos de la terminal', error);
+        if (mio === turno.current) setFallo(true);
+        return null;
+      }
+    },
+    [adaptador, negocio.id],
+  );
+
+  useEffect(() => {
+    void cargar();
+    leerHayCajon(adaptador).then(setHayCajon, () => setHayCajon(false));
+    return () => {
+      turno.current++;
+    };
+  }, [cargar, adaptador]);
+
+  useEffect(() => {
+    if (!aviso) return;
+    const t = setTimeout(() => setAviso(null), segundosAvisoTerminal * 1000);
+    return () => clearTimeout(t);
+  }, [aviso]);
+
+  const catalogo = datos?.catalogo;
+  const porId = catalogo?.porId;
+  const cliente = useMemo(() => (clienteId && datos ? (datos.clientes.find((c) => c.id === clienteId) ?? null) : null), [clienteId, datos]);
+  const listaPreciosId = cliente?.listaPreciosId && datos?.listas.some((l) => l.id === cliente.listaPreciosId) ? cliente.listaPreciosId : null;
+  const listaNombre = listaPreciosId ? (datos?.listas.find((l) => l.id === listaPreciosId)?.nombre ?? null) : null;
+
+  const ticket = useMemo(() => {
+    if (!datos) return null;
+    return calcularTicketTerminal({
+      carrito,
+      porId: datos.catalogo.porId,
+      listaPreciosId,
+      cotizados: cotizacion?.vigente ? cotizacion.cotizados : null,
+      promociones: datos.promociones,
+      hoy: datos.hoy,
+      ivaPuntosBase: datos.iva,
+      descuento,
+    });
+  }, [datos, carrito, listaPreciosId, cotizacion, descuento]);
+
+  const ahora = new Date();
+  const estadoCorte =
+    datos?.sesion != null
+      ? evaluarReglaCorte({
+          regla: datos.reglaCorte,
+          sesion: datos.sesion,
+          usuario: { id: contexto.usuario.id, esDueno: permisos.esDueno },
+          ahora: ahora.toISOString(),
+          zonaHoraria: zonaHorariaNegocio,
+        })
+      : null;
+  const corteExigido = estadoCorte?.tipo === 'exigido';
+  const lineasCobrables = ticket?.lineas.length ?? 0;
+  const puedeCobrar = lineasCobrables > 0 && datos?.sesion != null && !corteExigido;
+  const puedeDescuento = puedeHacer(permisos, 'dar_descuentos');
+  const descuentoVisible = puedeDescuento || hayQuienAutorice(contexto);
+  const carritoVacio = carrito.length === 0;
+
+  const limpiar = useCallback(() => {
+    setCarrito([]);
+    setDescuento(null);
+    setAprobador(null);
+    setClienteId(null);
+    setCotizacion(null);
+    setMensaje(null);
+    setDialogo(null);
+    setBusqueda('');
+  }, []);
+
+  const enfocarBusqueda = () => setTimeout(() => cajaBusqueda.current?.focus(), 0);
+
+  // ------------------------------------------------------------ cotización
+
+  const ponerCotizacion = useCallback(
+    async (id: string, d: DatosTerminal, encima?: { renglones: LineaCarrito[]; descuento: Descuento | null }) => {
+      try {
+        const completa = await buscarCotizacion(adaptador, negocio.id, id);
+        if (!completa || completa.cotizacion.anuladoEn !== null) {
+          setMensaje('Esa cotización ya no existe o está anulada.');
+          return;
+        }
+        if (await estaVendida(adaptador, negocio.id, id)) {
+          setMensaje('Esa cotización ya se vendió.');
+          return;
+        }
+        const vigente = completa.cotizacion.vigenteHasta >= d.hoy;
+        let nuevo: LineaCarrito[] = [];
+        let quitados = 0;
+        const cotizados: RenglonCotizadoTerminal[] = [];
+        for (const r of completa.renglones) {
+          const p = d.catalogo.porId.get(r.articuloId);
+          const presentacionId = r.presentacionId;
+          if (!p || (presentacionId !== null && !p.presentaciones.some((x) => x.id === presentacionId))) {
+            quitados++;
+            continue;
+          }
+          const cantidad = presentacionId !== null ? (r.presentacionCantidad ?? 0) * milesimasPorUnidad : r.cantidadMilesimas;
+          nuevo = agregarAlCarrito(nuevo, r.articuloId, presentacionId, cantidad);
+          cotizados.push({
+            articuloId: r.articuloId,
+            presentacionId,
+            cantidadMilesimas: r.cantidadMilesimas,
+            precioUnitarioCentavos: r.precioUnitarioCentavos,
+            presentacionPrecioCentavos: r.presentacionPrecioCentavos,
+          });
+        }
+        setCarrito(encima ? encima.renglones : nuevo);
+        setDescuento(encima ? encima.descuento : null);
+        setAprobador(null);
+        setClienteId(completa.cotizacion.clienteId);
+        setCotizacion({
+          id,
+          numero: numeroCotizacion(completa.cotizacion.folio),
+          vigenteHasta: completa.cotizacion.vigenteHasta,
+          vigente,
+          cotizados,
+          quitados,
+        });
+      } catch (error) {
+        console.error('No se pudo leer la cotización', error);
+        setMensaje('Esa cotización ya no existe o está anulada.');
+      }
+    },
+    [adaptador, negocio.id],
+  );
+
+  useEffect(() => {
+    if (!datos || !cotizacionId || cotizacionPedida.current) return;
+    cotizacionPedida.current = true;
+    void ponerCotizacion(cotizacionId, datos);
+  }, [datos, cotizacionId, ponerCotizacion]);
+
+  // --------------------------------------------------------------- carrito
+
+  function agregar(e: Encontrado) {
+    setMensaje(null);
+    if (e.presentacion === null && e.producto.permiteFraccion) {
+      setDialogo({ tipo: 'cantidad', producto: e.producto, presentacion: null, desdeLinea: false });
+      return;
+    }
+    setCarrito((c) => agregarAlCarrito(c, e.producto.id, e.presentacion?.id ?? null, milesimasPorUnidad));
+    setBusqueda('');
+    enfocarBusqueda();
+  }
+
+  // Los mosaicos siguen a la búsqueda sin frenar la escritura: el lector teclea el código de corrido.
+  const busquedaMosaicos = useDeferredValue(busqueda);
+  const resultados = useMemo(
+    () => (catalogo ? buscarEnCatalogo(catalogo, busquedaMosaicos, categoria) : []),
+    [catalogo, busquedaMosaicos, categoria],
+  );
+  // Una vez por catálogo, no en cada dibujo: con miles de productos se nota.
+  const categorias = useMemo(() => {
+    if (!catalogo) return [];
+    const mapa = new Map<string, string>();
+    for (const p of catalogo.productos) if (p.categoriaId && p.categoriaNombre) mapa.set(p.categoriaId, p.categoriaNombre);
+    return [...mapa].sort((a, b) => a[1].localeCompare(b[1], 'es'));
+  }, [catalogo]);
+  const combos = useMemo(() => (datos ? buscarCombos(datos.promociones, busquedaMosaicos, datos.hoy) : []), [datos, busquedaMosaicos]);
+
+  function enterEnBusqueda(e: EventoTeclaReact<HTMLInputElement>) {
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    // Enter sostenido o repetido por el lector: nunca dos veces.
+    if (e.repeat || !catalogo) return;
+    const texto = busqueda.trim();
+    if (texto === '') {
+      if (puedeCobrar) cobrar();
+      return;
+    }
+    const porCodigo = buscarPorCodigo(catalogo, texto);
+    if (porCodigo) {
+      agregar(porCodigo);
+      return;
+    }
+    const lista = busquedaMosaicos === busqueda ? resultados : buscarEnCatalogo(catalogo, busqueda, categoria);
+    if (lista.length === 1 && lista[0]) {
+      agregar(lista[0]);
+      return;
+    }
+    setMensaje(`No se encontró "${texto}".`);
+    setBusqueda('');
+  }
+
+  function cobrar() {
+    if (!puedeCobrar || !datos) return;
+    const lista = faltantesInventario(carrito, datos.catalogo.porId, datos.venderSinExistencias);
+    if (lista.length > 0) setDialogo({ tipo: 'faltantes', lista });
+    else setDialogo({ tipo: 'cobro', forma: 'efectivo' });
+  }
+
+  // ---------------------------------------------------------------- espera
+
+  async function ponerEnEspera() {
+    if (carritoVacio || !ticket) return;
+    try {
+      await guardarTicketEspera(adaptador, {
+        id: generarId(),
+        negocioId: negocio.id,
+        usuarioId: contexto.usuario.id,
+        contenido: { renglones: carrito, descuento: ticket.descuento, clienteId, cotizacionId: cotizacion?.id ?? null },
+        creadoEn: reloj(),
+      });
+      limpiar();
+      await cargar();
+      enfocarBusqueda();
+    } catch (error) {
+      console.error('No se pudo poner en espera', error);
+      setAviso({ error: true, texto: 'No se pudo poner en espera. Intenta de nuevo.' });
+    }
+  }
+
+  async function retomar(t: TicketEspera) {
+    try {
+      await resolverTicketEspera(adaptador, negocio.id, t.id, reloj());
+    } catch (error) {
+      console.error('No se pudo retomar el ticket', error);
+      setAviso({ error: true, texto: 'No se pudo retomar el ticket. Intenta de nuevo.' });
+      return;
+    }
+    setCarrito(t.contenido.renglones);
+    setDescuento(t.contenido.descuento);
+    setAprobador(null);
+    setClienteId(t.contenido.clienteId);
+    setCotizacion(null);
+    setDialogo(null);
+    const d = await cargar();
+    if (d && t.contenido.cotizacionId) {
+      await ponerCotizacion(t.contenido.cotizacionId, d, { renglones: t.contenido.renglones, descuento: t.contenido.descuento });
+    }
+    enfocarBusqueda();
+  }
+
+  async function cancelarEspera(t: TicketEspera) {
+    try {
+      await resolverTicketEspera(adaptador, negocio.id, t.id, reloj());
+    } catch (error) {
+      console.error('No se pudo cancelar el ticket en espera', error);
+    }
+    await cargar();
+  }
+
+  // ------------------------------------------------------------ encabezado
+
+  async function reimprimir() {
+    if (reimprimiendo) return;
+    setReimprimiendo(true);
+    try {
+      setAviso(await reimprimirUltimo(contexto));
+    } finally {
+      setReimprimiendo(false);
+    }
+  }
+
+  async function abrirCajonAhora() {
+    const r = await abrirCajonAMano(
+      { ...contexto.accion, motivo: 'sin_venta', sesionCajaId: datos?.sesion?.id ?? null },
+      dependenciasAperturaCajon(adaptador),
+      adaptador,
+    );
+    setAviso(r);
+  }
+
+  // --------------------------------------------------------------- teclado
+
+  useEffect(() => {
+    if (dialogo !== null) return;
+    const alPulsar = (e: KeyboardEvent) => {
+      // Ctrl+P llega ya bloqueado por el documento (la vista web no imprime la página): sigue siendo de la terminal.
+      if (e.defaultPrevented && atajoGlobal(e) !== 'bloquear') return;
+      const activo = document.activeElement;
+      const accion = accionTeclaTerminal(e, {
+        enBusqueda: activo === cajaBusqueda.current,
+        enCampo: esCampo(activo),
+        carritoVacio,
+        puedeDescuento: descuentoVisible,
+        puedeCobrar,
+        reimprimiendo,
+      });
+      if (!accion) return;
+      if (accion === 'escribir') {
+        // El carácter llega a la búsqueda: solo se mueve el foco.
+        cajaBusqueda.current?.focus();
+        return;
+      }
+      e.preventDefault();
+      switch (accion) {
+        case 'buscar':
+          cajaBusqueda.current?.focus();
+          break;
+        case 'cliente':
+          setDialogo({ tipo: 'cliente', desdeCobro: false });
+          break;
+        case 'descuento':
+          setDialogo({ tipo: 'descuento' });
+          break;
+        case 'espera':
+          void ponerEnEspera();
+          break;
+        case 'reimprimir':
+          void reimprimir();
+          break;
+        case 'cobrar':
+          cobrar();
+          break;
+        case 'cancelar':
+          setDialogo({ tipo: 'cancelar' });
+          break;
+        case 'a_productos':
+          mosaicos.current?.querySelector<HTMLElement>('[data-mosaico]')?.focus();
+          break;
+        case 'a_ticket': {
+          const filas = ticketRef.current?.querySelectorAll<HTMLElement>('[data-renglon]');
+          filas?.[filas.length - 1]?.focus();
+          break;
+        }
+      }
+    };
+    window.addEventListener('keydown', alPulsar);
+    return () => window.removeEventListener('keydown', alPulsar);
+  });
+
+  function teclaMosaico(e: EventoTeclaReact<HTMLButtonElement>) {
+    if (e.key !== 'ArrowUp' && e.key !== 'ArrowDown' && e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
+    e.preventDefault();
+    const lista = Array.from(mosaicos.current?.querySelectorAll<HTMLElement>('[data-mosaico]') ?? []);
+    const i = vecinoEnDireccion(
+      e.currentTarget.getBoundingClientRect(),
+      lista.map((el) => el.getBoundingClientRect()),
+      e.key as Direccion,
+    );
+    const destino = i === null ? undefined : lista[i];
+    if (destino && destino !== e.currentTarget) destino.focus();
+    else if (e.key === 'ArrowUp') cajaBusqueda.current?.focus();
+  }
+
+  function teclaRenglon(e: EventoTeclaReact<HTMLLIElement>, l: LineaTicket, indice: number, total: number) {
+    if (e.target !== e.currentTarget) return;
+    const fraccion = l.presentacion === null && l.producto.permiteFraccion;
+    const a = accionTeclaRenglon(e.key, { indice, total, fraccion, cantidadMilesimas: l.linea.cantidadMilesimas });
+    if (!a) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const filas = () => ticketRef.current?.querySelectorAll<HTMLElement>('[data-renglon]');
+    const { articuloId, presentacionId } = l.linea;
+    switch (a.tipo) {
+      case 'enfocar':
+        filas()?.[a.indice]?.focus();
+        break;
+      case 'buscar':
+        cajaBusqueda.current?.focus();
+        break;
+      case 'mas':
+        setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas + milesimasPorUnidad));
+        break;
+      case 'menos':
+        setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas - milesimasPorUnidad));
+        break;
+      case 'cantidad':
+        setDialogo({ tipo: 'cantidad', producto: l.producto, presentacion: l.presentacion, desdeLinea: true });
+        break;
+      case 'quitar':
+        setCarrito((c) => quitarDelCarrito(c, articuloId, presentacionId));
+        setTimeout(() => {
+          if (a.siguiente === null) cajaBusqueda.current?.focus();
+          else filas()?.[a.siguiente]?.focus();
+        }, 0);
+        break;
+    }
+  }
+
+  // ----------------------------------------------------------------- vista
+
+  if (!datos || !catalogo || !porId || !ticket) {
+    return (
+      <div className="terminal" {...{ [marcaTerminalVenta]: '' }}>
+        <Encabezado contexto={contexto} datos={null} hayCajon={false} alMenu={alCerrar} alCorte={() => undefined} alCajon={() => undefined} alReimprimir={() => undefined} reimprimiendo />
+        <div className="terminal-carga">
+          <EstadoCarga fallo={fallo} />
+          {fallo && (
+            <Boton variante="secundario" onClick={() => void cargar()}>
+              Reintentar
+            </Boton>
+          )}
+        </div>
+      </div>
+    );
+  }
+
+  const mostrados = resultados.slice(0, maxProductosMostrados);
+  const primerasDeProducto = new Set<number>();
+  {
+    const vistos = new Set<string>();
+    ticket.lineas.forEach((l, i) => {
+      if (!vistos.has(l.producto.id)) {
+        vistos.add(l.producto.id);
+        primerasDeProducto.add(i);
+      }
+    });
+  }
+  const sueltasPorProducto = new Map<string, number>();
+  for (const l of ticket.lineas) {
+    if (l.presentacion === null) sueltasPorProducto.set(l.producto.id, (sueltasPorProducto.get(l.producto.id) ?? 0) + l.unidadesMilesimas);
+  }
+  const clasePromocion = new Map(datos.promociones.map((p) => [p.id, p]));
+  const puedeCorte = puedeEscribir(permisos, 'caja.corte');
+  const textoCorte = estadoCorte ? avisoCorte(estadoCorte, datos.resumen?.abiertaPor ?? 'Otra persona') : null;
+
+  function detalleLinea(l: LineaTicket, i: number): ReactNode[] {
+    const partes: ReactNode[] = [];
+    const promo = l.promocionId ? clasePromocion.get(l.promocionId) : undefined;
+    if (l.precioCentavos < l.precioNormalCentavos) {
+      const etiqueta = l.marca === 'respetado' ? 'Precio cotizado' : etiquetaOrigenPrecio(l.origen, datos?.listas ?? [], l.producto.unidadAbreviatura);
+      partes.push(
+        <p key="precio" className="terminal-etiqueta-precio">
+          {etiqueta} <s>{formatearPesos(l.precioNormalCentavos)}</s>
+        </p>,
+      );
+    }
+    if (promo && (promo.clase === 'combo' || promo.clase === 'lleva_paga') && l.ahorroCentavos > 0) {
+      partes.push(
+        <p key="promo" className="terminal-promo">
+          {promo.nombre} · ahorra {formatearPesos(l.ahorroCentavos)}
+        </p>,
+      );
+    } else if (l.presentacion === null && !l.producto.permiteFraccion && datos) {
+      const piezas = Math.floor((sueltasPorProducto.get(l.producto.id) ?? 0) / milesimasPorUnidad);
+      const pista = faltanParaGratis(l.producto.id, piezas, datos.promociones, datos.hoy);
+      if (pista) {
+        partes.push(
+          <p key="gratis" className="terminal-promo">
+            {pista.nombre}: {pista.faltan === 1 ? 'lleva 1 más y le sale gratis.' : `lleva ${pista.faltan} más y le salen gratis.`}
+          </p>,
+        );
+      }
+    }
+    if (l.marca === 'lleva_menos') partes.push(<p key="menos">Lleva menos de lo cotizado: va con el precio de hoy.</p>);
+    if (l.presentacion === null) {
+      const s = sugerirPaquete(l.producto, l.linea.cantidadMilesimas, listaPreciosId, sueltasPorProducto.get(l.producto.id));
+      if (s) {
+        partes.push(
+          <div key="paquete" className="terminal-sugerencia">
+            <span>
+              Completan {s.paquetes} × {s.presentacion.nombre}. El cliente ahorra {formatearPesos(s.ahorroCentavos)}.
+            </span>
+            <BotonChico onClick={() => setCarrito((c) => cobrarComoPaquete(c, l.producto.id, s))}>Cobrar como paquete</BotonChico>
+          </div>,
+        );
+      }
+    }
+    const caducidad = datos?.caducidades.get(l.producto.id);
+    if (caducidad && primerasDeProducto.has(i)) partes.push(<p key="caducidad" className="terminal-caducidad">{caducidad}</p>);
+    if (l.quedariaMilesimas < 0) {
+      const hay = l.producto.existenciaMilesimas;
+      const texto = !datos?.venderSinExistencias
+        ? 'No hay suficiente en el inventario. Baja la cantidad o quítalo.'
+        : hay > 0
+          ? `Según el inventario solo hay ${formatearCantidad(hay)} ${l.producto.unidadAbreviatura ?? 'pza'}.`
+          : 'Según el inventario ya no hay. La venta se hace igual.';
+      partes.push(
+        <p key="existencia" className="terminal-falta">
+          {texto}
+        </p>,
+      );
+    }
+    return partes;
+  }
+
+  const totalTicket = ticket.cuenta.totalCentavos;
+  const dialogoVista = (() => {
+    if (!dialogo) return null;
+    switch (dialogo.tipo) {
+      case 'cantidad': {
+        const { producto, presentacion } = dialogo;
+        const existente = carrito.find((l) => l.articuloId === producto.id && l.presentacionId === (presentacion?.id ?? null));
+        return (
+          <DialogoCantidad
+            producto={producto}
+            presentacion={presentacion}
+            inicial={dialogo.desdeLinea && existente ? existente.cantidadMilesimas : null}
+            precioCentavos={precioMostrado(producto, presentacion, listaPreciosId)}
+            alCerrar={() => {
+              setDialogo(null);
+              enfocarBusqueda();
+            }}
+            alListo={(q) => {
+              setCarrito((c) =>
+                dialogo.desdeLinea ? fijarCantidad(c, producto.id, presentacion?.id ?? null, q) : agregarAlCarrito(c, producto.id, presentacion?.id ?? null, q),
+              );
+              setDialogo(null);
+              setBusqueda('');
+              enfocarBusqueda();
+            }}
+          />
+        );
+      }
+      case 'descuento':
+        return (
+          <DialogoDescuento
+            actual={ticket?.descuento ?? null}
+            subtotalCentavos={ticket?.cuenta.subtotalCentavos ?? 0}
+            puedeDar={puedeDescuento}
+            contextoAutorizacion={contexto}
+            alAplicar={(d, quien) => {
+              setDescuento(d);
+              setAprobador(quien);
+              setDialogo(null);
+            }}
+            alQuitar={() => {
+              setDescuento(null);
+              setAprobador(null);
+              setDialogo(null);
+            }}
+            alCerrar={() => setDialogo(null)}
+          />
+        );
+      case 'cliente':
+        return (
+          <DialogoCliente
+            clientes={datos?.clientes ?? []}
+            elegido={clienteId}
+            puedeCrear={puedeEscribir(permisos, 'clientes.clientes')}
+            alElegir={(id) => {
+              setClienteId(id);
+              setDialogo(dialogo.desdeCobro ? { tipo: 'cobro', forma: id ? 'fiado' : 'efectivo' } : null);
+            }}
+            alCrear={async (nombre) => {
+              try {
+                const { id } = await crearCliente(
+                  { ...contexto.accion, datos: { nombre, telefono: null, limiteCreditoCentavos: 0, diasCredito: null, listaPreciosId: null } },
+                  dependenciasClientes(adaptador),
+                );
+                await cargar();
+                setClienteId(id);
+                setDialogo(dialogo.desdeCobro ? { tipo: 'cobro', forma: 'fiado' } : null);
+              } catch (error) {
+                throw new Error(mensajeDeError(error));
+              }
+            }}
+            alCerrar={() => setDialogo(dialogo.desdeCobro ? { tipo: 'cobro', forma: 'efectivo' } : null)}
+          />
+        );
+      case 'espera':
+        return (
+          <DialogoEspera
+            tickets={datos?.tickets ?? []}
+            nombres={(t) => t.contenido.renglones.map((r) => porId?.get(r.articuloId)?.nombre ?? 'Producto dado de baja').join(', ')}
+            alRetomar={(t) => void retomar(t)}
+            alCancelar={(t) => void cancelarEspera(t)}
+            alCerrar={() => setDialogo(null)}
+          />
+        );
+      case 'faltantes':
+        return (
+          <DialogoFaltantes
+            faltantes={dialogo.lista}
+            porId={porId!}
+            bloquea={!datos?.venderSinExistencias}
+            alAjustar={() => {
+              setCarrito((c) => ajustarALoQueHay(c, dialogo.lista, porId!));
+              setDialogo(null);
+            }}
+            alQuitar={() => {
+              setCarrito((c) => ajustarALoQueHay(c, dialogo.lista, porId!));
+              setDialogo(null);
+            }}
+            alVender={() => setDialogo({ tipo: 'cobro', forma: 'efectivo' })}
+            alCerrar={() => setDialogo(null)}
+          />
+        );
+      case 'cancelar': {
+        const n = ticket?.lineas.length ?? 0;
+        return (
+          <DialogoConfirmar
+            titulo="¿Cancelar esta venta?"
+            si="Sí, cancelar venta"
+            no="No, seguir vendiendo"
+            alSi={() => {
+              limpiar();
+              enfocarBusqueda();
+            }}
+            alCerrar={() => setDialogo(null)}
+          >
+            <p>Se {n === 1 ? 'quita 1 producto' : `quitan ${n} productos`} del ticket. No se guarda ninguna venta.</p>
+            <ul>
+              {ticket?.lineas.map((l) => (
+                <li key={`${l.linea.articuloId}:${l.linea.presentacionId ?? ''}`}>
+                  {formatearCantidad(l.paquetes !== null ? l.paquetes * milesimasPorUnidad : l.unidadesMilesimas)} × {nombreLinea(l.producto, l.presentacion)} ·{' '}
+                  {formatearPesos(l.importeCentavos)}
+                </li>
+              ))}
+            </ul>
+            <p>Total: {formatearPesos(totalTicket)}</p>
+          </DialogoConfirmar>
+        );
+      }
+      case 'salir':
+        return (
+          <DialogoConfirmar titulo="¿Salir sin terminar?" si="Salir y perderlo" no="Regresar" alSi={alCerrar} alCerrar={() => setDialogo(null)}>
+            <p>Este ticket se pierde. Para seguirlo después, usa Poner en espera.</p>
+          </DialogoConfirmar>
+        );
+      case 'corte':
+        return (
+          <VentanaSimple
+            titulo="Corte de caja"
+            ancho={1120}
+            alCerrar={() => {
+              setDialogo(null);
+              void cargar();
+            }}
+          >
+            <PantallaCorte
+              contexto={{ ...contexto, abrirOpcion: undefined }}
+              enTerminal
+            />
+          </VentanaSimple>
+        );
+      case 'cobro':
+        return (
+          <PantallaCobro
+            contexto={contexto}
+            carrito={carrito}
+            descuento={ticket?.descuento ?? null}
+            aprobadorDescuento={aprobador}
+            listaPreciosId={listaPreciosId}
+            cotizacionId={cotizacion?.id ?? null}
+            totalCentavos={totalTicket}
+            cliente={cliente}
+            formaInicial={dialogo.forma}
+            alAprobarDescuento={setAprobador}
+            alPedirCliente={() => setDialogo({ tipo: 'cliente', desdeCobro: true })}
+            alCerrar={() => {
+              setDialogo(null);
+              enfocarBusqueda();
+            }}
+            alGuardada={(resultado) => {
+              const vendidos = carrito.map((l) => l.articuloId);
+              const previo = datos;
+              const conCliente = clienteId !== null;
+              limpiar();
+              setDialogo({ tipo: 'guardada', resultado, clienteNombre: cliente?.nombre ?? null });
+              if (previo) void cargar({ datos: previo, vendidos, conCliente });
+            }}
+          />
+        );
+      case 'guardada':
+        return (
+          <VentanaVentaGuardada
+            contexto={contexto}
+            resultado={dialogo.resultado}
+            clienteNombre={dialogo.clienteNombre}
+            hayCajon={hayCajon}
+            alFalloTardio={(texto) => setAviso({ error: true, texto })}
+            alTerminar={() => {
+              setDialogo(null);
+              enfocarBusqueda();
+            }}
+          />
+        );
+    }
+  })();
+
+  const textoCobrar = carritoVacio
+    ? 'Agrega un producto para cobrar'
+    : !datos.sesion
+      ? 'Abre la caja para cobrar'
+      : corteExigido
+        ? 'Falta hacer el corte'
+        : `Cobrar ${formatearPesos(totalTicket)}`;
+
+  return (
+    <div className="terminal" {...{ [marcaTerminalVenta]: '' }}>
+      <Encabezado
+        contexto={contexto}
+        datos={datos}
+        hayCajon={hayCajon}
+        reimprimiendo={reimprimiendo}
+        alMenu={() => (carritoVacio ? alCerrar() : setDialogo({ tipo: 'salir' }))}
+        alCorte={() => setDialogo({ tipo: 'corte' })}
+        alCajon={() => void abrirCajonAhora()}
+        alReimprimir={() => void reimprimir()}
+      />
+      <div className="terminal-cuerpo">
+        <section className="terminal-productos">
+          {aviso && (aviso.error ? <AlertaError>{aviso.texto}</AlertaError> : <AvisoRapido texto={aviso.texto} />)}
+          {!datos.sesion && <BannerCajaCerrada contexto={contexto} dejado={datos.dejadoCentavos} alAbrir={() => void cargar()} />}
+          {datos.sesion && corteExigido && textoCorte && (
+            <CuadroAviso
+              tono="rojo"
+              accion={
+                puedeCorte ? (
+                  <BotonChico variante="principal" onClick={() => setDialogo({ tipo: 'corte' })}>
+                    Hacer corte
+                  </BotonChico>
+                ) : undefined
+              }
+            >
+              {textoCorte.texto}
+              {!puedeCorte && ' Pide a tu encargado que lo haga.'}
+            </CuadroAviso>
+          )}
+          {cotizacion && (
+            <CuadroAviso
+              tono="azul"
+              accion={
+                <BotonChico title="Se cobra con los precios de hoy y la cotización sigue sin vender" onClick={() => setCotizacion(null)}>
+                  Quitar
+                </BotonChico>
+              }
+            >
+              <strong>Cotización {cotizacion.numero}</strong>{' '}
+              {cotizacion.vigente
+                ? `Se respetan sus precios. Vale hasta el ${fechaDDMMAAAA(cotizacion.vigenteHasta)}.`
+                : `Venció el ${fechaDDMMAAAA(cotizacion.vigenteHasta)}: va con los precios de hoy.`}
+              {cotizacion.quitados === 1 && ' Un producto de la cotización ya no se vende.'}
+              {cotizacion.quitados > 1 && ` ${cotizacion.quitados} productos de la cotización ya no se venden.`}
+            </CuadroAviso>
+          )}
+          <div className="terminal-busqueda">
+            <input
+              ref={cajaBusqueda}
+              className="terminal-caja-busqueda"
+              aria-label="Escanea el código o escribe el nombre"
+              placeholder="Escanea el código o escribe el nombre"
+              value={busqueda}
+              autoFocus
+              autoComplete="off"
+              onChange={(e) => {
+                setBusqueda(e.target.value);
+                setMensaje(null);
+              }}
+              onKeyDown={enterEnBusqueda}
+            />
+            <BotonChico
+              disabled={!carritoVacio || datos.tickets.length === 0}
+              title={carritoVacio ? 'Ver los tickets en espera' : 'Cobra esta venta o ponla en espera para abrir otra'}
+              onClick={() => setDialogo({ tipo: 'espera' })}
+            >
+              En espera <span className="terminal-cuenta">{datos.tickets.length}</span>
+            </BotonChico>
+          </div>
+          {mensaje && <p className="terminal-mensaje" role="status">{mensaje}</p>}
+          {categorias.length > 0 && (
+            <div className="terminal-chips" role="group" aria-label="Categorías">
+              <button type="button" aria-pressed={categoria === null} onClick={() => setCategoria(null)}>
+                Todos
+              </button>
+              {categorias.map(([id, nombre]) => (
+                <button key={id} type="button" aria-pressed={categoria === id} onClick={() => setCategoria(id)}>
+                  {nombre}
+                </button>
+              ))}
+            </div>
+          )}
+          <div className="terminal-mosaicos" ref={mosaicos} data-busqueda={busquedaMosaicos}>
+            {combos.map((c) => (
+              <button
+                key={c.id}
+                type="button"
+                className="terminal-mosaico terminal-mosaico-combo"
+                data-mosaico=""
+                onKeyDown={teclaMosaico}
+                onClick={() => {
+                  setCarrito((x) => agregarCombo(x, c, (id) => porId.has(id)));
+                  setBusqueda('');
+                  enfocarBusqueda();
+                }}
+              >
+                <span className="terminal-mosaico-paquete">Combo</span>
+                <span className="terminal-mosaico-nombre">{c.nombre}</span>
+                <span className="terminal-mosaico-precio">{c.precioCentavos !== null ? formatearPesos(c.precioCentavos) : ''}</span>
+              </button>
+            ))}
+            {mostrados.map((r) => {
+              const ex = textoExistencia(r.producto);
+              return (
+                <button
+                  key={`${r.producto.id}:${r.presentacion?.id ?? ''}`}
+                  type="button"
+                  className="terminal-mosaico"
+                  data-mosaico=""
+                  onKeyDown={teclaMosaico}
+                  onClick={() => agregar(r)}
+                >
+                  {r.presentacion && <span className="terminal-mosaico-paquete">{r.presentacion.nombre}</span>}
+                  <span className="terminal-mosaico-nombre">{r.producto.nombre}</span>
+                  <span className="terminal-mosaico-precio">{formatearPesos(precioMostrado(r.producto, r.presentacion, listaPreciosId))}</span>
+                  <span className={`terminal-existencia terminal-tono-${ex.tono}`}>{ex.texto}</span>
+                </button>
+              );
+            })}
+          </div>
+          {resultados.length > maxProductosMostrados && (
+            <p className="terminal-mas">
+              Se muestran {maxProductosMostrados} de {resultados.length}. Escribe para encontrar los demás.
+            </p>
+          )}
+        </section>
+
+        <section className="terminal-ticket" aria-label="Ticket">
+          <BotonChico className="terminal-boton-cliente" onClick={() => setDialogo({ tipo: 'cliente', desdeCobro: false })}>
+            {cliente?.nombre ?? 'Cliente'} <Tecla>Ctrl E</Tecla>
+          </BotonChico>
+          <ul className="terminal-renglones" ref={ticketRef}>
+            {ticket.lineas.map((l, i) => {
+              const fraccion = l.presentacion === null && l.producto.permiteFraccion;
+              const { articuloId, presentacionId } = l.linea;
+              const abrirCantidad = () => setDialogo({ tipo: 'cantidad', producto: l.producto, presentacion: l.presentacion, desdeLinea: true });
+              return (
+                <li
+                  key={`${articuloId}:${presentacionId ?? ''}`}
+                  className="terminal-renglon"
+                  tabIndex={0}
+                  data-renglon=""
+                  onKeyDown={(e) => teclaRenglon(e, l, i, ticket.lineas.length)}
+                >
+                  <div className="terminal-renglon-fila">
+                    <span className="terminal-renglon-nombre">{nombreLinea(l.producto, l.presentacion)}</span>
+                    <span className="terminal-renglon-importe">{formatearPesos(l.importeCentavos)}</span>
+                  </div>
+                  <div className="terminal-renglon-fila">
+                    {!fraccion ? (
+                      <span className="terminal-pasos">
+                        <button
+                          type="button"
+                          aria-label="Uno menos"
+                          disabled={l.linea.cantidadMilesimas <= milesimasPorUnidad}
+                          onClick={() => setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas - milesimasPorUnidad))}
+                        >
+                          −
+                        </button>
+                        <button type="button" className="terminal-cantidad" onClick={abrirCantidad}>
+                          {formatearCantidad(l.linea.cantidadMilesimas)}
+                        </button>
+                        <button
+                          type="button"
+                          aria-label="Uno más"
+                          onClick={() => setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas + milesimasPorUnidad))}
+                        >
+                          +
+                        </button>
+                      </span>
+                    ) : (
+                      <button type="button" className="terminal-cantidad" onClick={abrirCantidad}>
+                        {formatearCantidad(l.linea.cantidadMilesimas)}
+                      </button>
+                    )}
+                    <span className="terminal-renglon-precio">
+                      {l.presentacion ? l.presentacion.nombre : (l.producto.unidadAbreviatura ?? 'Pieza')} · {formatearPesos(l.precioCentavos)}
+                    </span>
+                    <BotonChico onClick={() => setCarrito((c) => quitarDelCarrito(c, articuloId, presentacionId))}>Quitar</BotonChico>
+                  </div>
+                  {l.producto.presentaciones.length > 0 && (
+                    <label className="terminal-vender-como">
+                      Vender como
+                      <select
+                        value={presentacionId ?? ''}
+                        onChange={(e) => {
+                          const hacia = e.target.value === '' ? null : e.target.value;
+                          setCarrito((c) => cambiarPresentacion(c, l.producto, presentacionId, hacia));
+                        }}
+                      >
+                        <option value="">
+                          {l.producto.permiteFraccion ? `Suelto (${l.producto.unidadAbreviatura ?? 'a granel'})` : 'Pieza'} ·{' '}
+                          {formatearPesos(precioMostrado(l.producto, null, listaPreciosId))}
+                        </option>
+                        {l.producto.presentaciones.map((x) => (
+                          <option key={x.id} value={x.id}>
+                            {x.nombre} · {formatearPesos(precioMostrado(l.producto, x, listaPreciosId))}
+                          </option>
+                        ))}
+                      </select>
+                    </label>
+                  )}
+                  {detalleLinea(l, i)}
+                </li>
+              );
+            })}
+          </ul>
+
+          <div className="terminal-totales">
+            {cliente && (
+              <p className="terminal-cliente">
+                {cliente.nombre}: {cliente.saldoCentavos > 0 ? `debe ${formatearPesos(cliente.saldoCentavos)}` : 'no debe'}
+                {cliente.vencidoCentavos > 0 && <span className="terminal-tono-rojo"> ({formatearPesos(cliente.vencidoCentavos)} vencidos)</span>}
+              </p>
+            )}
+            {listaNombre && (
+              <p>
+                Lista de precios: <strong>{listaNombre}</strong>
+              </p>
+            )}
+            {ticket.descuento && (
+              <>
+                <FilaTotal nombre="Subtotal" valor={formatearPesos(ticket.cuenta.subtotalCentavos)} />
+                <FilaTotal nombre="Descuento" valor={formatearPesos(-ticket.cuenta.descuentoCentavos)} />
+              </>
+            )}
+            {ticket.ahorroCentavos > 0 && <FilaTotal nombre="Ahorra con promociones" valor={formatearPesos(ticket.ahorroCentavos)} />}
+            {ticket.cuenta.ivaCentavos > 0 && <FilaTotal nombre="IVA incluido" valor={formatearPesos(ticket.cuenta.ivaCentavos)} />}
+            <FilaTotal nombre="Total" valor={formatearPesos(totalTicket)} grande />
+            <Boton className="terminal-cobrar" disabled={!puedeCobrar} onClick={cobrar}>
+              {textoCobrar}
+              {puedeCobrar && <Tecla>Enter</Tecla>}
+            </Boton>
+            <div className="terminal-acciones">
+              {descuentoVisible && (
+                <BotonChico disabled={carritoVacio} onClick={() => setDialogo({ tipo: 'descuento' })}>
+                  Descuento <Tecla>Ctrl D</Tecla>
+                </BotonChico>
+              )}
+              <BotonChico disabled={carritoVacio} onClick={() => void ponerEnEspera()}>
+                En espera <Tecla>Ctrl P</Tecla>
+              </BotonChico>
+              <BotonChico disabled={carritoVacio} onClick={() => setDialogo({ tipo: 'cancelar' })}>
+                Cancelar <Tecla>Esc</Tecla>
+              </BotonChico>
+            </div>
+          </div>
+        </section>
+      </div>
+      {dialogoVista}
+    </div>
+  );
+}
+
+function FilaTotal({ nombre, valor, grande = false }: { nombre: string; valor: string; grande?: boolean }) {
+  return (
+    <div className={grande ? 'terminal-total terminal-total-grande' : 'terminal-total'}>
+      <span>{nombre}</span>
+      <span>{valor}</span>
+    </div>
+  );
+}
+
+function BannerCajaCerrada({ contexto, dejado, alAbrir }: { contexto: Contexto; dejado: number | null; alAbrir: () => void }) {
+  const [fondo, setFondo] = useState(dejado !== null ? textoPesosEdicion(dejado) : '');
+  const { error, ocupado, enviar } = envioFormulario(async () => {
+    const centavos = fondo.trim() === '' ? 0 : interpretarPesos(fondo);
+    if (centavos === null) throw new ErrorDominio('monto_invalido', 'Fondo no válido');
+    await abrirCaja({ ...contexto.accion, fondoInicialCentavos: centavos }, dependenciasCaja(contexto.adaptador));
+    if (centavos > 0) (contexto.abrirCajon ?? (() => abrirCajonSinEsperar(contexto.adaptador)))();
+    alAbrir();
+  });
+  if (!puedeEscribir(contexto.permisos, 'caja.apertura')) {
+    return <CuadroAviso tono="ambar">La caja está cerrada. Pide a tu encargado que la abra para poder cobrar.</CuadroAviso>;
+  }
+  return (
+    <form className="terminal-banner-caja" onSubmit={(e) => void enviar(e)} noValidate>
+      <p>La caja está cerrada. ¿Con cuánto efectivo empiezas?</p>
+      <Campo etiqueta="Fondo inicial" inputMode="decimal" value={fondo} onChange={(e) => setFondo(e.target.value)} error={error} />
+      <Boton type="submit" ocupado={ocupado}>
+        Abrir caja
+      </Boton>
+    </form>
+  );
+}
+
+function Encabezado({
+  contexto,
+  datos,
+  hayCajon,
+  reimprimiendo,
+  alMenu,
+  alCorte,
+  alCajon,
+  alReimprimir,
+}: {
+  contexto: Contexto;
+  datos: DatosTerminal | null;
+  hayCajon: boolean;
+  reimprimiendo: boolean;
+  alMenu: () => void;
+  alCorte: () => void;
+  alCajon: () => void;
+  alReimprimir: () => void;
+}) {
+  const sesion = datos?.sesion ?? null;
+  const dias = sesion ? diasTranscurridos(sesion.abiertaEn, new Date(), zonaHorariaNegocio) : 0;
+  const puedeCorte = puedeEscribir(contexto.permisos, 'caja.corte');
+  return (
+    // Con su propia zona de arrastre y sus botones, la franja de título de la página se esconde.
+    <header className="terminal-encabezado" {...{ [marcaAreaArrastre]: '' }} onMouseDown={(e) => e.target === e.currentTarget && arrastrarVentana(e)}>
+      <BotonChico onClick={alMenu}>Menú</BotonChico>
+      <h1 className="terminal-titulo">Terminal de venta</h1>
+      {datos &&
+        (sesion ? (
+          <span className="terminal-insignia terminal-tono-verde">Abierta · {datos.resumen?.abiertaPor ?? ''}</span>
+        ) : (
+          <span className="terminal-insignia terminal-tono-rojo">Caja cerrada</span>
+        ))}
+      {sesion && dias > 0 && (
+        <span className="terminal-insignia terminal-tono-ambar">
+          {dias === 1 ? 'Abierta desde ayer' : `Abierta hace ${dias} días`}
+          {puedeCorte && (
+            <>
+              {' ·'}{' '}
+              <button type="button" className="terminal-enlace" onClick={alCorte}>
+                Hacer corte
+              </button>
+            </>
+          )}
+        </span>
+      )}
+      <span className="terminal-atiende">Atiende: {contexto.usuario.nombre}</span>
+      {hayCajon && puedeHacer(contexto.permisos, 'abrir_cajon') && (
+        <BotonChico title="Queda anotado quién lo abrió" onClick={alCajon}>
+          Abrir cajón
+        </BotonChico>
+      )}
+      <BotonChico disabled={reimprimiendo} onClick={alReimprimir}>
+        Reimprimir último <Tecla>Ctrl I</Tecla>
+      </BotonChico>
+      <BotonesVentana chicos />
+    </header>
+  );
+}

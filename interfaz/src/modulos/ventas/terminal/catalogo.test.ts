@@ -1,0 +1,89 @@
+import { describe, expect, it } from 'vitest';
+import { actualizarProductos, buscarCombos, buscarEnCatalogo, buscarPorCodigo, etiquetaOrigenPrecio, precioMostrado, prepararCatalogo, productosTerminal, quitarPresentacionesNoVendibles } from './catalogo';
+import { paquete, producto, promocion } from './ejemplos';
+
+const cafe = producto('cafe', 'Café de olla', 4500, { codigo: '7501000', categoriaId: 'bebidas' });
+const refresco = producto('refresco', 'Refresco cola', 1800, {
+  codigo: '7502000',
+  categoriaId: 'bebidas',
+  presentaciones: [paquete('caja', 'Caja 24', 24000, 40000, '17502000'), paquete('six', 'Six pack', 6000, null, '7501000')],
+});
+const pina = producto('pina', 'Piña miel', 3000, { codigo: null, categoriaId: 'frutas' });
+const catalogo = prepararCatalogo([cafe, refresco, pina]);
+
+const claves = (lista: ReturnType<typeof buscarEnCatalogo>) => lista.map((e) => `${e.producto.id}${e.presentacion ? `/${e.presentacion.id}` : ''}`);
+
+describe('buscarEnCatalogo', () => {
+  it.each([
+    ['sin texto: solo los productos', '', null, ['cafe', 'refresco', 'pina']],
+    ['sin texto y con categoría', '', 'frutas', ['pina']],
+    ['sin acentos ni mayúsculas', 'PINA', null, ['pina']],
+    ['el producto que coincide trae todos sus paquetes', 'refresco', null, ['refresco', 'refresco/caja', 'refresco/six']],
+    ['una palabra en el nombre y otra en el código', 'cola 7502', null, ['refresco', 'refresco/caja', 'refresco/six']],
+    ['solo el paquete por su nombre y el del producto', 'six cola', null, ['refresco/six']],
+    ['solo el paquete por su código', '17502', null, ['refresco/caja']],
+    ['la categoría deja fuera lo demás', 'a', 'frutas', ['pina']],
+    ['nada coincide', 'leche', null, []],
+  ])('%s', (_, texto, categoria, esperado) => {
+    expect(claves(buscarEnCatalogo(catalogo, texto, categoria))).toEqual(esperado);
+  });
+});
+
+describe('buscarPorCodigo', () => {
+  it.each([
+    ['el código propio de un producto gana al de un paquete de otro que va después', '7501000', 'cafe'],
+    ['el código de un paquete', '17502000', 'refresco/caja'],
+    ['se recorta', '  7502000 ', 'refresco'],
+    ['exacto: un prefijo no basta', '750', null],
+    ['vacío no es código', '   ', null],
+  ])('%s', (_, texto, esperado) => {
+    const e = buscarPorCodigo(catalogo, texto);
+    expect(e ? `${e.producto.id}${e.presentacion ? `/${e.presentacion.id}` : ''}` : null).toBe(esperado);
+  });
+
+  it('al actualizar la existencia se conservan los códigos y el orden', () => {
+    const nuevo = actualizarProductos(catalogo, [{ ...refresco, existenciaMilesimas: 5 }]);
+    expect(buscarPorCodigo(nuevo, '17502000')?.producto.existenciaMilesimas).toBe(5);
+    expect(nuevo.productos.map((p) => p.id)).toEqual(['cafe', 'refresco', 'pina']);
+    expect(nuevo.indice).toBe(catalogo.indice);
+  });
+});
+
+describe('catálogo de la terminal', () => {
+  it('deja solo los paquetes que se venden y pone la promoción de hoy', () => {
+    const conCompra = { ...refresco, presentaciones: [...refresco.presentaciones, { ...paquete('tarima', 'Tarima', 500000, null), seVende: false }] };
+    expect(quitarPresentacionesNoVendibles(conCompra).presentaciones.map((p) => p.id)).toEqual(['caja', 'six']);
+    const [p] = productosTerminal([cafe], [promocion('p1', { nombre: 'Martes', alcance: 'todo', porcentajePuntosBase: 1000 })], '2025-03-04');
+    expect(p?.promocion).toEqual({ promocionId: 'p1', nombre: 'Martes', precioCentavos: 4050 });
+  });
+
+  it.each([
+    ['suelto con la lista', null, 'l1', 1500],
+    ['paquete con precio propio', 'caja', null, 40000],
+    ['paquete sin precio: sus piezas a precio de pieza', 'six', 'l1', 9000],
+  ])('precio mostrado: %s', (_, paqueteId, lista, esperado) => {
+    const p = { ...refresco, preciosLista: [{ listaPreciosId: 'l1', precioCentavos: 1500 }] };
+    expect(precioMostrado(p, p.presentaciones.find((x) => x.id === paqueteId) ?? null, lista)).toBe(esperado);
+  });
+
+  it.each([
+    [{ tipo: 'normal' } as const, 'kg', null],
+    [{ tipo: 'lista', listaPreciosId: 'l1' } as const, null, 'Mayoreo'],
+    [{ tipo: 'lista', listaPreciosId: 'otra' } as const, null, 'Lista de precios'],
+    [{ tipo: 'promocion', promocionId: 'p', nombre: 'Martes' } as const, null, 'Martes'],
+    [{ tipo: 'cantidad', desdeMilesimas: 1500 } as const, 'kg', 'Desde 1.5 kg'],
+    [{ tipo: 'cantidad', desdeMilesimas: 6000 } as const, null, 'Desde 6'],
+  ])('etiqueta de %j', (origen, unidad, esperado) => {
+    expect(etiquetaOrigenPrecio(origen, [{ id: 'l1', nombre: 'Mayoreo' }], unidad)).toBe(esperado);
+  });
+
+  it('los combos se buscan por nombre, solo vigentes y solo con texto', () => {
+    const promos = [
+      promocion('c1', { clase: 'combo', nombre: 'Combo desayuno', precioCentavos: 3000 }),
+      promocion('c2', { clase: 'combo', nombre: 'Combo comida', precioCentavos: 5000, pausada: true }),
+      promocion('d', { clase: 'descuento', nombre: 'Combo falso' }),
+    ];
+    expect(buscarCombos(promos, 'combo', '2025-03-04').map((p) => p.id)).toEqual(['c1']);
+    expect(buscarCombos(promos, '', '2025-03-04')).toEqual([]);
+  });
+});
