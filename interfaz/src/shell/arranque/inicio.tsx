@@ -3,7 +3,9 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { instalarBloqueoTeclas } from '../../kit';
 import { reiniciar } from '../../plataforma';
+import { PantallaAcceso } from '../../modulos/cuenta';
 import { comandosCopias, crearServicioRespaldos } from '../../modulos/respaldos';
+import { PantallaTerminal } from '../../modulos/ventas';
 import { actualizadorNativo, crearServicioActualizaciones } from '../actualizaciones';
 import { FranjaVentana } from '../barraTitulo';
 import { iniciarTema } from '../tema';
@@ -32,6 +34,8 @@ export function arrancar(documento: Document = document): void {
             seRespaldo={lista.seRespaldo}
             respaldos={respaldos}
             actualizaciones={actualizaciones}
+            PantallaAcceso={PantallaAcceso}
+            Terminal={PantallaTerminal}
           />
         )}
       </Raiz>
