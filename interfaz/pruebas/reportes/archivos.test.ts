@@ -118,8 +118,8 @@ print(json.dumps({
     expect(r.te).toBe('Té verde');
     expect(r.total).toEqual([['Total', true], [null, false], [1233.05, true], [null, false], [12349, true]]);
     expect(r.notas).toEqual([null, 'Lo devuelto ya está restado.']);
-    // El título de la columna, o su texto más largo en pantalla ("$1,234.50"), más 2; mínimo 10.
-    expect(r.anchos).toEqual([16, 12, 12, 12, 12]);
+    // El texto más largo en pantalla (Vaso "grande", $1,234.50) más 2, con 10 de mínimo.
+    expect(r.anchos).toEqual([15, 12, 12, 12, 12]);
   });
 
   it('la hoja de cálculo sin pantalla lo abre y lo convierte a CSV', () => {
