@@ -10,3 +10,5 @@ export * from './periodos';
 export * from './catalogo';
 export * from './exportacion';
 export { pantallasReportes } from './pantallas/registro';
+export { PantallaReporte, TablaDeReporte, type ContextoReportes, type PropsPantallaReporte } from './pantallas/PantallaReporte';
+export { PantallaResumenContable, type ContextoResumenContable } from './pantallas/PantallaResumenContable';
