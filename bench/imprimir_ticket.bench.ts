@@ -5,7 +5,7 @@ import { bench, describe } from 'vitest';
 import { convertirAMapaDeBits, maquetarTicket } from '../interfaz/src/modulos/impresion/dibujo';
 import { bytesTicket } from '../interfaz/src/modulos/impresion/escpos';
 import { armarTicketVenta, type RegistrosVentaTicket } from '../interfaz/src/modulos/impresion/ticketVenta';
-import { medirLiberation } from '../interfaz/pruebas/impresion/medidorFuente';
+import { medirLiberation } from '../interfaz/pruebas/ayudantes/medidorFuente';
 
 const detalles = Array.from({ length: 60 }, (_, i) => ({
   articuloId: `a${i}`,

@@ -1,15 +1,8 @@
 // Un ticket de 200 renglones: cuenta en vivo de la terminal y armado de todos
 // sus registros al cobrar. Meta: mediana por debajo de 2 ms en Node.
-import { bench, describe } from '../../interfaz/pruebas/ventas/medicion';
-import { crearGeneradorId } from '../../interfaz/src/nucleo';
-import {
-  armarRegistrosVenta,
-  calcularCobros,
-  calcularCuenta,
-  sentenciasVenta,
-  type EntradaVenta,
-  type RenglonEntradaVenta,
-} from '../../interfaz/src/modulos/ventas/reglas';
+import { bench, describe } from '../../interfaz/pruebas/ayudantes/medicion';
+import { crearGeneradorId, calcularCuenta } from '../../interfaz/src/nucleo';
+import { armarRegistrosVenta, calcularCobros, sentenciasVenta, type EntradaVenta, type RenglonEntradaVenta } from '../../interfaz/src/modulos/ventas/reglas';
 
 function renglon(i: number): RenglonEntradaVenta {
   const base = { articuloId: `articulo-${i}`, nombreArticulo: `Producto ${i}`, costoUnitarioCentavos: 900 + i };

@@ -1,15 +1,12 @@
 #include "servicios/archivo.hpp"
 
-#include <fcntl.h>
-#include <nlohmann/json.hpp>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "base/archivos.hpp"
 #include "comandos/comandos.hpp"
 
 namespace quelma {
@@ -41,37 +38,10 @@ std::unexpected<std::string> fallo_sistema(int codigo) {
                std::to_string(codigo) + ")");
 }
 
-Resultado<void> escribir(const fs::path& destino, const fs::path& temporal, std::span<const std::uint8_t> contenido) {
-  // Un temporal que dejó una caída se quita antes; así O_EXCL nunca sigue un enlace puesto en su lugar.
-  if (::unlink(temporal.c_str()) != 0 && errno != ENOENT) return fallo_sistema(errno);
-  int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return fallo_sistema(errno);
-  int error = 0;
-  const std::uint8_t* p = contenido.data();
-  std::size_t faltan = contenido.size();
-  while (faltan > 0) {
-    ssize_t n = ::write(fd, p, faltan);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    p += n;
-    faltan -= static_cast<std::size_t>(n);
-  }
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temporal.c_str(), destino.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temporal.c_str());
-    return fallo_sistema(error);
-  }
-  // Que el cambio de nombre también quede en el disco; el archivo ya está guardado si esto falla.
-  int carpeta = ::open(destino.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (carpeta >= 0) {
-    ::fsync(carpeta);
-    ::close(carpeta);
-  }
+Resultado<void> escribir(const fs::path& destino, std::span<const std::uint8_t> contenido) {
+  // Si falla el fsync de la carpeta el archivo ya está guardado: no se reporta como error.
+  auto r = archivos::reemplazar(destino, contenido, {.sufijo = ".guardando", .carpeta_obligatoria = false});
+  if (!r) return fallo_sistema(r.error().value());
   return {};
 }
 
@@ -92,9 +62,7 @@ Resultado<void> revisar(std::string_view ruta, std::size_t tamano) {
 
 Resultado<void> guardar(std::string_view ruta, std::span<const std::uint8_t> contenido) {
   if (auto r = revisar(ruta, contenido.size()); !r) return r;
-  fs::path destino{std::string(ruta)};
-  fs::path temporal = destino.parent_path() / ("." + destino.filename().string() + ".guardando");
-  return escribir(destino, temporal, contenido);
+  return escribir(fs::path{std::string(ruta)}, contenido);
 }
 
 }  // namespace archivo

@@ -7,8 +7,8 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import userEvent from '@testing-library/user-event';
 import { crearUsuario } from '../../src/modulos/usuarios';
 import { PantallaActividad, type AdaptadorBitacora, type ContextoActividad } from '../../src/modulos/bitacora';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
-import { escribirFilas, fijarZona, type FilaEscrita } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { escribirFilas, fijarZona, type FilaEscrita } from '../ayudantes/escenarios/bitacora';
 
 // Lunes 10 de marzo de 2025, 12:30 en la Ciudad de México.
 const AHORA = () => '2025-03-10T18:30:00.000Z';

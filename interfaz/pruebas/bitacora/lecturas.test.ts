@@ -5,8 +5,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { rangoDelDia } from '../../src/nucleo';
 import { anularUsuario, crearUsuario } from '../../src/modulos/usuarios';
 import { leerActividad, type AdaptadorBitacora, type ConsultaActividad } from '../../src/modulos/bitacora';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
-import { escribirFilas, fijarZona } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { escribirFilas, fijarZona } from '../ayudantes/escenarios/bitacora';
 
 const OTRO_NEGOCIO = '01900000-0000-7000-8000-0000000000ff';
 const SIN_USUARIO = '01900000-0000-7000-8000-00000000dead';

@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { abrirCaja, AvisoCorteRequerido, cambiarReglaCorte, type AdaptadorCaja, type ContextoAvisoCorte } from '../../src/modulos/caja';
-import { abrirEscenarioCaja, DUENO, type EscenarioCaja } from './escenario';
+import { abrirEscenarioCaja, DUENO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('AvisoCorteRequerido', () => {
   let e: EscenarioCaja;

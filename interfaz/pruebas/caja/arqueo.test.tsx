@@ -5,7 +5,7 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { abrirCaja, leerSesionAbierta, PantallaArqueo, registrarArqueo } from '../../src/modulos/caja';
-import { DISPOSITIVO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from './escenario';
+import { DISPOSITIVO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');

@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { abrirCaja, abrirCajonAMano, registrarAperturaCajon } from '../../src/modulos/caja';
 import { textosFalloCajon } from '../../src/modulos/impresion/acciones';
 import { guardarCajonDinero, guardarImpresoraTickets } from '../../src/modulos/impresion/repositorio';
-import { DUENO, huellaCaja, resultado, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { DUENO, huellaCaja, resultado, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 
 const hayCups = Boolean(process.env.CUPS_SERVER);
 

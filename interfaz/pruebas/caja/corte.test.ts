@@ -15,7 +15,7 @@ import {
   type ResumenSesion,
 } from '../../src/modulos/caja';
 import type { DocumentoTicket } from '../../src/modulos/impresion/documento';
-import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('etiqueta de la diferencia', () => {
   it.each([

@@ -6,7 +6,7 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, hacerCorte, leerSaldoGuardado, PantallaDineroGuardado } from '../../src/modulos/caja';
-import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');

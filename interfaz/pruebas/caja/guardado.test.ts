@@ -9,7 +9,7 @@ import {
   moverDineroGuardado,
   textoMovimientoGuardado,
 } from '../../src/modulos/caja';
-import { DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('dinero guardado', () => {
   let e: EscenarioCaja;

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { abrirCaja, hacerCorte, PantallaHistorialCortes } from '../../src/modulos/caja';
-import { type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from './escenario';
+import { type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-05T18:00:00.000Z');

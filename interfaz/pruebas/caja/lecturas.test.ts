@@ -11,7 +11,7 @@ import {
   leerUltimoCorte,
   registrarMovimientoEfectivo,
 } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('lectores de la caja', () => {
   let e: EscenarioCaja;

@@ -13,7 +13,7 @@ import {
   registrarMovimientoEfectivo,
   type ContextoPantallasCaja,
 } from '../../src/modulos/caja';
-import { NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero, contextoPantallasCaja } from './escenario';
+import { NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
 
 let e: EscenarioCaja;
 let copias: number;

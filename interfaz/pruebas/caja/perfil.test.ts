@@ -8,7 +8,7 @@ import {
   leerVentaSinExistencias,
   type ReglaCorte,
 } from '../../src/modulos/caja';
-import { DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from './escenario';
+import { DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from '../ayudantes/escenarios/caja';
 
 describe('perfil de caja', () => {
   let e: EscenarioCaja;

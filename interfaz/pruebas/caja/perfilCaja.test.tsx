@@ -12,7 +12,7 @@ import {
   rolesSinCorte,
   type ContextoPerfilCaja,
 } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from './escenario';
+import { DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from '../ayudantes/escenarios/caja';
 
 let e: EscenarioCaja;
 

@@ -2,20 +2,9 @@
 // días de calendario en la zona del negocio (medianoche, verano con y sin
 // horario de verano), turnos por persona y el tope de días del corte libre.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  abrirCaja,
-  avisoCorte,
-  cambiarReglaCorte,
-  debeCortarAlSalir,
-  diasTranscurridos,
-  evaluarReglaCorte,
-  leerReglaCorte,
-  leerSesionAbierta,
-  type EstadoCorte,
-  type ReglaCorte,
-} from '../../src/modulos/caja';
-import { zonaHorariaNegocio } from '../../src/nucleo';
-import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from './escenario';
+import { abrirCaja, avisoCorte, cambiarReglaCorte, debeCortarAlSalir, evaluarReglaCorte, leerReglaCorte, leerSesionAbierta, type EstadoCorte, type ReglaCorte } from '../../src/modulos/caja';
+import { zonaHorariaNegocio, diasTranscurridos } from '../../src/nucleo';
+import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 const EXIGE = ' Hay que hacer el corte para seguir vendiendo.';
 

@@ -14,7 +14,7 @@ import {
   type SesionCaja,
 } from '../../src/modulos/caja';
 import { armarRastro } from '../../src/nucleo';
-import { DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja } from './escenario';
+import { DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('sesiones de caja', () => {
   let e: EscenarioCaja;

@@ -10,7 +10,7 @@ import {
   leerSaldoCliente,
   registrarAbono,
 } from '../../src/modulos/clientes';
-import { abrirEscenarioClientes, DUENO, NEGOCIO, resultado, type EscenarioClientes } from './escenario';
+import { abrirEscenarioClientes, DUENO, NEGOCIO, resultado, type EscenarioClientes } from '../ayudantes/escenarios/clientes';
 
 let e: EscenarioClientes;
 const ZONA = 'America/Mexico_City';

@@ -11,7 +11,7 @@ import {
   revisarCredito,
   type DatosCliente,
 } from '../../src/modulos/clientes';
-import { abrirEscenarioClientes, DUENO, NEGOCIO, resultado, type EscenarioClientes } from './escenario';
+import { abrirEscenarioClientes, DUENO, NEGOCIO, resultado, type EscenarioClientes } from '../ayudantes/escenarios/clientes';
 
 let e: EscenarioClientes;
 const ZONA = 'America/Mexico_City';

@@ -7,7 +7,7 @@ import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, leerSesionAbierta } from '../../src/modulos/caja';
 import { PantallaClientes, PantallaFiadoAbonos, leerSaldoCliente, type ContextoPantallasClientes } from '../../src/modulos/clientes';
-import { abrirEscenarioClientes, DUENO, NEGOCIO, type EscenarioClientes } from './escenario';
+import { abrirEscenarioClientes, DUENO, NEGOCIO, type EscenarioClientes } from '../ayudantes/escenarios/clientes';
 
 let e: EscenarioClientes;
 let enlaces: string[];

@@ -8,7 +8,7 @@ import userEvent from '@testing-library/user-event';
 import { abrirCaja, leerEfectivoEsperado } from '../../src/modulos/caja';
 import { dependenciasGastos, leerCategoriasGasto, PantallaGastos, registrarGasto, sembrarCategoriasGasto, type ContextoPantallasCompras, type DependenciasGastos } from '../../src/modulos/compras';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from '../caja/escenario';
+import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('PantallaGastos', () => {
   let e: EscenarioCaja;

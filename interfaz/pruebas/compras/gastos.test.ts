@@ -18,7 +18,7 @@ import {
   type EntradaRegistrarGasto,
 } from '../../src/modulos/compras';
 import { armarRastro } from '../../src/nucleo';
-import { abrirEscenarioCaja, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja } from '../caja/escenario';
+import { abrirEscenarioCaja, DUENO, huellaCaja, NEGOCIO, resultado, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 // 09:00 del 3 de marzo de 2025 en la Ciudad de México.
 const INICIO = '2025-03-03T15:00:00.000Z';

@@ -9,8 +9,8 @@ import {
   leerProveedoresConSaldo,
   type DependenciasCompras,
 } from '../../src/modulos/compras';
-import { abrirEscenario, DUENO, huella, NEGOCIO, type Escenario } from '../usuarios/escenario';
-import { resultado } from '../caja/escenario';
+import { abrirEscenario, DUENO, huella, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { resultado } from '../ayudantes/escenarios/caja';
 
 describe('proveedores', () => {
   let e: Escenario;

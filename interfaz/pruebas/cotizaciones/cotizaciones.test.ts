@@ -17,9 +17,9 @@ import {
 } from '../../src/modulos/cotizaciones';
 import { registrarVenta } from '../../src/modulos/ventas/registrar';
 import { zonaHorariaNegocio } from '../../src/nucleo';
-import { DUENO, resultado } from '../caja/escenario';
-import { NEGOCIO } from '../ventas/registrarEscenario';
-import { abrirEscenarioCotizaciones, caja, INICIO, pieza, type EscenarioCotizaciones } from './escenario';
+import { DUENO, resultado } from '../ayudantes/escenarios/caja';
+import { NEGOCIO } from '../ayudantes/escenarios/venta';
+import { abrirEscenarioCotizaciones, caja, INICIO, pieza, type EscenarioCotizaciones } from '../ayudantes/escenarios/cotizaciones';
 
 describe('cotizaciones', () => {
   let e: EscenarioCotizaciones;

@@ -12,8 +12,8 @@ import {
 } from '../../src/modulos/devoluciones';
 import { registrarVenta, type RenglonVenta } from '../../src/modulos/ventas/registrar';
 import type { Pago } from '../../src/modulos/ventas/reglas';
-import { DUENO, resultado } from '../caja/escenario';
-import { abrirEscenarioVenta, NEGOCIO, suelto, type EscenarioVenta } from '../ventas/registrarEscenario';
+import { DUENO, resultado } from '../ayudantes/escenarios/caja';
+import { abrirEscenarioVenta, NEGOCIO, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
 
 describe('cancelar y devolver ventas', () => {
   let e: EscenarioVenta;

@@ -13,8 +13,8 @@ import {
   type DependenciasVentasDelDia,
 } from '../../src/modulos/devoluciones';
 import { registrarVenta, type EntradaRegistrarVenta } from '../../src/modulos/ventas/registrar';
-import { DUENO, resultado } from '../caja/escenario';
-import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from '../ventas/registrarEscenario';
+import { DUENO, resultado } from '../ayudantes/escenarios/caja';
+import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
 
 describe('ventas guardadas', () => {
   let e: EscenarioVenta;

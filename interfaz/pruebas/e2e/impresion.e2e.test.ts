@@ -8,8 +8,8 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { maquetarTicket } from '../../src/modulos/impresion/dibujo';
-import { medirLiberation } from '../impresion/medidorFuente';
-import { documentoVentaE2e } from '../impresion/ticketE2e';
+import { medirLiberation } from '../ayudantes/medidorFuente';
+import { documentoVentaE2e } from '../ayudantes/ticketE2e';
 import { Aplicacion, hasta } from './webdriver';
 
 const hayZbar = spawnSync('zbarimg', ['--version']).status === 0;

@@ -6,7 +6,7 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { PantallaLotes, type ContextoExistencias } from '../../src/modulos/existencias';
-import { abrirEscenarioExistencias, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioExistencias } from './escenario';
+import { abrirEscenarioExistencias, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {

@@ -7,8 +7,8 @@ import {
   leerMovimientosAjuste,
   registrarConteoFisico,
 } from '../../src/modulos/existencias';
-import { bitacoraDe, colaDe, resultado } from '../inventario/escenario';
-import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from './escenario';
+import { bitacoraDe, colaDe, resultado } from '../ayudantes/escenarios/inventario';
+import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {

@@ -1,7 +1,7 @@
 // Lotes leídos de las compras guardadas en el host real.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ajustarInventario, leerCorreccionesPeriodo, leerLotesPorArticulo, listarExistencias, registrarConteoFisico } from '../../src/modulos/existencias';
-import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from './escenario';
+import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {

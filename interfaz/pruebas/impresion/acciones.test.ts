@@ -9,8 +9,8 @@ import { convertirAMapaDeBits, dibujarTicket } from '../../src/modulos/impresion
 import { filaCentrada, type DocumentoTicket } from '../../src/modulos/impresion/documento';
 import { bytesTicket } from '../../src/modulos/impresion/escpos';
 import { guardarCajonDinero, guardarImpresoraTickets } from '../../src/modulos/impresion/repositorio';
-import { abrirEscenario, type Escenario } from '../usuarios/escenario';
-import { instalarLienzoFalso } from './lienzoFalso';
+import { abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { instalarLienzoFalso } from '../ayudantes/lienzoFalso';
 
 const hayCups = Boolean(process.env.CUPS_SERVER);
 

@@ -12,7 +12,7 @@ import {
   repositorioNegocio,
 } from '../../src/modulos/impresion/repositorio';
 import { cambiarDatosNegocio, leerDatosTicket, type DatosNegocioEscritos } from '../../src/modulos/impresion/negocio';
-import { DUENO, NEGOCIO, abrirEscenario, huella, type Escenario } from '../usuarios/escenario';
+import { DUENO, NEGOCIO, abrirEscenario, huella, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let e: Escenario;
 let cajero: string;

@@ -21,7 +21,7 @@ import {
   type ContextoPantallasImpresion,
   type Impresora,
 } from '../../src/modulos/impresion';
-import { DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../usuarios/escenario';
+import { DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 const impresora = (nombre: string, p: Partial<Impresora> = {}): Impresora => ({
   nombre,

@@ -14,7 +14,7 @@ import {
   type CatalogosEditor,
   type ContextoEditorProducto,
 } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from './escenario';
+import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 const MAYOREO = '01900000-0000-7000-8000-00000000d001';
 let esc: EscenarioCatalogo;

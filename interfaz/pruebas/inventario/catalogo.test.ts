@@ -12,7 +12,7 @@ import {
   listarCatalogo,
   type ArticuloCatalogo,
 } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from './escenario';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 let bebidas: string;

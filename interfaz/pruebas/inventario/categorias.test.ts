@@ -13,8 +13,8 @@ import {
   listarCategorias,
   listarUnidades,
 } from '../../src/modulos/inventario';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
-import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, resultado, type EscenarioCatalogo } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, resultado, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 describe('crearUnidadesBase', () => {
   let esc: Escenario;

@@ -7,7 +7,7 @@ import {
   type EntradaProductoEditado,
   type PresentacionEditada,
 } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, DUENO, NEGOCIO, resultado, type EscenarioCatalogo } from './escenario';
+import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, DUENO, NEGOCIO, resultado, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 let mayoreo: string;

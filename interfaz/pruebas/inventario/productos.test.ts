@@ -10,7 +10,7 @@ import {
   guardarProductoEditado,
   type DatosArticulo,
 } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, DUENO, resultado, type EscenarioCatalogo } from './escenario';
+import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, DUENO, resultado, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 let categoriaBaja: string;

@@ -5,7 +5,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi, type ClienteApi, type ResultadoApi } from '../../src/modulos/nube/cliente';
 import type { Dispositivo, MetodoApi } from '../../src/modulos/nube/contratoApi';
-import { ocupado, usarNubeFalsa, type Falla } from './ayudante';
+import { ocupado, usarNubeFalsa, type Falla } from '../ayudantes/usarNubeFalsa';
 
 const nuevoId = crearGeneradorId();
 const nube = usarNubeFalsa();

@@ -10,8 +10,8 @@ import {
   type EntidadSync,
 } from '../../src/modulos/nube';
 import { crearClienteApi } from '../../src/modulos/nube/cliente';
-import { abrirEscenarioNube, DISPOSITIVO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from './escenario';
-import { usarNubeFalsa } from './ayudante';
+import { abrirEscenarioNube, DISPOSITIVO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from '../ayudantes/escenarios/nube';
+import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
 
 type Datos = Record<string, unknown>;
 

@@ -12,7 +12,7 @@ import {
   PantallaListasPrecios,
   type ContextoPantallasPrecios,
 } from '../../src/modulos/precios';
-import { CREADO, DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
+import { CREADO, DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from '../ayudantes/escenarios/precios';
 
 describe('pantalla de listas de precios', () => {
   let e: EscenarioPrecios;

@@ -14,7 +14,7 @@ import {
   type DatosPromocion,
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
-import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from './escenario';
+import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from '../ayudantes/escenarios/precios';
 
 const HOY = '2025-03-10';
 

@@ -15,7 +15,7 @@ import {
   leerPreciosPorArticulo,
   preciosDeArticulo,
 } from '../../src/modulos/precios';
-import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios } from './escenario';
+import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios } from '../ayudantes/escenarios/precios';
 
 describe('listas de precios', () => {
   let e: EscenarioPrecios;

@@ -17,7 +17,7 @@ import {
   type DatosPromocion,
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
-import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from './escenario';
+import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from '../ayudantes/escenarios/precios';
 
 // El reloj de la prueba está en 2025-03-10 a mediodía en la Ciudad de México.
 const HOY = '2025-03-10';

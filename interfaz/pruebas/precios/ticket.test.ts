@@ -19,8 +19,8 @@ import {
   sumarSueltasPorArticulo,
   type RenglonMotor,
 } from '../../src/modulos/ventas/precios';
-import { calcularCuenta } from '../../src/modulos/ventas/reglas';
-import { abrirEscenarioPrecios, DUENO, NEGOCIO, type EscenarioPrecios, promocionVacia } from './escenario';
+import { calcularCuenta } from '../../src/nucleo';
+import { abrirEscenarioPrecios, DUENO, NEGOCIO, type EscenarioPrecios, promocionVacia } from '../ayudantes/escenarios/precios';
 
 const HOY = '2025-03-10';
 

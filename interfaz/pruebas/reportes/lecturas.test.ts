@@ -33,9 +33,9 @@ import {
   ventasPorPromocion,
   type PeriodoReporte,
 } from '../../src/modulos/reportes';
-import type { Escenario } from '../usuarios/escenario';
-import { fijarZona } from '../bitacora/escenario';
-import { abrirEscenarioReportes, NEGOCIO } from './escenario';
+import type { Escenario } from '../ayudantes/escenarios/usuarios';
+import { fijarZona } from '../ayudantes/escenarios/bitacora';
+import { abrirEscenarioReportes, NEGOCIO } from '../ayudantes/escenarios/reportes';
 
 const PERIODO: PeriodoReporte = { desdeDia: '2025-03-10', hastaDia: '2025-03-11' };
 

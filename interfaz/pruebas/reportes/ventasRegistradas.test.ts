@@ -14,9 +14,9 @@ import {
 } from '../../src/modulos/reportes';
 import { registrarVenta, type RenglonVenta } from '../../src/modulos/ventas/registrar';
 import type { Pago } from '../../src/modulos/ventas/reglas';
-import { fijarZona } from '../bitacora/escenario';
-import { DUENO } from '../caja/escenario';
-import { abrirEscenarioVenta, NEGOCIO, suelto, type EscenarioVenta } from '../ventas/registrarEscenario';
+import { fijarZona } from '../ayudantes/escenarios/bitacora';
+import { DUENO } from '../ayudantes/escenarios/caja';
+import { abrirEscenarioVenta, NEGOCIO, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
 
 describe('reportes de ventas registradas', () => {
   let e: EscenarioVenta;

@@ -18,7 +18,7 @@ import {
   type ContextoRespaldos,
   type DialogosArchivos,
 } from '../../src/modulos/respaldos';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let e: Escenario;
 let usb: string;

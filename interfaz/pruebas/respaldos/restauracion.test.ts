@@ -18,7 +18,7 @@ import {
   type ComandosCopias,
   type DependenciasRestauracion,
 } from '../../src/modulos/respaldos';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../usuarios/escenario';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 describe('restaurar una copia', () => {
   let e: Escenario;

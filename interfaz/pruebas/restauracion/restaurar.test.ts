@@ -9,8 +9,8 @@ import { entidadesSync, leerDocumentoSync } from '../../src/modulos/nube';
 import { crearGestorSesion, llamarConAcceso, type GestorSesion } from '../../src/modulos/sincronizacion';
 import { almacenRestauracion, restaurarDesdeNube, tablas, type AdaptadorRestauracion, type ResultadoRestauracion } from '../../src/modulos/restauracion';
 import { abrirHost, type HostPrueba } from '../ayudantes/host';
-import { usarNubeFalsa } from '../nube/ayudante';
-import { abrirEscenarioNube, DUENO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from '../nube/escenario';
+import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
+import { abrirEscenarioNube, DUENO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from '../ayudantes/escenarios/nube';
 
 const nube = usarNubeFalsa();
 const nuevoId = crearGeneradorId();

@@ -5,10 +5,10 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { crearGeneradorId } from '../../src/nucleo';
 import type { ClienteApi } from '../../src/modulos/nube/cliente';
 import { crearEnlaceSincronizacion, type EnlaceSincronizacion, type EscucharVentana, type GestorSesion } from '../../src/modulos/sincronizacion';
-import { usarNubeFalsa } from '../nube/ayudante';
-import { abrirEscenarioNube, NEGOCIO, type EscenarioNube } from '../nube/escenario';
-import { sesionIniciada } from './cuenta';
-import { relojFalso, type RelojFalso } from './relojFalso';
+import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
+import { abrirEscenarioNube, NEGOCIO, type EscenarioNube } from '../ayudantes/escenarios/nube';
+import { sesionIniciada } from '../ayudantes/cuentaNube';
+import { relojFalso, type RelojFalso } from '../ayudantes/relojFalso';
 
 const nube = usarNubeFalsa();
 const nuevoId = crearGeneradorId();

@@ -14,9 +14,9 @@ import {
   type LectorCola,
   type ResultadoEnvio,
 } from '../../src/modulos/sincronizacion';
-import { ocupado, usarNubeFalsa } from '../nube/ayudante';
-import { abrirEscenarioNube, DUENO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from '../nube/escenario';
-import { sesionIniciada } from './cuenta';
+import { ocupado, usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
+import { abrirEscenarioNube, DUENO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from '../ayudantes/escenarios/nube';
+import { sesionIniciada } from '../ayudantes/cuentaNube';
 
 const nube = usarNubeFalsa();
 const nuevoId = crearGeneradorId();

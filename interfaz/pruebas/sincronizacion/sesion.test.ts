@@ -18,8 +18,8 @@ import {
   type GestorSesion,
 } from '../../src/modulos/sincronizacion';
 import { abrirHost, type HostPrueba } from '../ayudantes/host';
-import { usarNubeFalsa } from '../nube/ayudante';
-import { relojFalso, type RelojFalso } from './relojFalso';
+import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
+import { relojFalso, type RelojFalso } from '../ayudantes/relojFalso';
 
 const hayLlavero = Boolean(process.env.DBUS_SESSION_BUS_ADDRESS);
 const nuevoId = crearGeneradorId();

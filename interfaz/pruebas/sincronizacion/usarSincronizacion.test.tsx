@@ -6,7 +6,7 @@ import { cleanup, renderHook, waitFor } from '@testing-library/react';
 import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi } from '../../src/modulos/nube/cliente';
 import { usarSincronizacion } from '../../src/modulos/sincronizacion';
-import { abrirEscenario, NEGOCIO, type Escenario } from '../usuarios/escenario';
+import { abrirEscenario, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 const nuevoId = crearGeneradorId();
 

@@ -12,7 +12,7 @@ import {
   type ContextoAutorizacion,
   type UsuarioListado,
 } from '../../src/modulos/usuarios';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 describe('AutorizacionConPin', () => {
   let esc: Escenario;

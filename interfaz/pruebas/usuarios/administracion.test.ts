@@ -17,7 +17,7 @@ import {
   leerNegocioDelEquipo,
   anularRol,
 } from '../../src/modulos/usuarios';
-import { abrirEscenario, DUENO, huella, NEGOCIO, PIN_DUENO, type Escenario } from './escenario';
+import { abrirEscenario, DUENO, huella, NEGOCIO, PIN_DUENO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 async function resultado(p: Promise<unknown>): Promise<string> {
   try {

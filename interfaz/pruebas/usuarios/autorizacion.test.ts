@@ -10,7 +10,7 @@ import {
   listarUsuarios,
   type AccionAutorizable,
 } from '../../src/modulos/usuarios';
-import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from './escenario';
+import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 describe('autorizarAccion', () => {
   let esc: Escenario;

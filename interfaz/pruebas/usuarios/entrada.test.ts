@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { ErrorDominio } from '../../src/nucleo';
 import { anularUsuario, crearUsuario, entrarConPin, restablecerPin } from '../../src/modulos/usuarios';
-import { abrirEscenario, DUENO, huella, NEGOCIO, PIN_DUENO, type Escenario } from './escenario';
+import { abrirEscenario, DUENO, huella, NEGOCIO, PIN_DUENO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 const PIN = '1357';
 const MALO = '2468';

@@ -8,7 +8,7 @@ import { EncabezadoPantalla } from '../../src/kit';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { crearRol, crearUsuario, leerPermisos, listarRoles } from '../../src/modulos/usuarios';
 import { PantallaUsuariosRoles, type ContextoPantallaUsuarios } from '../../src/modulos/usuarios/pantallas';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, PIN_DUENO, type Escenario } from './escenario';
+import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, PIN_DUENO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let esc: Escenario;
 let encargada: string;

@@ -13,7 +13,7 @@ import {
   nivelesCajero,
   nivelesSupervisor,
 } from '../../src/modulos/usuarios';
-import { abrirEscenario, DUENO, huella, NEGOCIO, ROLES_BASE, type Escenario } from './escenario';
+import { abrirEscenario, DUENO, huella, NEGOCIO, ROLES_BASE, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 async function resultado(p: Promise<unknown>): Promise<string> {
   try {

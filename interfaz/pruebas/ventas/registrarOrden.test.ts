@@ -2,8 +2,8 @@
 // y también la siguiente, y debe ganar la primera. Ningún rechazo escribe nada.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { registrarVenta, type EntradaRegistrarVenta } from '../../src/modulos/ventas/registrar';
-import { resultado } from '../caja/escenario';
-import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from './registrarEscenario';
+import { resultado } from '../ayudantes/escenarios/caja';
+import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
 
 describe('orden de las revisiones de la venta', () => {
   let e: EscenarioVenta;

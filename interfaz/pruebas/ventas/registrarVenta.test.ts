@@ -4,8 +4,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { hacerCorte } from '../../src/modulos/caja';
 import { columnasPresentacionDetalle, presentacionDeDetalle, registrarVenta, type EntradaRegistrarVenta } from '../../src/modulos/ventas/registrar';
-import { DUENO, resultado } from '../caja/escenario';
-import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from './registrarEscenario';
+import { DUENO, resultado } from '../ayudantes/escenarios/caja';
+import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
 
 describe('registrar una venta', () => {
   let e: EscenarioVenta;

@@ -1,5 +1,6 @@
 // Cantidades en milésimas de la unidad del producto: una pieza son 1000.
 import { esEnteroSeguro, interpretarDecimal } from './dinero';
+import { ErrorDominio } from './errores';
 
 export const milesimasPorUnidad = 1000;
 
@@ -16,4 +17,15 @@ export function formatearCantidad(milesimas: number): string {
 
 export function interpretarCantidad(texto: string): number | null {
   return interpretarDecimal(texto, 3);
+}
+
+export function exigirEnteros(milesimas: number, permiteFraccion: boolean): void {
+  if (!permiteFraccion && milesimas % milesimasPorUnidad !== 0)
+    throw new ErrorDominio('cantidad_fraccion', 'Esa unidad solo acepta cantidades enteras');
+}
+
+/** Una cantidad de un producto (existencia inicial, ajuste, conteo) contra su unidad, si la tiene. */
+export function validarCantidadDeArticulo(milesimas: number, unidad: { permiteFraccion: boolean } | null): void {
+  if (!esEnteroSeguro(milesimas)) throw new ErrorDominio('cantidad_invalida', `Cantidad inválida: ${String(milesimas)}`);
+  if (unidad) exigirEnteros(milesimas, unidad.permiteFraccion);
 }

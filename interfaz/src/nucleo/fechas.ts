@@ -229,3 +229,16 @@ export function formatoFechaHoraCorta(fecha: Date): string {
   // Sin guardar el formateador: así siempre toma la zona vigente de la computadora.
   return new Intl.DateTimeFormat('es-MX', { dateStyle: 'short', timeStyle: 'short' }).format(fecha);
 }
+
+/** Fecha que la zona muestra para el instante, como milisegundos de su medianoche UTC. */
+export function diaCalendarioUtc(instante: string | number | Date, zona: string): number {
+  const dia = interpretarDia(diaEnZona(instante, zona));
+  if (dia === null) throw new Error(`Instante no válido: ${String(instante)}`);
+  return dia;
+}
+
+/** Días de calendario entre dos instantes en la zona; nunca menos de 0. */
+export function diasTranscurridos(desdeIso: string, hasta: string | number | Date, zona: string): number {
+  const dias = Math.round((diaCalendarioUtc(hasta, zona) - diaCalendarioUtc(desdeIso, zona)) / MS_DIA);
+  return Math.max(dias, 0);
+}

@@ -8,3 +8,5 @@ export * from './dinero';
 export * from './cantidades';
 export * from './fechas';
 export * from './texto';
+export * from './importes';
+export * from './fallas';

@@ -32,3 +32,18 @@ export function colorAvatar(nombre: string, esDueno: boolean): string {
   for (const caracter of nombre) h = (h * 31 + (caracter.codePointAt(0) ?? 0)) % 9973;
   return COLORES_AVATAR[h % COLORES_AVATAR.length] ?? COLORES_AVATAR[0];
 }
+
+/** Caracteres como los cuenta la base (`length` de SQLite), no unidades UTF-16. */
+export function largoTexto(texto: string): number {
+  let n = 0;
+  for (const _ of texto) n++;
+  return n;
+}
+
+/** 123 da 0000123; un folio de más de 7 dígitos sale completo. */
+export function formatearFolio(folio: number): string {
+  if (typeof folio !== 'number' || !Number.isSafeInteger(folio) || folio < 0) {
+    throw new Error(`Folio no válido: ${String(folio)}`);
+  }
+  return String(folio).padStart(7, '0');
+}

@@ -1,8 +1,7 @@
 // Cómo se cuenta una fila de la bitácora: la frase de su acción y, cuando sus
 // valores lo permiten, el detalle ("Vendió $120.00"). Un valor que falta o no
 // tiene la forma esperada solo acorta la frase: nunca tumba la pantalla.
-import { fechaCorta, fechaLocal, formatearPesos, interpretarDia, normalizarBusqueda, textoPorcentaje } from '../../nucleo';
-import { formatearFolio } from '../impresion';
+import { fechaCorta, fechaLocal, formatearPesos, interpretarDia, normalizarBusqueda, textoPorcentaje, formatearFolio } from '../../nucleo';
 import { entraEnFiltro, esAccionAuditoria, textoAccion, type AccionAuditoria, type FiltroActividad } from './acciones';
 import type { EntradaActividad, ValoresActividad, VentasPersona } from './tipos';
 

@@ -3,5 +3,5 @@ export * from './tipos';
 export * from './acciones';
 export * from './detalle';
 export * from './repositorio';
-export * from './PantallaActividad';
+export * from './pantallas/PantallaActividad';
 export { pantallasBitacora } from './pantallas/registro';

@@ -1,23 +1,9 @@
 // La regla de corte: cuándo una sesión abierta pide corte. Los días se cuentan
 // como días de calendario en la zona del negocio, no como tramos de 24 horas,
 // así el estado cambia justo a la medianoche del negocio.
-import { diaEnZona, interpretarDia } from '../../nucleo';
+import { diasTranscurridos } from '../../nucleo';
 import type { AvisoCorte, EstadoCorte, ReglaCorte, SesionCaja } from './tipos';
 
-const MS_DIA = 86_400_000;
-
-/** Fecha que la zona muestra para el instante, como milisegundos de su medianoche UTC. */
-export function diaCalendarioUtc(instante: string | number | Date, zona: string): number {
-  const dia = interpretarDia(diaEnZona(instante, zona));
-  if (dia === null) throw new Error(`Instante no válido: ${String(instante)}`);
-  return dia;
-}
-
-/** Días de calendario entre dos instantes en la zona; nunca menos de 0. */
-export function diasTranscurridos(desdeIso: string, hasta: string | number | Date, zona: string): number {
-  const dias = Math.round((diaCalendarioUtc(hasta, zona) - diaCalendarioUtc(desdeIso, zona)) / MS_DIA);
-  return Math.max(dias, 0);
-}
 
 export interface EntradaReglaCorte {
   regla: ReglaCorte;

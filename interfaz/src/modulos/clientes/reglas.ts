@@ -1,9 +1,7 @@
 // Reglas de clientes y de su cuenta: validación de la ficha, envejecimiento
 // de la deuda, cifras de un abono, textos de la libreta y del recordatorio.
-import { ErrorDominio, esEnteroSeguro, formatearPesos, normalizarBusqueda } from '../../nucleo';
-import { diasTranscurridos } from '../caja/reglaCorte';
-import { formatearFolio } from '../impresion/documento';
-import { redondearEfectivoArriba } from '../ventas/reglas/aritmetica';
+import { ErrorDominio, esEnteroSeguro, formatearPesos, normalizarBusqueda, diasTranscurridos, formatearFolio } from '../../nucleo';
+import { redondearEfectivoArriba } from '../../nucleo';
 import type { Tono } from '../../kit/tonos';
 import type {
   CalculoAbono,

@@ -1,20 +1,7 @@
 // Reglas de la cotización: vigencia, estado, número y cómo se arman y se
 // ponen precio a sus renglones. Los precios salen de las mismas funciones que
 // usa la venta, sin promociones: la cotización guarda el precio de lista.
-import {
-  diaEnZona,
-  ErrorDominio,
-  esEnteroSeguro,
-  fechaNumerica,
-  formatearCantidad,
-  interpretarDia,
-  restarDias,
-  type CodigoError,
-  type GeneradorId,
-  type Reloj,
-} from '../../nucleo';
-import { formatearFolio } from '../impresion/documento';
-import { calcularCuenta, calcularImporteRenglon, type RenglonCalculo } from '../ventas/reglas';
+import { diaEnZona, ErrorDominio, esEnteroSeguro, fechaNumerica, formatearCantidad, interpretarDia, restarDias, type CodigoError, type GeneradorId, type Reloj, calcularCuenta, calcularImporteRenglon, type RenglonCalculo, formatearFolio } from '../../nucleo';
 import { resolverPrecio, respetarPrecioCotizado, type ParPrecios } from '../ventas/precios';
 import type { ArticuloParaVenta } from '../ventas/registrar';
 import type { Cotizacion, EstadoCotizacion, PresentacionCotizada, RenglonCotizacion, RenglonPedido } from './tipos';

@@ -1,8 +1,7 @@
 // Cuentas de una devolución: cuánto se regresa por renglón y en total. No lee
 // ni escribe nada; la pantalla de devoluciones las usa también para mostrar
 // el importe antes de guardar.
-import { ErrorDominio, esEnteroSeguro, puedeEscribir, puedeHacer, type Permisos } from '../../nucleo';
-import { pasoEfectivoCentavos } from '../ventas/reglas';
+import { ErrorDominio, esEnteroSeguro, puedeEscribir, puedeHacer, type Permisos, pasoEfectivoCentavos } from '../../nucleo';
 import type { DetalleParaCambio, FormaDevolucion, VentaParaCambio } from './tipos';
 
 export const CLAVE_VENTAS_DEL_DIA = 'ventas.ventas-del-dia';

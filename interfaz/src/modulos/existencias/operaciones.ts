@@ -1,17 +1,7 @@
 // Correcciones a mano del inventario (ajuste, merma, conteo físico) y la tasa
 // de IVA del negocio. Todo se revisa antes del lote: si algo falla no se
 // escribe nada.
-import {
-  armarRastro,
-  errorSinPermiso,
-  esEnteroSeguro,
-  exigirPermiso,
-  puedeHacer,
-  ErrorDominio,
-  type ContextoAccion,
-  type Dependencias,
-} from '../../nucleo';
-import { validarCantidadDeArticulo } from '../inventario';
+import { armarRastro, errorSinPermiso, esEnteroSeguro, exigirPermiso, puedeHacer, ErrorDominio, type ContextoAccion, type Dependencias, validarCantidadDeArticulo } from '../../nucleo';
 import { armarMovimientoInventario, CLAVE_AJUSTES_MERMAS, CLAVE_CONTEO_FISICO, CLAVE_IMPUESTOS } from './movimientos';
 import type { RepositorioExistencias } from './repositorio';
 import type { ArticuloExistencia, MovimientoInventario } from './tipos';

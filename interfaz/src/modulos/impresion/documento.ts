@@ -101,14 +101,6 @@ export function filaConcepto(etiqueta: string, valor: string, destacado = false)
   ]);
 }
 
-/** 123 da 0000123; un folio de más de 7 dígitos sale completo. */
-export function formatearFolio(folio: number): string {
-  if (typeof folio !== 'number' || !Number.isSafeInteger(folio) || folio < 0) {
-    throw new Error(`Folio no válido: ${String(folio)}`);
-  }
-  return String(folio).padStart(7, '0');
-}
-
 // Un formateador por zona; solo da los números del reloj de pared de esa zona.
 const relojesDeZona = new Map<string, Intl.DateTimeFormat>();
 

@@ -8,7 +8,7 @@ export * from './repositorio';
 export * from './negocio';
 export * from './acciones';
 export * from './ticketPrueba';
-export * from './usarImpresion';
+export * from './pantallas/usarImpresion';
 export * from './pantallas/contexto';
 export * from './pantallas/PantallaImpresoras';
 export * from './pantallas/PantallasNegocio';

@@ -1,22 +1,6 @@
 // El ticket de una venta, armado de los registros que guardó la venta.
-import { formatearCantidad, formatearPesos, milesimasPorUnidad } from '../../nucleo';
-import { calcularImporteRenglon } from '../ventas/reglas';
-import {
-  SEPARADOR,
-  filaCentrada,
-  filaEtiquetaValor,
-  filasEncabezadoNegocio,
-  formatearFechaTicket,
-  formatearFolio,
-  fragmento,
-  nombresMetodoPago,
-  type CeldaTicket,
-  type DocumentoTicket,
-  type EncabezadoNegocio,
-  type FilaTicket,
-  type Fragmento,
-  type MetodoPago,
-} from './documento';
+import { formatearCantidad, formatearPesos, milesimasPorUnidad, calcularImporteRenglon, formatearFolio } from '../../nucleo';
+import { SEPARADOR, filaCentrada, filaEtiquetaValor, filasEncabezadoNegocio, formatearFechaTicket, fragmento, nombresMetodoPago, type CeldaTicket, type DocumentoTicket, type EncabezadoNegocio, type FilaTicket, type Fragmento, type MetodoPago } from './documento';
 
 /** Lo que el ticket lee de los registros de una venta (los de la aritmética de la venta). */
 export interface PresentacionEnTicket {

@@ -1,28 +1,8 @@
 // Productos: validación de sus datos y de sus empaques, y el alta, la edición
 // y la baja que usan la importación, el cambio de precios y la lista.
-import {
-  armarRastro,
-  ErrorDominio,
-  esEnteroSeguro,
-  exigirPermiso,
-  puedeHacer,
-  type ContextoAccion,
-  type Permisos,
-} from '../../nucleo';
+import { armarRastro, ErrorDominio, esEnteroSeguro, exigirPermiso, puedeHacer, type ContextoAccion, type Permisos, exigirEnteros, largoTexto, validarCantidadDeArticulo } from '../../nucleo';
 import type { DependenciasCatalogo } from './dependencias';
-import {
-  claveNombrePresentacion,
-  DIAS_AVISO_MAXIMO,
-  DIAS_AVISO_POR_OMISION,
-  esImporteOpcional,
-  exigirEnteros,
-  exigirMotivoBaja,
-  LARGO_NOMBRE_ARTICULO,
-  largoTexto,
-  normalizarCodigo,
-  textoCampoArticulo,
-  validarCantidadDeArticulo,
-} from './reglas';
+import { claveNombrePresentacion, DIAS_AVISO_MAXIMO, DIAS_AVISO_POR_OMISION, esImporteOpcional, exigirMotivoBaja, LARGO_NOMBRE_ARTICULO, normalizarCodigo, textoCampoArticulo } from './reglas';
 import type { RepositorioCatalogo } from './repositorio';
 import type { Articulo, DatosArticulo, DatosArticuloValidados, PresentacionValidada, Unidad } from './tipos';
 

@@ -1,7 +1,7 @@
 // El editor de productos guarda todo como texto; aquí se arma su estado
 // inicial, su resumen en vivo y la entrada del guardado con un mensaje por campo.
 import { formatearCantidad, interpretarCantidad, interpretarPesos, milesimasPorUnidad, textoPesosEdicion } from '../../nucleo';
-import { calcularImporteRenglon } from '../ventas/reglas/aritmetica';
+import { calcularImporteRenglon } from '../../nucleo';
 import type { ArticuloCatalogo } from './catalogo';
 import type { EntradaProductoEditado, PresentacionEditada } from './productoEditado';
 import { calcularGanancia, costoPorUnidad, type Ganancia } from './reglas';

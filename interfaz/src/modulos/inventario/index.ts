@@ -6,7 +6,7 @@ export * from './dependencias';
 export * from './categorias';
 export * from './articulos';
 export * from './productoEditado';
-export * from './PantallaCategorias';
+export * from './pantallas/PantallaCategorias';
 export * from './catalogo';
 export * from './formularioProducto';
 export * from './pantallas/FormularioProducto';

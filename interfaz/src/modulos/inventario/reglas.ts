@@ -1,7 +1,7 @@
 // Reglas puras del catálogo: textos, códigos de barras, cantidades, empaques,
 // precios por cantidad y las cuentas de costo y ganancia. Cada una lanza el
 // ErrorDominio de la primera regla que no se cumple, en el orden de revisión.
-import { ErrorDominio, esEnteroSeguro, formatearCantidad, milesimasPorUnidad, type CodigoError } from '../../nucleo';
+import { ErrorDominio, esEnteroSeguro, exigirEnteros, formatearCantidad, largoTexto, milesimasPorUnidad, type CodigoError } from '../../nucleo';
 import type { DatosPresentacion, EntradaPrecioLista, Escalon, PresentacionValidada } from './tipos';
 
 export const LARGO_NOMBRE_CATEGORIA = 80;
@@ -19,13 +19,6 @@ export const DIAS_AVISO_MAXIMO = 365;
 export const motivoPresentacionQuitada = 'Se quitó del producto';
 /** Motivo de la baja de un precio por cantidad o de lista que se quitó. */
 export const motivoPrecioQuitado = 'Se quitó el precio';
-
-/** Caracteres como los cuenta la base (`length` de SQLite), no unidades UTF-16. */
-export function largoTexto(texto: string): number {
-  let n = 0;
-  for (const _ of texto) n++;
-  return n;
-}
 
 function texto(valor: unknown): string {
   return typeof valor === 'string' ? valor : '';
@@ -58,20 +51,9 @@ export function normalizarCodigo(valor: string | null | undefined): string | nul
   return recortado;
 }
 
-export function exigirEnteros(milesimas: number, permiteFraccion: boolean): void {
-  if (!permiteFraccion && milesimas % milesimasPorUnidad !== 0)
-    throw new ErrorDominio('cantidad_fraccion', 'Esa unidad solo acepta cantidades enteras');
-}
-
 export function validarFactor(factor: number): void {
   if (!esEnteroSeguro(factor) || factor < 1 || factor > FACTOR_MAXIMO)
     throw new ErrorDominio('factor_invalido', `Cantidad inválida: ${String(factor)}`);
-}
-
-/** Una cantidad de un producto (existencia inicial, ajuste, conteo) contra su unidad, si la tiene. */
-export function validarCantidadDeArticulo(milesimas: number, unidad: { permiteFraccion: boolean } | null): void {
-  if (!esEnteroSeguro(milesimas)) throw new ErrorDominio('cantidad_invalida', `Cantidad inválida: ${String(milesimas)}`);
-  if (unidad) exigirEnteros(milesimas, unidad.permiteFraccion);
 }
 
 function errorPrecio(valor: unknown): ErrorDominio {

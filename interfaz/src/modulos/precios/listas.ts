@@ -1,8 +1,8 @@
 // Casos de uso de las listas de precios: alta, cambio de nombre, baja y el
 // precio de un producto en una lista. Cada uno revisa el permiso, valida, arma
 // su rastro y escribe un solo lote; lo que no cambia nada no escribe nada.
-import { armarRastro, ErrorDominio, errorSinPermiso, exigirPermiso, puedeHacer, type ContextoAccion } from '../../nucleo';
-import { largoTexto, validarPreciosLista } from '../inventario/reglas';
+import { armarRastro, ErrorDominio, errorSinPermiso, exigirPermiso, puedeHacer, type ContextoAccion, largoTexto } from '../../nucleo';
+import { validarPreciosLista } from '../inventario/reglas';
 import type { DependenciasListasPrecios } from './dependencias';
 import type { ListaPrecios } from './tipos';
 

@@ -1,17 +1,7 @@
 // Reglas puras de las promociones: su estado en un día, los dos precios que
 // usa la venta, la revisión de sus datos y los textos con que se describen.
-import {
-  ErrorDominio,
-  esEnteroSeguro,
-  fechaNumerica,
-  formatearCantidad,
-  formatearPesos,
-  interpretarDia,
-  milesimasPorUnidad,
-  textoPorcentaje,
-} from '../../nucleo';
-import { calcularImporteRenglon } from '../ventas/reglas/aritmetica';
-import { largoTexto } from '../inventario/reglas';
+import { ErrorDominio, esEnteroSeguro, fechaNumerica, formatearCantidad, formatearPesos, interpretarDia, milesimasPorUnidad, textoPorcentaje, largoTexto } from '../../nucleo';
+import { calcularImporteRenglon } from '../../nucleo';
 import {
   alcancesPromocion,
   type ArticuloPromocion,

@@ -1,6 +1,6 @@
 // Agregaciones puras de los reportes: agrupan, valoran y ordenan las filas que
 // leen los lectores. Nada redondea salvo el importe de un renglón y el IVA.
-import { calcularImporteRenglon, calcularIvaIncluido } from '../ventas/reglas';
+import { calcularImporteRenglon, calcularIvaIncluido } from '../../nucleo';
 import { compararNombres, compararSinAcentos } from './periodo';
 import type {
   AbonoDelPeriodo,

@@ -5,5 +5,5 @@ export * from './comandos';
 export * from './ajustes';
 export * from './servicio';
 export * from './restauracion';
-export * from './PantallaRespaldos';
+export * from './pantallas/PantallaRespaldos';
 export { pantallasRespaldos } from './pantallas/registro';

@@ -8,6 +8,6 @@ export * from './guardias';
 export * from './operaciones';
 export * from './roles';
 export * from './autorizacion';
-export * from './AutorizacionConPin';
+export * from './pantallas/AutorizacionConPin';
 export * from './pantallas';
 export { pantallasUsuarios } from './pantallas/registro';

@@ -21,7 +21,7 @@ import {
 } from '../../../kit';
 import { ErrorDominio, formatearPesos, interpretarPesos, puedeEscribir, textoPesosEdicion } from '../../../nucleo';
 import { detalleSesionAbierta, etiquetaDiferencia, pasosCorte, repartoCorte, textoTraspasoApertura, type ModoReparto } from '../corte';
-import { impresionCorte } from '../impresionCorte';
+import { impresionCorte } from './impresionCorte';
 import { abrirCaja, CLAVE_APERTURA, CLAVE_CORTE, hacerCorte } from '../operaciones';
 import { avisoCorte, evaluarReglaCorte } from '../reglaCorte';
 import { leerReglaCorte, leerResumenSesion, leerSesionAbierta, leerUltimoCorte } from '../repositorio';

@@ -20,7 +20,7 @@ import {
 } from '../../../kit';
 import { fechaCorta, fechaHoraRelativa, formatearPesos, horaCorta } from '../../../nucleo';
 import { etiquetaDiferencia, listarCortes, type CorteListado } from '../corte';
-import { impresionCorte } from '../impresionCorte';
+import { impresionCorte } from './impresionCorte';
 import { leerResumenSesion } from '../repositorio';
 import type { ResumenSesion } from '../tipos';
 import { ahoraDe, zonaDe, type ContextoPantallasCaja } from './contexto';

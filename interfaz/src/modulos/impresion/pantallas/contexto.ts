@@ -1,7 +1,7 @@
 // Lo que estas pantallas leen del contexto de la aplicación.
 import type { Permisos } from '../../../nucleo';
 import type { AdaptadorDatos } from '../repositorio';
-import type { ContextoImpresion } from '../usarImpresion';
+import type { ContextoImpresion } from './usarImpresion';
 
 export interface ResultadoCajonAMano {
   error: boolean;

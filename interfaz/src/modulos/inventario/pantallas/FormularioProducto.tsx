@@ -30,7 +30,7 @@ import {
   unidadPorOmision,
   type EstadoFormularioProducto,
 } from '../formularioProducto';
-import type { ContextoCatalogo } from '../PantallaCategorias';
+import type { ContextoCatalogo } from './PantallaCategorias';
 import { guardarProductoEditado } from '../productoEditado';
 import {
   LARGO_ABREVIATURA,

@@ -4,7 +4,7 @@ import { Boxes } from 'lucide-react';
 import { CajaBusqueda, EstadoCarga, FilaIndicadores, Indicador, Segmentos, Tabla, Vacio, cargarDatos, type ColumnaTabla } from '../../../kit';
 import { formatearCantidad, formatearPesos, puedeVer } from '../../../nucleo';
 import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
-import type { ContextoCatalogo } from '../PantallaCategorias';
+import type { ContextoCatalogo } from './PantallaCategorias';
 import { InsigniaExistencia, valorExistencia } from './existencia';
 import './productos.css';
 

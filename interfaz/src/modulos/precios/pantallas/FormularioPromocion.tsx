@@ -16,7 +16,7 @@ import {
   envioFormulario,
 } from '../../../kit';
 import { formatearPesos, interpretarPesos, normalizarBusqueda } from '../../../nucleo';
-import { calcularImporteRenglon } from '../../ventas/reglas/aritmetica';
+import { calcularImporteRenglon } from '../../../nucleo';
 import { dependenciasPromociones, type DependenciasPromociones } from '../dependencias';
 import {
   formularioDe,

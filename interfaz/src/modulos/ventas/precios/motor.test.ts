@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import fc from 'fast-check';
-import { calcularImporteRenglon, importeNetoRenglon } from '../reglas/aritmetica';
+import { calcularImporteRenglon, importeNetoRenglon } from '../../../nucleo';
 import {
   aplicarPromociones,
   faltanParaGratis,

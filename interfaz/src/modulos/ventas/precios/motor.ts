@@ -6,7 +6,7 @@
 import { milesimasPorUnidad } from '../../../nucleo';
 import { estadoPromocion } from '../../precios/reglasPromociones';
 import type { MiembroCombo, Promocion } from '../../precios/tipos';
-import { calcularImporteRenglon, multiplicarSeguro } from '../reglas/aritmetica';
+import { calcularImporteRenglon, multiplicarSeguro } from '../../../nucleo';
 import type { PromocionRenglon } from '../reglas/registros';
 import type { AhorroPromocion } from './resolucion';
 

@@ -5,7 +5,7 @@
 // el que se guarda.
 import { estadoPromocion, precioDeDescuento, type FechasPromocion, type PromocionParaPrecio } from '../../precios/reglasPromociones';
 import type { EscalonPrecio, PrecioEnLista } from '../../precios/tipos';
-import { calcularImporteRenglon, multiplicarSeguro } from '../reglas/aritmetica';
+import { calcularImporteRenglon, multiplicarSeguro } from '../../../nucleo';
 
 export { estadoPromocion, precioDeDescuento };
 

@@ -1,7 +1,6 @@
 // Volver a leer el paquete de un renglón guardado (documentos de la nube,
 // reimpresiones, devoluciones): la foto sale de sus cinco columnas.
-import { esEnteroSeguro } from '../../../nucleo';
-import type { PresentacionVendida } from '../reglas';
+import { esEnteroSeguro, type PresentacionVendida } from '../../../nucleo';
 
 /** Las cinco columnas del paquete en `detalle_venta`, con el alias de la tabla si se da. */
 export function columnasPresentacionDetalle(alias?: string): string {

@@ -2,18 +2,7 @@
 // regla de corte, productos, existencias, lista, promociones, cotización, IVA y
 // saldo del cliente), pone los precios como los mostró la terminal, arma los
 // registros y los guarda en un solo lote. Si algo falla no se escribe nada.
-import {
-  armarRastro,
-  diaEnZona,
-  ErrorDominio,
-  errorSinPermiso,
-  esEnteroSeguro,
-  exigirPermiso,
-  puedeEscribir,
-  type ContextoAccion,
-  type Rastro,
-  type ValorAuditable,
-} from '../../../nucleo';
+import { armarRastro, diaEnZona, ErrorDominio, errorSinPermiso, esEnteroSeguro, exigirPermiso, puedeEscribir, type ContextoAccion, type Rastro, type ValorAuditable, type PresentacionVendida } from '../../../nucleo';
 import { evaluarReglaCorte } from '../../caja/reglaCorte';
 import { autorizarAccion } from '../../usuarios/autorizacion';
 import {
@@ -25,13 +14,7 @@ import {
   sumarSueltasPorArticulo,
   type RenglonMotor,
 } from '../precios';
-import {
-  armarRegistrosVenta,
-  guardarRegistrosVenta,
-  type PresentacionVendida,
-  type RegistrosVentaGuardados,
-  type RenglonEntradaVenta,
-} from '../reglas';
+import { armarRegistrosVenta, guardarRegistrosVenta, type RegistrosVentaGuardados, type RenglonEntradaVenta } from '../reglas';
 import type { DependenciasVenta } from './dependencias';
 import type { ArticuloParaVenta, CotizacionConRenglones, EntradaRegistrarVenta, RenglonVenta } from './tipos';
 

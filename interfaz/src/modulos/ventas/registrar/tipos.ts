@@ -1,6 +1,6 @@
 // Lo que recibe y lee la operación que registra una venta.
-import type { ContextoAccion } from '../../../nucleo';
-import type { Descuento, Pago } from '../reglas';
+import { type ContextoAccion, type Descuento } from '../../../nucleo';
+import type { Pago } from '../reglas';
 import type { PromocionDelArticulo } from '../precios';
 import type { EscalonPrecio, PrecioEnLista } from '../../precios/tipos';
 

@@ -9,7 +9,7 @@ import {
   multiplicarSeguro,
   redondearEfectivoAbajo,
   redondearEfectivoArriba,
-} from './aritmetica';
+} from '../../../nucleo';
 import { calcularCobros } from './cobros';
 
 const MAX = Number.MAX_SAFE_INTEGER;

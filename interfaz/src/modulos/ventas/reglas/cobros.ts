@@ -1,8 +1,8 @@
 // Cobro de una venta: transferencia y fiado son exactos; solo la parte en
 // efectivo se redondea arriba a 50 centavos, y el cambio solo sale del efectivo.
 import { esEnteroSeguro } from '../../../nucleo';
-import { redondearEfectivoArriba, validarMonto } from './aritmetica';
-import { falla, textoValor } from './fallas';
+import { redondearEfectivoArriba, validarMonto } from '../../../nucleo';
+import { falla, textoValor } from '../../../nucleo';
 
 export const metodosPago = ['efectivo', 'transferencia', 'fiado'] as const;
 export type MetodoPago = (typeof metodosPago)[number];

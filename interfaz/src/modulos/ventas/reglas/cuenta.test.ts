@@ -1,6 +1,6 @@
 // Tickets resueltos a mano: cada importe que sale de la cuenta y del cobro.
 import { describe, expect, it } from 'vitest';
-import { calcularCuenta, type Descuento, type RenglonCalculo } from './aritmetica';
+import { calcularCuenta, type Descuento, type RenglonCalculo } from '../../../nucleo';
 import { calcularCobros, type CobroCalculado, type Pago } from './cobros';
 import { armarRegistrosVenta } from './registros';
 

@@ -2,7 +2,7 @@
 // importes cerca del límite seguro.
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { calcularCuenta, calcularIvaIncluido, type Descuento, type RenglonCalculo } from './aritmetica';
+import { calcularCuenta, calcularIvaIncluido, type Descuento, type RenglonCalculo } from '../../../nucleo';
 import { calcularCobros, type Pago } from './cobros';
 
 const tasa = fc.constantFrom(0, 800, 1600, 10000);

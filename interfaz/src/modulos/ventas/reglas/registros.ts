@@ -3,9 +3,9 @@
 // sus cobros, sus movimientos de inventario, el de efectivo, el de fiado y la
 // fila de la cola; así los ids de una venta se ordenan como sus documentos.
 import { esEnteroSeguro, type CambioPendiente, type GeneradorId, type Rastro, type Reloj } from '../../../nucleo';
-import { calcularCuenta, type Descuento, type PresentacionVendida } from './aritmetica';
+import { calcularCuenta, type Descuento, type PresentacionVendida } from '../../../nucleo';
 import { calcularCobros, type MetodoPago, type Pago } from './cobros';
-import { falla, textoValor } from './fallas';
+import { falla, textoValor } from '../../../nucleo';
 
 export interface PromocionRenglon {
   id: string;
