@@ -19,9 +19,9 @@ import {
   type ContextoReportes,
 } from '../../src/modulos/reportes';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
-import type { Escenario } from '../usuarios/escenario';
-import { fijarZona } from '../bitacora/escenario';
-import { abrirEscenarioReportes, DUENO, NEGOCIO } from './escenario';
+import type { Escenario } from '../ayudantes/escenarios/usuarios';
+import { fijarZona } from '../ayudantes/escenarios/bitacora';
+import { abrirEscenarioReportes, DUENO, NEGOCIO } from '../ayudantes/escenarios/reportes';
 
 type Global = { webkit?: unknown };
 

@@ -3,9 +3,9 @@
 // datos y lo que el resumen saca de la tabla.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { vistasReporte, type CeldaReporte, type TablaReporte, type VistaReporte } from '../../src/modulos/reportes';
-import type { Escenario } from '../usuarios/escenario';
-import { fijarZona } from '../bitacora/escenario';
-import { abrirEscenarioReportes, NEGOCIO } from './escenario';
+import type { Escenario } from '../ayudantes/escenarios/usuarios';
+import { fijarZona } from '../ayudantes/escenarios/bitacora';
+import { abrirEscenarioReportes, NEGOCIO } from '../ayudantes/escenarios/reportes';
 
 const PERIODO = { desdeDia: '2025-03-10', hastaDia: '2025-03-11' };
 const AHORA = new Date('2025-03-12T18:00:00.000Z');
