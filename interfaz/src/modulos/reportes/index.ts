@@ -7,6 +7,7 @@ export * from './agregaciones';
 export * from './mes';
 export * from './inventario';
 export * from './periodos';
+export * from './sumas';
 export * from './catalogo';
 export * from './exportacion';
 export { pantallasReportes } from './pantallas/registro';

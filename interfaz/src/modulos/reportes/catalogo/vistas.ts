@@ -9,13 +9,9 @@ import {
   gananciaDelPeriodo,
   ivaPorTasa,
   productosSinVenta,
-  rentabilidadPorProducto,
   saldosDeFiado,
   valorarAjustes,
   valorarExistencias,
-  ventasPorCajero,
-  ventasPorCliente,
-  ventasPorDia,
   ventasPorPromocion,
 } from '../agregaciones';
 import { conVentas, leerFilasInventario } from '../inventario';
@@ -24,15 +20,11 @@ import {
   leerAjustesInventario,
   leerComprasDelPeriodo,
   leerGastosDelPeriodo,
-  leerIvaDelPeriodo,
-  leerRenglonesVendidos,
-  leerVentasConCajero,
-  leerVentasConCliente,
   leerVentasConPromocion,
   leerVentasPorArticulo,
-  leerVentasYDevoluciones,
 } from '../lecturas';
 import { hoyNegocio } from '../periodos';
+import { leerIvaSumado, leerRentabilidad, leerVentasPorCajero, leerVentasPorCliente, leerVentasPorDia } from '../sumas';
 import type { PeriodoReporte, TotalRentabilidad } from '../tipos';
 import {
   cuenta,
@@ -117,8 +109,7 @@ export const vistaPorDia: VistaReporte = {
   nombre: 'Por día',
   alDia: false,
   async armar(adaptador, negocioId, periodo) {
-    const { ventas, devoluciones } = await leerVentasYDevoluciones(adaptador, negocioId, periodo);
-    const r = ventasPorDia(ventas, devoluciones);
+    const r = await leerVentasPorDia(adaptador, negocioId, periodo);
     const cifras = (c: (typeof r)['total']) => [
       c.tickets,
       c.ventasCentavos,
@@ -204,7 +195,7 @@ export const vistaPorProducto: VistaReporte = {
   nombre: 'Por producto',
   alDia: false,
   async armar(adaptador, negocioId, periodo) {
-    const r = rentabilidadPorProducto(await leerRenglonesVendidos(adaptador, negocioId, periodo));
+    const r = await leerRentabilidad(adaptador, negocioId, periodo);
     return tabla(
       'Ventas por producto',
       'ventas-por-producto',
@@ -273,7 +264,7 @@ export const vistaPorCajero: VistaReporte = {
   nombre: 'Por cajero',
   alDia: false,
   async armar(adaptador, negocioId, periodo) {
-    const r = ventasPorCajero(await leerVentasConCajero(adaptador, negocioId, periodo));
+    const r = await leerVentasPorCajero(adaptador, negocioId, periodo);
     return tabla(
       'Ventas por cajero',
       'ventas-por-cajero',
@@ -488,7 +479,7 @@ export const vistaPorCliente: VistaReporte = {
   nombre: 'Ventas por cliente',
   alDia: false,
   async armar(adaptador, negocioId, periodo) {
-    const r = ventasPorCliente(await leerVentasConCliente(adaptador, negocioId, periodo));
+    const r = await leerVentasPorCliente(adaptador, negocioId, periodo);
     return tabla(
       'Ventas por cliente',
       'ventas-por-cliente',
@@ -519,7 +510,7 @@ export const vistaGanancia: VistaReporte = {
   nombre: 'Ganancia',
   alDia: false,
   async armar(adaptador, negocioId, periodo) {
-    const productos = rentabilidadPorProducto(await leerRenglonesVendidos(adaptador, negocioId, periodo)).total;
+    const productos = (await leerRentabilidad(adaptador, negocioId, periodo)).total;
     const gastos = agruparGastosPorCategoria(await leerGastosDelPeriodo(adaptador, negocioId, periodo)).total.totalCentavos;
     const { compras } = await leerComprasDelPeriodo(adaptador, negocioId, periodo);
     const comprasCentavos = compras.filter((c) => !c.anulada).reduce((s, c) => s + c.totalCentavos, 0);
@@ -647,7 +638,7 @@ export const vistaIva: VistaReporte = {
   nombre: 'IVA de ventas',
   alDia: false,
   async armar(adaptador, negocioId, periodo) {
-    const datos = await leerIvaDelPeriodo(adaptador, negocioId, periodo);
+    const datos = await leerIvaSumado(adaptador, negocioId, periodo);
     const r = ivaPorTasa(datos);
     const cifras = (c: (typeof r)['total']) => [c.vendidoCentavos, c.devueltoCentavos, c.netoCentavos, c.baseCentavos, c.ivaCentavos];
     return tabla(

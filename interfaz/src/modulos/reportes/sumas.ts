@@ -1,0 +1,282 @@
+// Lectores que suman en la base lo que las agregaciones sumarían en memoria,
+// para que un año de ventas no viaje renglón por renglón. Dan exactamente lo
+// mismo que el lector de renglones con su agregación: cada redondeo se hace
+// por renglón dentro de la consulta, como lo haría la regla.
+import { z } from 'zod';
+import { entero, enteroONulo, leerFilas, texto, textoONulo } from '../../plataforma/filas';
+import { compararSinAcentos, rangoInstantes } from './periodo';
+import { PUBLICO_EN_GENERAL, rentabilidadDeGrupos, ventasPorDia } from './agregaciones';
+import { diaDeInstante } from './periodo';
+import { leerVentasYDevoluciones, type AdaptadorReportes } from './lecturas';
+import type { CifrasDia, IvaDelPeriodo, PeriodoReporte, Rentabilidad, VentasPorCajero, VentasPorCliente, VentasPorDia } from './tipos';
+
+const EN_RANGO = 'v.creado_en >= ? AND v.creado_en < ?';
+
+function parametros(negocioId: string, periodo: PeriodoReporte): [string, string, string] {
+  const r = rangoInstantes(periodo);
+  return [negocioId, r.desde, r.hasta];
+}
+
+// División hacia abajo también con negativos (la de SQLite trunca hacia el cero).
+const piso = (a: string, b: string) => `((${a}) - ((((${a}) % (${b})) + (${b})) % (${b}))) / (${b})`;
+
+/** Como rentabilidadPorProducto(leerRenglonesVendidos(...)), sumado por artículo en la base. */
+export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<Rentabilidad> {
+  const filas = await leerFilas(
+    adaptador,
+    z.object({
+      articulo_id: texto,
+      nombre: texto,
+      cantidad: entero,
+      venta: entero,
+      costo: entero,
+      sin_costo: entero,
+      estimado: entero,
+      primero: texto,
+    }),
+    'WITH r AS (SELECT d.id, d.articulo_id, v.creado_en, ' +
+      "COALESCE(a.nombre, d.nombre_articulo, 'Producto sin nombre') AS nombre, d.cantidad_milesimas AS cant, " +
+      'd.importe_centavos - d.descuento_centavos AS pagado, ' +
+      'd.cantidad_milesimas - COALESCE((SELECT SUM(dd.cantidad_milesimas) FROM devolucion_detalle dd ' +
+      'WHERE dd.detalle_venta_id = d.id AND dd.negocio_id = d.negocio_id), 0) AS neta, ' +
+      'COALESCE(d.costo_unitario_centavos, a.costo_centavos) AS costo_unitario, ' +
+      '(d.costo_unitario_centavos IS NULL AND a.costo_centavos IS NOT NULL) AS estimado ' +
+      'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
+      'LEFT JOIN articulo a ON a.id = d.articulo_id AND a.negocio_id = d.negocio_id ' +
+      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO}) ` +
+      // El nombre es el del primer renglón: SQLite toma las columnas sueltas de la fila del MIN.
+      'SELECT articulo_id, nombre, MIN(creado_en || id) AS primero, SUM(neta) AS cantidad, ' +
+      `SUM(CASE WHEN neta = cant THEN pagado ELSE ${piso('pagado * neta', 'cant')} END) AS venta, ` +
+      'SUM(CASE WHEN costo_unitario IS NULL THEN 0 ELSE (neta * costo_unitario + 999) / 1000 END) AS costo, ' +
+      'SUM(costo_unitario IS NULL) AS sin_costo, SUM(costo_unitario IS NOT NULL AND estimado) AS estimado ' +
+      'FROM r WHERE neta > 0 GROUP BY articulo_id',
+    parametros(negocioId, periodo),
+  );
+  return rentabilidadDeGrupos(
+    filas.map((f) => ({
+      articuloId: f.articulo_id,
+      nombre: f.nombre,
+      cantidadMilesimas: f.cantidad,
+      ventaCentavos: f.venta,
+      costoCentavos: f.costo,
+      sinCosto: f.sin_costo > 0,
+      costoEstimado: f.estimado > 0,
+    })),
+  );
+}
+
+/** Como leerIvaDelPeriodo, con lo vendido ya sumado por tasa (la suma no cambia el resultado). */
+export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<IvaDelPeriodo> {
+  const p = parametros(negocioId, periodo);
+  const renglones = await leerFilas(
+    adaptador,
+    z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
+    'SELECT d.iva_puntos_base, SUM(d.iva_centavos) AS iva_centavos, SUM(d.importe_centavos - d.descuento_centavos) AS pagado_centavos ' +
+      'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
+      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY d.iva_puntos_base`,
+    p,
+  );
+  // El IVA de cada devolución se redondea por separado: esas van una por una.
+  const devueltos = await leerFilas(
+    adaptador,
+    z.object({ iva_puntos_base: entero, monto_centavos: entero }),
+    'SELECT d.iva_puntos_base, dd.monto_centavos FROM devolucion_detalle dd ' +
+      'JOIN devolucion r ON r.id = dd.devolucion_id AND r.negocio_id = dd.negocio_id ' +
+      'JOIN detalle_venta d ON d.id = dd.detalle_venta_id AND d.negocio_id = dd.negocio_id ' +
+      'JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
+      'WHERE dd.negocio_id = ? AND v.anulado_en IS NULL AND r.creado_en >= ? AND r.creado_en < ? ORDER BY r.creado_en, dd.id',
+    p,
+  );
+  const [fiado] = await leerFilas(
+    adaptador,
+    z.object({ total: entero }),
+    'SELECT COALESCE(SUM(c.monto_centavos), 0) AS total FROM cobro c ' +
+      'JOIN venta v ON v.id = c.venta_id AND v.negocio_id = c.negocio_id ' +
+      `WHERE c.negocio_id = ? AND c.metodo_pago = 'fiado' AND v.anulado_en IS NULL AND ${EN_RANGO}`,
+    p,
+  );
+  return {
+    renglones: renglones.map((r) => ({ ivaPuntosBase: r.iva_puntos_base, ivaCentavos: r.iva_centavos, pagadoCentavos: r.pagado_centavos })),
+    devueltos: devueltos.map((d) => ({ ivaPuntosBase: d.iva_puntos_base, montoCentavos: d.monto_centavos })),
+    fiadoCentavos: fiado?.total ?? 0,
+  };
+}
+
+// ---------------------------------------------------------------- ventas por día
+
+const MS_HORA = 3_600_000;
+const HORA = 'substr(v.creado_en, 1, 13)';
+
+function cero(): CifrasDia {
+  return {
+    tickets: 0,
+    canceladas: 0,
+    ventasCentavos: 0,
+    descuentoCentavos: 0,
+    devolucionesCentavos: 0,
+    totalCentavos: 0,
+    efectivoCentavos: 0,
+    transferenciaCentavos: 0,
+    fiadoCentavos: 0,
+    ivaCentavos: 0,
+  };
+}
+
+/**
+ * Como ventasPorDia(leerVentasYDevoluciones(...)), sumado por hora UTC en la
+ * base y repartido luego en días locales. Si en alguna de esas horas cae una
+ * medianoche local (zonas con media hora de diferencia) se lee venta por venta.
+ */
+export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorDia> {
+  const p = parametros(negocioId, periodo);
+  const ventas = await leerFilas(
+    adaptador,
+    z.object({ hora: texto, tickets: entero, canceladas: entero, ventas: entero, descuento: entero }),
+    `SELECT ${HORA} AS hora, SUM(v.anulado_en IS NULL) AS tickets, SUM(v.anulado_en IS NOT NULL) AS canceladas, ` +
+      'SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos ELSE 0 END) AS ventas, ' +
+      'SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos ELSE 0 END) AS descuento ' +
+      `FROM venta v WHERE v.negocio_id = ? AND ${EN_RANGO} GROUP BY hora`,
+    p,
+  );
+  const iva = await leerFilas(
+    adaptador,
+    z.object({ hora: texto, iva: entero }),
+    `SELECT ${HORA} AS hora, SUM(d.iva_centavos) AS iva FROM detalle_venta d ` +
+      'JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
+      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY hora`,
+    p,
+  );
+  const cobros = await leerFilas(
+    adaptador,
+    z.object({ hora: texto, metodo_pago: texto, monto: entero }),
+    `SELECT ${HORA} AS hora, c.metodo_pago, SUM(c.monto_centavos) AS monto FROM cobro c ` +
+      'JOIN venta v ON v.id = c.venta_id AND v.negocio_id = c.negocio_id ' +
+      `WHERE c.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY hora, c.metodo_pago`,
+    p,
+  );
+  const devoluciones = await leerFilas(
+    adaptador,
+    z.object({ hora: texto, monto: entero }),
+    'SELECT substr(creado_en, 1, 13) AS hora, SUM(monto_centavos) AS monto FROM devolucion ' +
+      'WHERE negocio_id = ? AND creado_en >= ? AND creado_en < ? GROUP BY hora',
+    p,
+  );
+
+  const diaDeHora = new Map<string, string | null>();
+  const dia = (hora: string): string | null => {
+    let d = diaDeHora.get(hora);
+    if (d === undefined) {
+      const inicio = Date.parse(`${hora}:00:00.000Z`);
+      const primero = Number.isNaN(inicio) ? null : diaDeInstante(new Date(inicio).toISOString());
+      const ultimo = Number.isNaN(inicio) ? null : diaDeInstante(new Date(inicio + MS_HORA - 1).toISOString());
+      d = primero !== null && primero === ultimo ? primero : null;
+      diaDeHora.set(hora, d);
+    }
+    return d;
+  };
+  const horas = [...ventas, ...iva, ...cobros, ...devoluciones].map((f) => f.hora);
+  if (horas.some((h) => dia(h) === null)) {
+    const r = await leerVentasYDevoluciones(adaptador, negocioId, periodo);
+    return ventasPorDia(r.ventas, r.devoluciones);
+  }
+
+  const dias = new Map<string, CifrasDia>();
+  const total = cero();
+  const de = (hora: string): CifrasDia[] => {
+    const d = dia(hora) as string;
+    let c = dias.get(d);
+    if (!c) dias.set(d, (c = cero()));
+    return [c, total];
+  };
+  for (const f of ventas) {
+    for (const c of de(f.hora)) {
+      c.tickets += f.tickets;
+      c.canceladas += f.canceladas;
+      c.ventasCentavos += f.ventas;
+      c.totalCentavos += f.ventas;
+      c.descuentoCentavos += f.descuento;
+    }
+  }
+  for (const f of iva) for (const c of de(f.hora)) c.ivaCentavos += f.iva;
+  const figura = { efectivo: 'efectivoCentavos', transferencia: 'transferenciaCentavos', fiado: 'fiadoCentavos' } as const;
+  for (const f of cobros) {
+    const campo = figura[f.metodo_pago as keyof typeof figura] as keyof CifrasDia | undefined;
+    if (!campo) continue;
+    for (const c of de(f.hora)) c[campo] += f.monto;
+  }
+  for (const f of devoluciones) {
+    for (const c of de(f.hora)) {
+      c.devolucionesCentavos += f.monto;
+      c.totalCentavos -= f.monto;
+    }
+  }
+  return {
+    dias: [...dias.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([d, c]) => ({ dia: d, ...c })),
+    total,
+  };
+}
+
+// ---------------------------------------------------------------- cajeros y clientes
+
+/** Como ventasPorCajero(leerVentasConCajero(...)), sumado por usuario en la base. */
+export async function leerVentasPorCajero(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorCajero> {
+  const filas = await leerFilas(
+    adaptador,
+    z.object({ usuario_id: texto, nombre: texto, tickets: entero, canceladas: entero, descuento: entero, total: entero }),
+    "SELECT v.usuario_id, COALESCE(u.nombre, 'Sin nombre') AS nombre, SUM(v.anulado_en IS NULL) AS tickets, " +
+      'SUM(v.anulado_en IS NOT NULL) AS canceladas, SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos ELSE 0 END) AS descuento, ' +
+      'SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos ELSE 0 END) AS total ' +
+      'FROM venta v LEFT JOIN usuario u ON u.id = v.usuario_id AND u.negocio_id = v.negocio_id ' +
+      `WHERE v.negocio_id = ? AND ${EN_RANGO} GROUP BY v.usuario_id`,
+    parametros(negocioId, periodo),
+  );
+  const total = { tickets: 0, canceladas: 0, descuentoCentavos: 0, totalCentavos: 0 };
+  const lista = filas.map((f) => {
+    total.tickets += f.tickets;
+    total.canceladas += f.canceladas;
+    total.descuentoCentavos += f.descuento;
+    total.totalCentavos += f.total;
+    return { usuarioId: f.usuario_id, cajero: f.nombre, tickets: f.tickets, canceladas: f.canceladas, descuentoCentavos: f.descuento, totalCentavos: f.total };
+  });
+  lista.sort((a, b) => b.totalCentavos - a.totalCentavos || compararSinAcentos(a.cajero, b.cajero));
+  return { filas: lista, total };
+}
+
+/** Como ventasPorCliente(leerVentasConCliente(...)), sumado por nombre de cliente en la base. */
+export async function leerVentasPorCliente(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorCliente> {
+  const p = parametros(negocioId, periodo);
+  const ventas = await leerFilas(
+    adaptador,
+    z.object({ cliente: textoONulo, tickets: entero, total: entero }),
+    'SELECT c.nombre AS cliente, COUNT(*) AS tickets, SUM(v.total_centavos) AS total FROM venta v ' +
+      'LEFT JOIN cliente c ON c.id = v.cliente_id AND c.negocio_id = v.negocio_id ' +
+      `WHERE v.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY c.nombre COLLATE BINARY`,
+    p,
+  );
+  const fiado = await leerFilas(
+    adaptador,
+    z.object({ cliente: textoONulo, fiado: enteroONulo }),
+    'SELECT c.nombre AS cliente, SUM(k.monto_centavos) AS fiado FROM cobro k ' +
+      'JOIN venta v ON v.id = k.venta_id AND v.negocio_id = k.negocio_id ' +
+      'LEFT JOIN cliente c ON c.id = v.cliente_id AND c.negocio_id = v.negocio_id ' +
+      `WHERE k.negocio_id = ? AND k.metodo_pago = 'fiado' AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY c.nombre COLLATE BINARY`,
+    p,
+  );
+  const fiadoDe = new Map(fiado.map((f) => [f.cliente, f.fiado ?? 0]));
+  const grupos = ventas.map((v) => ({
+    cliente: v.cliente ?? PUBLICO_EN_GENERAL,
+    sinCliente: v.cliente === null,
+    tickets: v.tickets,
+    totalCentavos: v.total,
+    fiadoCentavos: fiadoDe.get(v.cliente) ?? 0,
+  }));
+  const conNombre = grupos.filter((g) => !g.sinCliente).sort((a, b) => b.totalCentavos - a.totalCentavos || compararSinAcentos(a.cliente, b.cliente));
+  const filas = [...conNombre, ...grupos.filter((g) => g.sinCliente)];
+  const total = { tickets: 0, totalCentavos: 0, fiadoCentavos: 0 };
+  for (const f of filas) {
+    total.tickets += f.tickets;
+    total.totalCentavos += f.totalCentavos;
+    total.fiadoCentavos += f.fiadoCentavos;
+  }
+  return { filas, total };
+}
