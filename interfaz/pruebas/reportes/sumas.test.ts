@@ -1,7 +1,7 @@
 // Los lectores que suman en la base dan lo mismo que leer renglón por renglón
-// y agregar en memoria: en varias zonas (también una de media hora, donde la
-// suma por hora no sirve y se lee venta por venta), con devoluciones
-// parciales que redondean y costos que suben al centavo.
+// y agregar en memoria: en varias zonas (también una de media hora, con una
+// venta a media hora de la medianoche local), con devoluciones parciales que
+// redondean y costos que suben al centavo.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   ivaPorTasa,

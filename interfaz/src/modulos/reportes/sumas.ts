@@ -5,9 +5,9 @@
 import { z } from 'zod';
 import { entero, enteroONulo, leerFilas, texto, textoONulo } from '../../plataforma/filas';
 import { compararSinAcentos, rangoInstantes } from './periodo';
-import { PUBLICO_EN_GENERAL, rentabilidadDeGrupos, ventasPorDia } from './agregaciones';
-import { diaDeInstante } from './periodo';
-import { leerVentasYDevoluciones, type AdaptadorReportes } from './lecturas';
+import { rangoDelDia, restarDias } from '../../nucleo';
+import { PUBLICO_EN_GENERAL, rentabilidadDeGrupos } from './agregaciones';
+import type { AdaptadorReportes } from './lecturas';
 import type { CifrasDia, IvaDelPeriodo, PeriodoReporte, Rentabilidad, VentasPorCajero, VentasPorCliente, VentasPorDia } from './tipos';
 
 const EN_RANGO = 'v.creado_en >= ? AND v.creado_en < ?';
@@ -37,12 +37,14 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
     'WITH r AS (SELECT d.id, d.articulo_id, v.creado_en, ' +
       "COALESCE(a.nombre, d.nombre_articulo, 'Producto sin nombre') AS nombre, d.cantidad_milesimas AS cant, " +
       'd.importe_centavos - d.descuento_centavos AS pagado, ' +
-      'd.cantidad_milesimas - COALESCE((SELECT SUM(dd.cantidad_milesimas) FROM devolucion_detalle dd ' +
-      'WHERE dd.detalle_venta_id = d.id AND dd.negocio_id = d.negocio_id), 0) AS neta, ' +
+      'd.cantidad_milesimas - COALESCE(dv.devuelta, 0) AS neta, ' +
       'COALESCE(d.costo_unitario_centavos, a.costo_centavos) AS costo_unitario, ' +
       '(d.costo_unitario_centavos IS NULL AND a.costo_centavos IS NOT NULL) AS estimado ' +
       'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
       'LEFT JOIN articulo a ON a.id = d.articulo_id AND a.negocio_id = d.negocio_id ' +
+      // Las devoluciones se suman una vez por renglón devuelto, de cuando sea que se hicieron.
+      'LEFT JOIN (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle ' +
+      'WHERE negocio_id = ? GROUP BY detalle_venta_id) dv ON dv.detalle_venta_id = d.id ' +
       `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO}) ` +
       // El nombre es el del primer renglón: SQLite toma las columnas sueltas de la fila del MIN.
       'SELECT articulo_id, nombre, MIN(creado_en || id) AS primero, SUM(neta) AS cantidad, ' +
@@ -50,7 +52,7 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       'SUM(CASE WHEN costo_unitario IS NULL THEN 0 ELSE (neta * costo_unitario + 999) / 1000 END) AS costo, ' +
       'SUM(costo_unitario IS NULL) AS sin_costo, SUM(costo_unitario IS NOT NULL AND estimado) AS estimado ' +
       'FROM r WHERE neta > 0 GROUP BY articulo_id',
-    parametros(negocioId, periodo),
+    [negocioId, ...parametros(negocioId, periodo)],
   );
   return rentabilidadDeGrupos(
     filas.map((f) => ({
@@ -104,9 +106,6 @@ export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: str
 
 // ---------------------------------------------------------------- ventas por día
 
-const MS_HORA = 3_600_000;
-const HORA = 'substr(v.creado_en, 1, 13)';
-
 function cero(): CifrasDia {
   return {
     tickets: 0,
@@ -122,74 +121,67 @@ function cero(): CifrasDia {
   };
 }
 
+/** Cada día del periodo con las medianoches locales que lo cierran, como tabla de la consulta. */
+function tablaDias(periodo: PeriodoReporte): { sql: string; parametros: string[] } {
+  const filas: string[] = [];
+  const parametros: string[] = [];
+  for (let dia = periodo.desdeDia; dia <= periodo.hastaDia; dia = restarDias(dia, -1)) {
+    const r = rangoDelDia(dia);
+    filas.push('(?, ?, ?)');
+    parametros.push(dia, r.desde, r.hasta);
+  }
+  return { sql: `WITH dias(dia, desde, hasta) AS (VALUES ${filas.join(', ')}) `, parametros };
+}
+
 /**
- * Como ventasPorDia(leerVentasYDevoluciones(...)), sumado por hora UTC en la
- * base y repartido luego en días locales. Si en alguna de esas horas cae una
- * medianoche local (zonas con media hora de diferencia) se lee venta por venta.
+ * Como ventasPorDia(leerVentasYDevoluciones(...)), sumado por día local en la
+ * base: cada día va de su medianoche local a la siguiente, como los instantes
+ * del periodo, así que da lo mismo en cualquier zona.
  */
 export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorDia> {
-  const p = parametros(negocioId, periodo);
+  rangoInstantes(periodo);
+  const { sql: dias, parametros: p } = tablaDias(periodo);
+  const delDia = 'JOIN venta v ON v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
   const ventas = await leerFilas(
     adaptador,
-    z.object({ hora: texto, tickets: entero, canceladas: entero, ventas: entero, descuento: entero }),
-    `SELECT ${HORA} AS hora, SUM(v.anulado_en IS NULL) AS tickets, SUM(v.anulado_en IS NOT NULL) AS canceladas, ` +
+    z.object({ dia: texto, tickets: entero, canceladas: entero, ventas: entero, descuento: entero }),
+    `${dias}SELECT x.dia, SUM(v.anulado_en IS NULL) AS tickets, SUM(v.anulado_en IS NOT NULL) AS canceladas, ` +
       'SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos ELSE 0 END) AS ventas, ' +
       'SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos ELSE 0 END) AS descuento ' +
-      `FROM venta v WHERE v.negocio_id = ? AND ${EN_RANGO} GROUP BY hora`,
-    p,
+      `FROM dias x ${delDia} GROUP BY x.dia`,
+    [...p, negocioId],
   );
   const iva = await leerFilas(
     adaptador,
-    z.object({ hora: texto, iva: entero }),
-    `SELECT ${HORA} AS hora, SUM(d.iva_centavos) AS iva FROM detalle_venta d ` +
-      'JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY hora`,
-    p,
+    z.object({ dia: texto, iva: entero }),
+    `${dias}SELECT x.dia, SUM(d.iva_centavos) AS iva FROM dias x ${delDia} AND v.anulado_en IS NULL ` +
+      'JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id GROUP BY x.dia',
+    [...p, negocioId],
   );
   const cobros = await leerFilas(
     adaptador,
-    z.object({ hora: texto, metodo_pago: texto, monto: entero }),
-    `SELECT ${HORA} AS hora, c.metodo_pago, SUM(c.monto_centavos) AS monto FROM cobro c ` +
-      'JOIN venta v ON v.id = c.venta_id AND v.negocio_id = c.negocio_id ' +
-      `WHERE c.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY hora, c.metodo_pago`,
-    p,
+    z.object({ dia: texto, metodo_pago: texto, monto: entero }),
+    `${dias}SELECT x.dia, c.metodo_pago, SUM(c.monto_centavos) AS monto FROM dias x ${delDia} AND v.anulado_en IS NULL ` +
+      'JOIN cobro c ON c.venta_id = v.id AND c.negocio_id = v.negocio_id GROUP BY x.dia, c.metodo_pago',
+    [...p, negocioId],
   );
   const devoluciones = await leerFilas(
     adaptador,
-    z.object({ hora: texto, monto: entero }),
-    'SELECT substr(creado_en, 1, 13) AS hora, SUM(monto_centavos) AS monto FROM devolucion ' +
-      'WHERE negocio_id = ? AND creado_en >= ? AND creado_en < ? GROUP BY hora',
-    p,
+    z.object({ dia: texto, monto: entero }),
+    `${dias}SELECT x.dia, SUM(r.monto_centavos) AS monto FROM dias x ` +
+      'JOIN devolucion r ON r.negocio_id = ? AND r.creado_en >= x.desde AND r.creado_en < x.hasta GROUP BY x.dia',
+    [...p, negocioId],
   );
 
-  const diaDeHora = new Map<string, string | null>();
-  const dia = (hora: string): string | null => {
-    let d = diaDeHora.get(hora);
-    if (d === undefined) {
-      const inicio = Date.parse(`${hora}:00:00.000Z`);
-      const primero = Number.isNaN(inicio) ? null : diaDeInstante(new Date(inicio).toISOString());
-      const ultimo = Number.isNaN(inicio) ? null : diaDeInstante(new Date(inicio + MS_HORA - 1).toISOString());
-      d = primero !== null && primero === ultimo ? primero : null;
-      diaDeHora.set(hora, d);
-    }
-    return d;
-  };
-  const horas = [...ventas, ...iva, ...cobros, ...devoluciones].map((f) => f.hora);
-  if (horas.some((h) => dia(h) === null)) {
-    const r = await leerVentasYDevoluciones(adaptador, negocioId, periodo);
-    return ventasPorDia(r.ventas, r.devoluciones);
-  }
-
-  const dias = new Map<string, CifrasDia>();
+  const porDia = new Map<string, CifrasDia>();
   const total = cero();
-  const de = (hora: string): CifrasDia[] => {
-    const d = dia(hora) as string;
-    let c = dias.get(d);
-    if (!c) dias.set(d, (c = cero()));
+  const de = (d: string): CifrasDia[] => {
+    let c = porDia.get(d);
+    if (!c) porDia.set(d, (c = cero()));
     return [c, total];
   };
   for (const f of ventas) {
-    for (const c of de(f.hora)) {
+    for (const c of de(f.dia)) {
       c.tickets += f.tickets;
       c.canceladas += f.canceladas;
       c.ventasCentavos += f.ventas;
@@ -197,21 +189,21 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
       c.descuentoCentavos += f.descuento;
     }
   }
-  for (const f of iva) for (const c of de(f.hora)) c.ivaCentavos += f.iva;
+  for (const f of iva) for (const c of de(f.dia)) c.ivaCentavos += f.iva;
   const figura = { efectivo: 'efectivoCentavos', transferencia: 'transferenciaCentavos', fiado: 'fiadoCentavos' } as const;
   for (const f of cobros) {
     const campo = figura[f.metodo_pago as keyof typeof figura] as keyof CifrasDia | undefined;
     if (!campo) continue;
-    for (const c of de(f.hora)) c[campo] += f.monto;
+    for (const c of de(f.dia)) c[campo] += f.monto;
   }
   for (const f of devoluciones) {
-    for (const c of de(f.hora)) {
+    for (const c of de(f.dia)) {
       c.devolucionesCentavos += f.monto;
       c.totalCentavos -= f.monto;
     }
   }
   return {
-    dias: [...dias.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([d, c]) => ({ dia: d, ...c })),
+    dias: [...porDia.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([d, c]) => ({ dia: d, ...c })),
     total,
   };
 }
