@@ -5,23 +5,27 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { crearUsuario } from '../../src/modulos/usuarios';
-import { PantallaActividad, type AdaptadorBitacora, type ContextoActividad } from '../../src/modulos/bitacora';
+import { crearUsuario, listarUsuarios, type UsuarioListado } from '../../src/modulos/usuarios';
+import { PantallaActividad } from '../../src/modulos/bitacora';
+import type { AdaptadorBase } from '../../src/plataforma/baseDatos';
+import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 import { escribirFilas, fijarZona, type FilaEscrita } from '../ayudantes/escenarios/bitacora';
 
 // Lunes 10 de marzo de 2025, 12:30 en la Ciudad de México.
-const AHORA = () => '2025-03-10T18:30:00.000Z';
+const AHORA = '2025-03-10T18:30:00.000Z';
 
 describe('PantallaActividad', () => {
   let e: Escenario;
   let carla: string;
+  let usuarios: UsuarioListado[];
   let regresarZona: () => void;
 
   beforeAll(async () => {
     regresarZona = fijarZona('America/Mexico_City');
     e = await abrirEscenario();
     carla = (await crearUsuario({ ...e.como(DUENO), nombre: 'Carla', rolId: e.roles.cajero, pin: '1357' }, e.deps)).id;
+    usuarios = await listarUsuarios(e.adaptador, NEGOCIO);
     const venta = (actorId: string, en: string, total: number): FilaEscrita => ({
       actorId,
       en,
@@ -59,12 +63,14 @@ describe('PantallaActividad', () => {
     await e?.cerrar();
     regresarZona();
   });
+  usarHoraFija(AHORA);
   afterEach(cleanup);
 
   /** Un adaptador que anota cada consulta y puede hacerse esperar o fallar a voluntad. */
   function espia() {
     const estado = { consultas: [] as unknown[][], fallar: false, espera: Promise.resolve() };
-    const adaptador: AdaptadorBitacora = {
+    const adaptador: AdaptadorBase = {
+      ...e.adaptador,
       consultar: async (sql, parametros = []) => {
         estado.consultas.push(parametros);
         await estado.espera;
@@ -75,16 +81,9 @@ describe('PantallaActividad', () => {
     return { adaptador, estado };
   }
 
-  function mostrar(adaptador: AdaptadorBitacora = e.adaptador) {
-    const contexto: ContextoActividad = {
-      adaptador,
-      negocio: { id: NEGOCIO },
-      usuarios: [
-        { id: DUENO, nombre: 'Rosa' },
-        { id: carla, nombre: 'Carla' },
-      ],
-    };
-    return render(<PantallaActividad contexto={contexto} reloj={AHORA} />);
+  function mostrar(adaptador: AdaptadorBase = e.adaptador) {
+    const contexto = contextoPrueba(e, { adaptador, usuarios });
+    return render(<PantallaActividad contexto={contexto} />);
   }
 
   const frases = () => Array.from(document.querySelectorAll('.actividad-frase')).map((p) => p.textContent);

@@ -4,15 +4,17 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { abrirCaja, AvisoCorteRequerido, cambiarReglaCorte, type AdaptadorCaja, type ContextoAvisoCorte } from '../../src/modulos/caja';
+import { abrirCaja, AvisoCorteRequerido, cambiarReglaCorte } from '../../src/modulos/caja';
+import type { AdaptadorBase } from '../../src/plataforma/baseDatos';
+import { contextoPrueba, type CambiosContexto } from '../ayudantes/contexto';
 import { abrirEscenarioCaja, DUENO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('AvisoCorteRequerido', () => {
   let e: EscenarioCaja;
   // Abierta el lunes 3 de marzo a las 9:00 de la Ciudad de México.
   const ABIERTA = '2025-03-03T15:00:00.000Z';
-  const MISMO_DIA = () => '2025-03-03T20:00:00.000Z';
-  const DIA_SIGUIENTE = () => '2025-03-04T16:00:00.000Z';
+  const MISMO_DIA = '2025-03-03T20:00:00.000Z';
+  const DIA_SIGUIENTE = '2025-03-04T16:00:00.000Z';
 
   beforeAll(async () => {
     e = await abrirEscenarioCaja();
@@ -20,7 +22,16 @@ describe('AvisoCorteRequerido', () => {
   afterAll(async () => {
     await e.cerrar();
   });
-  afterEach(cleanup);
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  /** La hora de la computadora mientras se muestra el aviso. */
+  function aLas(instante: string) {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(instante);
+  }
 
   async function preparar(regla: Parameters<typeof cambiarReglaCorte>[0]['regla'], conSesion = true) {
     e.activar();
@@ -30,22 +41,20 @@ describe('AvisoCorteRequerido', () => {
     if (conSesion) await abrirCaja({ ...e.como(e.cajera), fondoInicialCentavos: 0 }, e.caja);
   }
 
-  function contexto(usuarioId: string, extra: Partial<ContextoAvisoCorte> = {}): ContextoAvisoCorte {
-    return {
-      adaptador: e.adaptador,
-      negocio: { id: e.como(DUENO).negocioId },
+  function contexto(usuarioId: string, extra: CambiosContexto = {}) {
+    return contextoPrueba(e, {
       usuario: { id: usuarioId },
-      permisos: { esDueno: usuarioId === DUENO },
+      permisos: { esDueno: usuarioId === DUENO, niveles: {} },
       abrirOpcion: () => {},
       ...extra,
-    };
+    });
   }
 
   /** Un adaptador que cuenta sus lecturas, para saber cuándo terminó de cargar. */
-  function contado(base: AdaptadorCaja) {
+  function contado(base: AdaptadorBase) {
     const cuenta = { lecturas: 0 };
-    const adaptador: AdaptadorCaja = {
-      ejecutarLote: (s) => base.ejecutarLote(s),
+    const adaptador: AdaptadorBase = {
+      ...base,
       consultar: async (sql, p) => {
         try {
           return await base.consultar(sql, p);
@@ -60,24 +69,26 @@ describe('AvisoCorteRequerido', () => {
   it('por turno: rojo para otra persona, con el botón al corte; se quita al entrar quien abrió o el dueño', async () => {
     await preparar({ modo: 'por_turno' });
     const abrirOpcion = vi.fn();
-    const { rerender, container } = render(<AvisoCorteRequerido contexto={contexto(e.cajera2, { abrirOpcion })} reloj={MISMO_DIA} />);
+    aLas(MISMO_DIA);
+    const { rerender, container } = render(<AvisoCorteRequerido contexto={contexto(e.cajera2, { abrirOpcion })} />);
     const texto = await screen.findByText('Otra persona todavía no hace su corte. Hay que hacer el corte para seguir vendiendo.');
     expect(texto.closest('.cuadro-aviso')?.classList.contains('tono-rojo')).toBe(true);
     await userEvent.setup().click(screen.getByRole('button', { name: 'Hacer corte' }));
     expect(abrirOpcion).toHaveBeenCalledWith('caja', 'Corte de caja');
 
-    rerender(<AvisoCorteRequerido contexto={contexto(e.cajera, { abrirOpcion })} reloj={MISMO_DIA} />);
+    rerender(<AvisoCorteRequerido contexto={contexto(e.cajera, { abrirOpcion })} />);
     await waitFor(() => expect(container.textContent).toBe(''));
 
-    rerender(<AvisoCorteRequerido contexto={contexto(e.cajera2, { abrirOpcion })} reloj={MISMO_DIA} />);
+    rerender(<AvisoCorteRequerido contexto={contexto(e.cajera2, { abrirOpcion })} />);
     await screen.findByText(/Otra persona todavía no hace su corte/);
-    rerender(<AvisoCorteRequerido contexto={contexto(e.cajera2, { abrirOpcion, permisos: { esDueno: true } })} reloj={MISMO_DIA} />);
+    rerender(<AvisoCorteRequerido contexto={contexto(e.cajera2, { abrirOpcion, permisos: { esDueno: true, niveles: {} } })} />);
     await waitFor(() => expect(container.textContent).toBe(''));
   });
 
   it('libre: ámbar al día siguiente', async () => {
     await preparar({ modo: 'libre', diasMaximos: null });
-    render(<AvisoCorteRequerido contexto={contexto(e.cajera)} reloj={DIA_SIGUIENTE} />);
+    aLas(DIA_SIGUIENTE);
+    render(<AvisoCorteRequerido contexto={contexto(e.cajera)} />);
     const texto = await screen.findByText('Esta caja sigue abierta desde ayer. Conviene hacer el corte.');
     expect(texto.closest('.cuadro-aviso')?.classList.contains('tono-ambar')).toBe(true);
   });
@@ -88,7 +99,8 @@ describe('AvisoCorteRequerido', () => {
   ] as const)('%s no muestra nada', async (_n, conSesion, reloj) => {
     await preparar({ modo: 'libre', diasMaximos: 1 }, conSesion);
     const { adaptador, cuenta } = contado(e.adaptador);
-    const { container } = render(<AvisoCorteRequerido contexto={contexto(e.cajera, { adaptador })} reloj={reloj} />);
+    aLas(reloj);
+    const { container } = render(<AvisoCorteRequerido contexto={contexto(e.cajera, { adaptador })} />);
     await waitFor(() => expect(cuenta.lecturas).toBe(2));
     await new Promise((r) => setTimeout(r, 20));
     expect(container.textContent).toBe('');
@@ -98,8 +110,9 @@ describe('AvisoCorteRequerido', () => {
     await preparar({ modo: 'por_turno' });
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     try {
-      const roto: AdaptadorCaja = { ejecutarLote: () => Promise.resolve(), consultar: () => Promise.reject('disco lleno') };
-      const { container } = render(<AvisoCorteRequerido contexto={contexto(e.cajera2, { adaptador: roto })} reloj={MISMO_DIA} />);
+      const roto: AdaptadorBase = { ...e.adaptador, ejecutarLote: () => Promise.resolve(), consultar: () => Promise.reject('disco lleno') };
+      aLas(MISMO_DIA);
+      const { container } = render(<AvisoCorteRequerido contexto={contexto(e.cajera2, { adaptador: roto })} />);
       await waitFor(() => expect(error).toHaveBeenCalled());
       expect(container.textContent).toBe('');
     } finally {

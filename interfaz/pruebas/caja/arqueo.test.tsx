@@ -5,14 +5,16 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { abrirCaja, leerSesionAbierta, PantallaArqueo, registrarArqueo } from '../../src/modulos/caja';
-import { DISPOSITIVO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
+import { DISPOSITIVO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
+import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
-const contexto = (permisos: Permisos = permisosDueno) => contextoPantallasCaja(e, AHORA, { permisos });
+const contexto = (permisos: Permisos = permisosDueno) => contextoPrueba(e, { permisos });
 
 usarEscenarioCaja((x) => (e = x));
+usarHoraFija(AHORA);
 afterEach(cleanup);
 
 const indicador = (titulo: string) => screen.getByText(titulo).closest<HTMLElement>('.indicador')!;

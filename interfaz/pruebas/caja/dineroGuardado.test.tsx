@@ -6,15 +6,17 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, hacerCorte, leerSaldoGuardado, PantallaDineroGuardado } from '../../src/modulos/caja';
-import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
+import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
 const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO) =>
-  contextoPantallasCaja(e, AHORA, { permisos, usuario: { id: usuarioId } });
+  contextoPrueba(e, { permisos, usuario: { id: usuarioId } });
 
 usarEscenarioCaja((x) => (e = x));
+usarHoraFija(AHORA);
 afterEach(cleanup);
 
 const saldoEnPantalla = () => document.querySelector('[data-saldo-guardado]')?.textContent;

@@ -5,16 +5,17 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { abrirCaja, PantallaEntradasSalidas, type ContextoPantallasCaja } from '../../src/modulos/caja';
-import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
+import { abrirCaja, PantallaEntradasSalidas } from '../../src/modulos/caja';
+import { DUENO, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from '../ayudantes/escenarios/caja';
+import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;
 let pulsos: number;
 let abiertas: string[];
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
-const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO, extra: Partial<ContextoPantallasCaja> = {}) =>
-  contextoPantallasCaja(e, AHORA, {
+const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO, extra: CambiosContexto = {}) =>
+  contextoPrueba(e, {
     permisos,
     usuario: { id: usuarioId },
     abrirCajon: () => void pulsos++,
@@ -30,6 +31,7 @@ usarEscenarioCaja(
     await cajaEnCero(x);
   },
 );
+usarHoraFija(AHORA);
 afterEach(cleanup);
 
 const indicador = (titulo: string) => screen.getByText(titulo).closest<HTMLElement>('.indicador')!;

@@ -4,14 +4,16 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { abrirCaja, hacerCorte, PantallaHistorialCortes } from '../../src/modulos/caja';
-import { type EscenarioCaja, usarEscenarioCaja, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
+import { type EscenarioCaja, usarEscenarioCaja } from '../ayudantes/escenarios/caja';
+import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;
 const AHORA = new Date('2025-03-05T18:00:00.000Z');
 
-const contexto = () => contextoPantallasCaja(e, AHORA);
+const contexto = () => contextoPrueba(e);
 
 usarEscenarioCaja((x) => (e = x));
+usarHoraFija(AHORA);
 afterEach(cleanup);
 
 const turno = async (fondo: number, contado: number) => {

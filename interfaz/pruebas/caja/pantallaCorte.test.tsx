@@ -11,17 +11,28 @@ import {
   leerSesionAbierta,
   PantallaCorte,
   registrarMovimientoEfectivo,
-  type ContextoPantallasCaja,
 } from '../../src/modulos/caja';
-import { NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero, contextoPantallasCaja } from '../ayudantes/escenarios/caja';
+import { NEGOCIO, type EscenarioCaja, usarEscenarioCaja, cajaEnCero } from '../ayudantes/escenarios/caja';
+import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
 
 let e: EscenarioCaja;
 let copias: number;
 let pulsos: number;
 const AHORA = new Date('2025-03-03T18:00:00.000Z');
 
-const contexto = (extra: Partial<ContextoPantallasCaja> = {}) =>
-  contextoPantallasCaja(e, AHORA, { abrirCajon: () => void pulsos++, pedirCopia: () => void copias++, ...extra });
+const contexto = (extra: CambiosContexto = {}) => {
+  const base = contextoPrueba(e);
+  const { servicio } = base.respaldos;
+  // La copia se pide de verdad; aquí solo se cuenta cuántas veces.
+  const contado = {
+    ...servicio,
+    copiarAhora: () => {
+      copias++;
+      return servicio.copiarAhora();
+    },
+  };
+  return contextoPrueba(e, { abrirCajon: () => void pulsos++, respaldos: { ...base.respaldos, servicio: contado }, ...extra });
+};
 
 usarEscenarioCaja(
   (x) => (e = x),
@@ -31,6 +42,7 @@ usarEscenarioCaja(
     await cajaEnCero(x);
   },
 );
+usarHoraFija(AHORA);
 afterEach(cleanup);
 
 const continuar = () => screen.getAllByRole('button', { name: 'Continuar' }).find((b) => !b.closest('[hidden]')) as HTMLButtonElement;

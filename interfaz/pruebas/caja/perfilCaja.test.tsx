@@ -10,21 +10,13 @@ import {
   leerVentaSinExistencias,
   PantallaPerfilCaja,
   rolesSinCorte,
-  type ContextoPerfilCaja,
 } from '../../src/modulos/caja';
-import { DISPOSITIVO, DUENO, huellaCaja, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from '../ayudantes/escenarios/caja';
+import { contextoPrueba } from '../ayudantes/contexto';
+import { DUENO, huellaCaja, NEGOCIO, type EscenarioCaja, usarEscenarioCaja, perfilInicial } from '../ayudantes/escenarios/caja';
 
 let e: EscenarioCaja;
 
-const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO): ContextoPerfilCaja => ({
-  adaptador: e.adaptador,
-  negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-  usuario: { id: usuarioId },
-  permisos,
-  obtenerIdDispositivo: async () => DISPOSITIVO,
-  dependenciasPerfil: e.perfil,
-  dependenciasExistencias: e.existencias,
-});
+const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO) => contextoPrueba(e, { permisos, usuario: { id: usuarioId } });
 
 usarEscenarioCaja((x) => (e = x), perfilInicial);
 afterEach(cleanup);

@@ -6,24 +6,19 @@ import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
 import { abrirCaja, leerSesionAbierta } from '../../src/modulos/caja';
-import { PantallaClientes, PantallaFiadoAbonos, leerSaldoCliente, type ContextoPantallasClientes } from '../../src/modulos/clientes';
+import { PantallaClientes, PantallaFiadoAbonos, leerSaldoCliente } from '../../src/modulos/clientes';
+import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
+import { instalarPlataforma, type PlataformaPrueba } from '../ayudantes/plataforma';
 import { abrirEscenarioClientes, DUENO, NEGOCIO, type EscenarioClientes } from '../ayudantes/escenarios/clientes';
 
 let e: EscenarioClientes;
-let enlaces: string[];
+let plataforma: PlataformaPrueba;
+/** Los enlaces que la pantalla pidió abrir afuera. */
+const enlaces = () => plataforma.operaciones.filter((o) => o.operacion === 'abridor:abrir_url').map((o) => o.args.url);
 const AHORA = new Date('2025-03-20T18:00:00.000Z');
 
-const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO, extra: Partial<ContextoPantallasClientes> = {}): ContextoPantallasClientes => ({
-  adaptador: e.adaptador,
-  negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-  usuario: { id: usuarioId, nombre: 'Rosa' },
-  permisos,
-  obtenerIdDispositivo: async () => 'equipo-prueba',
-  dependencias: e.clientes,
-  ahora: () => AHORA,
-  abrirEnlace: async (url) => void enlaces.push(url),
-  ...extra,
-});
+const contexto = (permisos: Permisos = permisosDueno, usuarioId = DUENO, extra: CambiosContexto = {}) =>
+  contextoPrueba(e, { negocio: { id: NEGOCIO, nombre: 'La Esquina' }, usuario: { id: usuarioId, nombre: 'Rosa' }, permisos, ...extra });
 
 beforeAll(async () => {
   e = await abrirEscenarioClientes();
@@ -32,7 +27,7 @@ beforeAll(async () => {
 afterAll(() => e?.cerrar());
 beforeEach(async () => {
   e.activar();
-  enlaces = [];
+  plataforma = instalarPlataforma();
   await e.host.invocar('ejecutar_lote', {
     sentencias: [
       { sql: 'DELETE FROM movimiento_fiado', parametros: [] },
@@ -40,7 +35,11 @@ beforeEach(async () => {
     ],
   });
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  plataforma.quitar();
+});
+usarHoraFija(AHORA);
 
 describe('pantalla de clientes', () => {
   it('sin clientes invita a agregar el primero; el formulario lee límite y días y guarda', async () => {
@@ -117,8 +116,8 @@ describe('pantalla de clientes', () => {
     const u = userEvent.setup();
 
     await u.click(await screen.findByRole('button', { name: 'Recordar por WhatsApp' }));
-    await waitFor(() => expect(enlaces).toHaveLength(1));
-    expect(enlaces[0]).toBe(
+    await waitFor(() => expect(enlaces()).toHaveLength(1));
+    expect(enlaces()[0]).toBe(
       'https://wa.me/525512345678?text=' +
         encodeURIComponent('Hola, Ana. Te escribimos de La Esquina: tu cuenta es de $99.20. ¡Gracias!'),
     );
@@ -243,7 +242,7 @@ describe('pantalla de fiado y abonos', () => {
     const tabla = screen.getByRole('table');
     await waitFor(() => expect(within(tabla).queryByText('Beto')).toBeNull());
     await u.click(within(tabla).getByText('Ana'));
-    expect(abiertos).toEqual([['clientes.Clientes', { tipo: 'ver', id: a }]]);
+    expect(abiertos).toEqual([['clientes', 'Clientes', { tipo: 'ver', id: a }]]);
   });
 
   it('sin deudas lo dice', async () => {

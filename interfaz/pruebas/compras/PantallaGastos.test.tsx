@@ -6,25 +6,17 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { abrirCaja, leerEfectivoEsperado } from '../../src/modulos/caja';
-import { dependenciasGastos, leerCategoriasGasto, PantallaGastos, registrarGasto, sembrarCategoriasGasto, type ContextoPantallasCompras, type DependenciasGastos } from '../../src/modulos/compras';
+import { dependenciasGastos, leerCategoriasGasto, PantallaGastos, registrarGasto, sembrarCategoriasGasto, type DependenciasGastos } from '../../src/modulos/compras';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
-import { abrirEscenarioCaja, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
+import { contextoPrueba, usarHoraFija, type CambiosContexto } from '../ayudantes/contexto';
+import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
 
 describe('PantallaGastos', () => {
   let e: EscenarioCaja;
   let d: DependenciasGastos;
   let abrirCajon: ReturnType<typeof vi.fn<() => void>>;
 
-  const contexto = (permisos: Permisos = permisosDueno, extra: Partial<ContextoPantallasCompras> = {}): ContextoPantallasCompras => ({
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-    usuario: { id: DUENO, nombre: 'Rosa' },
-    permisos,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: d,
-    abrirCajon,
-    ...extra,
-  });
+  const contexto = (permisos: Permisos = permisosDueno, extra: CambiosContexto = {}) => contextoPrueba(e, { permisos, abrirCajon, ...extra });
 
   beforeAll(async () => {
     e = await abrirEscenarioCaja();
@@ -46,6 +38,7 @@ describe('PantallaGastos', () => {
     });
     await e.vaciarCaja();
   });
+  usarHoraFija('2025-03-03T15:00:00.000Z');
   afterEach(cleanup);
 
   async function llenar(usuario: ReturnType<typeof userEvent.setup>, concepto: string, monto: string) {

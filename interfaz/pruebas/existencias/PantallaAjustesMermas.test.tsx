@@ -1,12 +1,14 @@
 // @vitest-environment jsdom
 // "Ajustes y mermas" con el host real: el formulario, lo que guarda, los tiles y la tabla.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { leerExistencia, PantallaAjustesMermas, type ContextoExistencias, type IntencionPantalla } from '../../src/modulos/existencias';
-import { abrirEscenarioExistencias, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
+import type { Intencion } from '../../src/contexto';
+import { leerExistencia, PantallaAjustesMermas } from '../../src/modulos/existencias';
+import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
+import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 let arroz: string;
@@ -19,19 +21,15 @@ beforeAll(async () => {
 afterAll(async () => {
   await e.cerrar();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
-function montar(permisos: Permisos = permisosDueno, usuario = DUENO, intencion: IntencionPantalla | null = null) {
-  const contexto: ContextoExistencias = {
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: usuario },
-    permisos,
-    intencion,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: e.existencias,
-    reloj: e.reloj,
-  };
+function montar(permisos: Permisos = permisosDueno, usuario = DUENO, intencion: Intencion | null = null) {
+  // La computadora marca la hora del escenario.
+  fijarHora(e.reloj());
+  const contexto = contextoPrueba(e, { permisos, usuario: { id: usuario }, ...(intencion ? { intencion } : {}) });
   return render(<PantallaAjustesMermas contexto={contexto} />);
 }
 

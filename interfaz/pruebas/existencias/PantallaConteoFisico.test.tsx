@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 // "Conteo físico" con el host real: buscar, contar, el avance y lo que se guarda.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { leerExistencia, PantallaConteoFisico, type ContextoExistencias } from '../../src/modulos/existencias';
-import { abrirEscenarioExistencias, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
+import { leerExistencia, PantallaConteoFisico } from '../../src/modulos/existencias';
+import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
+import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {
@@ -15,17 +16,15 @@ beforeAll(async () => {
 afterAll(async () => {
   await e.cerrar();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 function montar(permisos: Permisos = permisosDueno, usuario = DUENO) {
-  const contexto: ContextoExistencias = {
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: usuario },
-    permisos,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: e.existencias,
-  };
+  // La computadora marca la hora del escenario.
+  fijarHora(e.reloj());
+  const contexto = contextoPrueba(e, { permisos, usuario: { id: usuario } });
   return render(<PantallaConteoFisico contexto={contexto} />);
 }
 

@@ -4,8 +4,9 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
-import { PantallaImpuestos, type ContextoExistencias } from '../../src/modulos/existencias';
-import { abrirEscenarioExistencias, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
+import { PantallaImpuestos } from '../../src/modulos/existencias';
+import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
+import { abrirEscenarioExistencias, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {
@@ -14,18 +15,15 @@ beforeAll(async () => {
 afterAll(async () => {
   await e.cerrar();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
-function montar(permisos: Permisos = permisosDueno, extra: Partial<ContextoExistencias> = {}) {
-  const contexto: ContextoExistencias = {
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: DUENO },
-    permisos,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: e.existencias,
-    ...extra,
-  };
+function montar(permisos: Permisos = permisosDueno, extra: CambiosContexto = {}) {
+  // La computadora marca la hora del escenario.
+  fijarHora(e.reloj());
+  const contexto = contextoPrueba(e, { permisos, ...extra });
   return render(<PantallaImpuestos contexto={contexto} />);
 }
 

@@ -5,8 +5,9 @@ import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { PantallaLotes, type ContextoExistencias } from '../../src/modulos/existencias';
-import { abrirEscenarioExistencias, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
+import { PantallaLotes } from '../../src/modulos/existencias';
+import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
+import { abrirEscenarioExistencias, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
 beforeAll(async () => {
@@ -15,20 +16,15 @@ beforeAll(async () => {
 afterAll(async () => {
   await e.cerrar();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
-function montar(extra: Partial<ContextoExistencias> = {}, permisos: Permisos = permisosDueno) {
-  const contexto: ContextoExistencias = {
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: DUENO },
-    permisos,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: e.existencias,
-    // 11:30 p. m. del 1 de marzo en la Ciudad de México; en UTC ya es día 2.
-    reloj: () => '2025-03-02T05:30:00.000Z',
-    ...extra,
-  };
+// 11:30 p. m. del 1 de marzo en la Ciudad de México; en UTC ya es día 2.
+function montar(extra: CambiosContexto = {}, permisos: Permisos = permisosDueno, ahora = '2025-03-02T05:30:00.000Z') {
+  fijarHora(ahora);
+  const contexto = contextoPrueba(e, { permisos, ...extra });
   return render(<PantallaLotes contexto={contexto} />);
 }
 
@@ -85,7 +81,7 @@ describe('PantallaLotes', () => {
   });
 
   it('a medianoche del negocio cambian los estados', async () => {
-    montar({ reloj: () => '2025-03-02T06:00:00.000Z' });
+    montar({}, permisosDueno, '2025-03-02T06:00:00.000Z');
     await screen.findByText('Vigentes');
     expect(celdas().map((c) => c[3]).slice(0, 2)).toEqual(['Caducó hace 2 días', 'Caducó ayer']);
   });

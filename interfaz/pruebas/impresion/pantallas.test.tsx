@@ -18,10 +18,10 @@ import {
   opcionesImpresora,
   repositorioNegocio,
   usarImpresion,
-  type ContextoPantallasImpresion,
   type Impresora,
 } from '../../src/modulos/impresion';
-import { DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
+import { contextoPrueba, type CambiosContexto } from '../ayudantes/contexto';
+import { DISPOSITIVO, DUENO, NEGOCIO, abrirEscenario, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 const impresora = (nombre: string, p: Partial<Impresora> = {}): Impresora => ({
   nombre,
@@ -105,14 +105,8 @@ describe('usarImpresion', () => {
 describe('pantallas con el host', () => {
   let e: Escenario;
   let cajero: string;
-  const contexto = (usuarioId: string, permisos: Permisos, extra: Partial<ContextoPantallasImpresion> = {}): ContextoPantallasImpresion => ({
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-    usuario: { id: usuarioId, nombre: 'Quien sea' },
-    permisos,
-    obtenerIdDispositivo: async () => 'equipo-prueba',
-    ...extra,
-  });
+  const contexto = (usuarioId: string, permisos: Permisos, extra: CambiosContexto = {}) =>
+    contextoPrueba(e, { usuario: { id: usuarioId, nombre: 'Quien sea' }, permisos, ...extra });
 
   beforeAll(async () => {
     e = await abrirEscenario();
@@ -193,7 +187,7 @@ describe('pantallas con el host', () => {
     );
     expect(b).toEqual({
       usuario_id: DUENO,
-      dispositivo_id: 'equipo-prueba',
+      dispositivo_id: DISPOSITIVO,
       entidad: 'sesion_caja',
       entidad_id: null,
       motivo: 'Prueba desde Configuración',

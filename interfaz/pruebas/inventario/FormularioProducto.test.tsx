@@ -12,9 +12,9 @@ import {
   listarUnidades,
   type ArticuloCatalogo,
   type CatalogosEditor,
-  type ContextoEditorProducto,
 } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
+import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 const MAYOREO = '01900000-0000-7000-8000-00000000d001';
 let esc: EscenarioCatalogo;
@@ -32,18 +32,15 @@ beforeAll(async () => {
 afterAll(async () => {
   await esc.cerrar();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 function montar(producto: ArticuloCatalogo | null, permisos: Permisos = permisosDueno, usuario = DUENO) {
-  const contexto: ContextoEditorProducto = {
-    adaptador: esc.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: usuario },
-    permisos,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: esc.catalogo,
-    dependenciasProducto: esc.producto,
-  };
+  // La computadora marca la hora del escenario.
+  fijarHora(esc.reloj());
+  const contexto = contextoPrueba(esc, { permisos, usuario: { id: usuario } });
   const alTerminar = vi.fn();
   render(<FormularioProducto contexto={contexto} producto={producto} catalogos={catalogos} alCancelar={() => {}} alTerminar={alTerminar} />);
   return alTerminar;

@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 // "Categorías y unidades" con el host real: lo que se ve, los diálogos y lo que guardan.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { crearArticulo, PantallaCategorias, type ContextoCatalogo } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
+import { crearArticulo, PantallaCategorias } from '../../src/modulos/inventario';
+import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 beforeAll(async () => {
@@ -15,17 +16,15 @@ beforeAll(async () => {
 afterAll(async () => {
   await esc.cerrar();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 function montar(permisos: Permisos = permisosDueno, usuario = DUENO) {
-  const contexto: ContextoCatalogo = {
-    adaptador: esc.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: usuario },
-    permisos,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: esc.catalogo,
-  };
+  // La computadora marca la hora del escenario.
+  fijarHora(esc.reloj());
+  const contexto = contextoPrueba(esc, { permisos, usuario: { id: usuario } });
   return render(<PantallaCategorias contexto={contexto} />);
 }
 

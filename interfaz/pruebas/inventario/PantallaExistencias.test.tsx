@@ -6,8 +6,9 @@ import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { guardarProductoEditado, PantallaExistencias, type ContextoCatalogo } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
+import { guardarProductoEditado, PantallaExistencias } from '../../src/modulos/inventario';
+import { contextoPrueba } from '../ayudantes/contexto';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 beforeAll(async () => {
@@ -33,7 +34,7 @@ afterAll(async () => {
 afterEach(cleanup);
 
 function montar(permisos: Permisos, usuario: string) {
-  const contexto: ContextoCatalogo = { adaptador: esc.adaptador, negocio: { id: NEGOCIO }, usuario: { id: usuario }, permisos, obtenerIdDispositivo: async () => DISPOSITIVO };
+  const contexto = contextoPrueba(esc, { permisos, usuario: { id: usuario } });
   render(<PantallaExistencias contexto={contexto} />);
 }
 

@@ -1,13 +1,15 @@
 // @vitest-environment jsdom
 // "Productos" con el host real: la lista, la intención de abrir, la vista de
 // solo lectura y la baja.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { leerPermisos } from '../../src/modulos/usuarios';
-import { guardarProductoEditado, listarCatalogo, PantallaProductos, type ContextoProductos, type IntencionProductos } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, DISPOSITIVO, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
+import type { Intencion } from '../../src/contexto';
+import { guardarProductoEditado, listarCatalogo, PantallaProductos } from '../../src/modulos/inventario';
+import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
+import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 let cafe: string;
@@ -33,19 +35,15 @@ beforeAll(async () => {
 afterAll(async () => {
   await esc.cerrar();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
-function montar(permisos: Permisos, usuario: string, intencion: IntencionProductos | null = null) {
-  const contexto: ContextoProductos = {
-    adaptador: esc.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: usuario },
-    permisos,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: esc.catalogo,
-    dependenciasProducto: esc.producto,
-    intencion,
-  };
+function montar(permisos: Permisos, usuario: string, intencion: Intencion | null = null) {
+  // La computadora marca la hora del escenario.
+  fijarHora(esc.reloj());
+  const contexto = contextoPrueba(esc, { permisos, usuario: { id: usuario }, ...(intencion ? { intencion } : {}) });
   render(<PantallaProductos contexto={contexto} />);
 }
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // La pantalla de listas de precios con el host real: alta, baja con clientes y
 // los precios de una lista celda por celda.
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type ParametroSentencia, type Permisos } from '../../src/nucleo';
@@ -10,25 +10,25 @@ import {
   crearListaPrecios,
   leerPreciosDeLista,
   PantallaListasPrecios,
-  type ContextoPantallasPrecios,
 } from '../../src/modulos/precios';
+import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
 import { CREADO, DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios } from '../ayudantes/escenarios/precios';
 
 describe('pantalla de listas de precios', () => {
   let e: EscenarioPrecios;
-  const contexto = (usuarioId: string, permisos: Permisos): ContextoPantallasPrecios => ({
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: usuarioId },
-    permisos,
-    obtenerIdDispositivo: async () => 'equipo-prueba',
-    dependenciasListas: e.listas,
-  });
+  // La pantalla se muestra a la hora del reloj del escenario.
+  const contexto = (usuarioId: string, permisos: Permisos) => {
+    fijarHora(e.relojPrecios());
+    return contextoPrueba(e, { permisos, usuario: { id: usuarioId } });
+  };
   const soloLectura: Permisos = { esDueno: false, niveles: { 'clientes.listas-precios': 'lectura' } };
   const sinPrecios: Permisos = { esDueno: false, niveles: { 'clientes.listas-precios': 'escritura' } };
 
   usarEscenarioPrecios((x) => (e = x));
-  afterEach(cleanup);
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
 
   const crear = async (nombre: string) => (await crearListaPrecios({ ...e.como(DUENO), datos: { nombre } }, e.listas)).id;
 

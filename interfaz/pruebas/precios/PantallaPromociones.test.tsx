@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // La pantalla de promociones con el host real: tarjetas, cifras del mes,
 // elecciones, pausa y anulación, y el formulario de alta y edición.
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { armarRastro, crearGeneradorId, permisosDueno, reloj, type Permisos } from '../../src/nucleo';
@@ -10,24 +10,21 @@ import {
   leerPromociones,
   PantallaPromociones,
   pausarPromocion,
-  type ContextoPantallasPrecios,
   type DatosPromocion,
 } from '../../src/modulos/precios';
 import { armarRegistrosVenta, loteVenta } from '../../src/modulos/ventas/reglas';
+import { contextoPrueba, fijarHora } from '../ayudantes/contexto';
 import { DUENO, NEGOCIO, type EscenarioPrecios, usarEscenarioPrecios, promocionVacia } from '../ayudantes/escenarios/precios';
 
 const HOY = '2025-03-10';
 
 describe('pantalla de promociones', () => {
   let e: EscenarioPrecios;
-  const contexto = (permisos: Permisos = permisosDueno): ContextoPantallasPrecios => ({
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: DUENO },
-    permisos,
-    obtenerIdDispositivo: async () => 'equipo-prueba',
-    dependenciasPromociones: e.promociones,
-  });
+  // La pantalla se muestra a la hora del reloj del escenario.
+  const contexto = (permisos: Permisos = permisosDueno) => {
+    fijarHora(e.relojPrecios());
+    return contextoPrueba(e, { permisos });
+  };
   const base = promocionVacia(HOY);
   const crear = async (datos: Partial<DatosPromocion> & Pick<DatosPromocion, 'nombre' | 'clase'>) => {
     const { id } = await crearPromocion({ ...e.como(DUENO), datos: { ...base, ...datos } }, e.promociones);
@@ -37,7 +34,10 @@ describe('pantalla de promociones', () => {
   };
 
   usarEscenarioPrecios((x) => (e = x), '2025-03-10T18:00:00.000Z');
-  afterEach(cleanup);
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
 
   const vender = async (promocionId: string, importe: number, ahorro: number) => {
     const generarId = crearGeneradorId();

@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
 // "Respaldos" con el host real: copiar ahora, copiar a una USB y restaurar, con los
-// diálogos de archivos puestos por la prueba.
+// diálogos de archivos contestados por el canal de prueba de la plataforma.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { permisosDueno, type Permisos } from '../../src/nucleo';
+import type { Permisos } from '../../src/nucleo';
 import {
   PantallaRespaldos,
   comandosCopias,
@@ -15,22 +15,27 @@ import {
   leerPonerseAlDia,
   leerUltimaCopiaUsb,
   type ComandosCopias,
-  type ContextoRespaldos,
-  type DialogosArchivos,
 } from '../../src/modulos/respaldos';
+import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
+import { instalarPlataforma, type PlataformaPrueba } from '../ayudantes/plataforma';
 import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let e: Escenario;
 let usb: string;
 let comandos: ComandosCopias;
+let plataforma: PlataformaPrueba;
 
 beforeEach(async () => {
   e = await abrirEscenario({ pinDueno: false });
   usb = mkdtempSync(join(tmpdir(), 'quelma-usb-'));
   comandos = comandosCopias();
+  plataforma = instalarPlataforma();
 });
 afterEach(async () => {
   cleanup();
+  plataforma.quitar();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
   await e.cerrar();
   rmSync(usb, { recursive: true, force: true });
 });
@@ -38,26 +43,22 @@ afterEach(async () => {
 const personal: Permisos = { esDueno: false, niveles: { 'configuracion.respaldos': 'escritura' } };
 const soloLectura: Permisos = { esDueno: false, niveles: { 'configuracion.respaldos': 'lectura' } };
 
-function montar(extra: Partial<ContextoRespaldos> = {}) {
-  const dialogos: DialogosArchivos = { guardar: vi.fn(async () => null), abrir: vi.fn(async () => null) };
+function montar(extra: CambiosContexto = {}) {
+  // Tras restaurar, la página se vuelve a cargar: aquí solo se anota.
   const reiniciarInterfaz = vi.fn();
-  const contexto: ContextoRespaldos = {
-    adaptador: e.adaptador,
-    versionEsquema: e.adaptador.apertura.version,
+  vi.stubGlobal('location', { ...window.location, reload: reiniciarInterfaz });
+  const contexto = contextoPrueba(e, {
     negocio: { id: NEGOCIO, nombre: 'Abarrotes: La Esquina' },
-    usuario: { id: DUENO },
-    permisos: permisosDueno,
-    haySesionEquipo: false,
     respaldos: { comandos, servicio: crearServicioRespaldos({ comandos }) },
-    dialogos,
-    reiniciarInterfaz,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: { usuarios: e.deps.usuarios, generarId: e.deps.generarId, reloj: e.reloj },
     ...extra,
-  };
+  });
   render(<PantallaRespaldos contexto={contexto} />);
-  return { contexto, dialogos: contexto.dialogos as DialogosArchivos, reiniciarInterfaz };
+  return { contexto, reiniciarInterfaz };
 }
+
+/** Los argumentos con que se abrió cada diálogo de un tipo. */
+const dialogos = (operacion: 'dialogo:guardar' | 'dialogo:abrir') =>
+  plataforma.operaciones.filter((o) => o.operacion === operacion).map((o) => o.args);
 
 const boton = (nombre: string) => screen.getByRole('button', { name: nombre });
 const venta = (id: string, folio: number) =>
@@ -94,27 +95,30 @@ describe('PantallaRespaldos', () => {
   it('copia a la USB con el nombre sugerido y guarda la fecha; los errores dicen qué revisar', async () => {
     const u = userEvent.setup();
     const ahora = new Date(2025, 2, 1, 10, 0).getTime();
-    const { dialogos } = montar({ ahora: () => ahora });
+    fijarHora(new Date(ahora));
+    montar();
     expect(await screen.findByText('Nunca se ha copiado a una USB')).toBeTruthy();
     expect(screen.getByText(/Este equipo no guarda tus datos en la nube/)).toBeTruthy();
 
     // Cancelar el diálogo no hace nada.
     await u.click(boton('Copiar a una USB…'));
-    expect(dialogos.guardar).toHaveBeenCalledWith({
-      titulo: 'Copiar a una USB',
-      rutaPredeterminada: 'Quelma Abarrotes La Esquina 2025-03-01.quelma',
-      filtros: [{ nombre: 'Copia de Quelma', extensiones: ['quelma'] }],
-    });
+    expect(dialogos('dialogo:guardar')).toEqual([
+      {
+        titulo: 'Copiar a una USB',
+        rutaPredeterminada: 'Quelma Abarrotes La Esquina 2025-03-01.quelma',
+        filtros: [{ nombre: 'Copia de Quelma', extensiones: ['quelma'] }],
+      },
+    ]);
     await expect(leerUltimaCopiaUsb(e.adaptador)).resolves.toBeNull();
 
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    vi.mocked(dialogos.guardar).mockResolvedValueOnce(join(usb, 'copia.db'));
+    plataforma.contestar('dialogo:guardar', { ok: join(usb, 'copia.db') });
     await u.click(boton('Copiar a una USB…'));
     expect(await screen.findByText('No se pudo copiar. Revisa que la USB esté conectada y tenga espacio.')).toBeTruthy();
     vi.mocked(console.error).mockRestore();
 
     const ruta = join(usb, 'Quelma.quelma');
-    vi.mocked(dialogos.guardar).mockResolvedValueOnce(ruta);
+    plataforma.contestar('dialogo:guardar', { ok: ruta });
     await u.click(boton('Copiar a una USB…'));
     expect(await screen.findByText(`Listo. La copia quedó en ${ruta}.`)).toBeTruthy();
     expect(await screen.findByText('Última copia en USB: hoy')).toBeTruthy();
@@ -160,15 +164,18 @@ describe('PantallaRespaldos', () => {
     await comandos.copiarA(ajena);
     await e.ejecutar("UPDATE ajuste_dispositivo SET valor = ? WHERE clave = 'negocio_id'", [NEGOCIO]);
 
-    const { dialogos } = montar();
-    vi.mocked(dialogos.abrir).mockResolvedValueOnce(danado).mockResolvedValueOnce(ajena);
+    montar();
+    plataforma.contestar('dialogo:abrir', { ok: danado }, { ok: ajena });
     await u.click(await screen.findByRole('button', { name: 'Restaurar desde un archivo…' }));
     expect(await screen.findByText('Ese archivo no es una copia de Quelma o está dañado.')).toBeTruthy();
-    expect(dialogos.abrir).toHaveBeenCalledWith({
-      titulo: 'Restaurar desde un archivo',
-      directorio: false,
-      filtros: [{ nombre: 'Copia de Quelma', extensiones: ['quelma'] }],
-    });
+    expect(dialogos('dialogo:abrir')).toEqual([
+      {
+        titulo: 'Restaurar desde un archivo',
+        directorio: false,
+        filtros: [{ nombre: 'Copia de Quelma', extensiones: ['quelma'] }],
+        multiple: false,
+      },
+    ]);
     await u.click(boton('Restaurar desde un archivo…'));
     expect(await screen.findByText('Esa copia es de otro negocio. Solo se restauran copias de este.')).toBeTruthy();
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -9,9 +9,9 @@ import {
   autorizables,
   crearUsuario,
   listarUsuarios,
-  type ContextoAutorizacion,
   type UsuarioListado,
 } from '../../src/modulos/usuarios';
+import { contextoPrueba } from '../ayudantes/contexto';
 import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 describe('AutorizacionConPin', () => {
@@ -34,12 +34,7 @@ describe('AutorizacionConPin', () => {
   });
   afterEach(cleanup);
 
-  const contexto = (lista: UsuarioListado[] = usuarios): ContextoAutorizacion => ({
-    adaptador: esc.adaptador,
-    negocio: { id: NEGOCIO },
-    usuario: { id: cajera },
-    usuarios: lista,
-  });
+  const contexto = (lista: UsuarioListado[] = usuarios) => contextoPrueba(esc, { usuario: { id: cajera }, usuarios: lista });
 
   function dibujar(lista?: UsuarioListado[]) {
     const alAutorizar = vi.fn();

@@ -7,24 +7,22 @@ import userEvent from '@testing-library/user-event';
 import { EncabezadoPantalla } from '../../src/kit';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { crearRol, crearUsuario, leerPermisos, listarRoles } from '../../src/modulos/usuarios';
-import { PantallaUsuariosRoles, type ContextoPantallaUsuarios } from '../../src/modulos/usuarios/pantallas';
-import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, PIN_DUENO, type Escenario } from '../ayudantes/escenarios/usuarios';
+import type { Contexto } from '../../src/contexto';
+import { PantallaUsuariosRoles } from '../../src/modulos/usuarios';
+import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
+import { abrirEscenario, DUENO, NEGOCIO, PIN_DUENO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 let esc: Escenario;
 let encargada: string;
 let consulta: string;
 
-const contexto = (permisos: Permisos, usuarioId: string, extra: Partial<ContextoPantallaUsuarios> = {}): ContextoPantallaUsuarios => ({
-  adaptador: esc.adaptador,
-  negocio: { id: NEGOCIO },
-  usuario: { id: usuarioId },
-  permisos,
-  obtenerIdDispositivo: async () => DISPOSITIVO,
-  dependencias: esc.deps,
-  ...extra,
-});
+// La pantalla se muestra a la hora del reloj del escenario.
+const contexto = (permisos: Permisos, usuarioId: string, extra: CambiosContexto = {}) => {
+  fijarHora(esc.reloj());
+  return contextoPrueba(esc, { permisos, usuario: { id: usuarioId }, ...extra });
+};
 
-function dibujar(c: ContextoPantallaUsuarios) {
+function dibujar(c: Contexto) {
   render(
     <EncabezadoPantalla titulo="Usuarios y roles">
       <PantallaUsuariosRoles contexto={c} />
@@ -71,7 +69,10 @@ beforeAll(async () => {
 });
 afterAll(() => esc?.cerrar());
 beforeEach(() => esc.activar());
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 describe('lista de usuarios y cuadro de roles', () => {
   it('muestra a cada usuario con su rol y su PIN, y qué puede hacer cada rol', async () => {

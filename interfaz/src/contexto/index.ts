@@ -45,6 +45,13 @@ export interface Contexto {
   abrirTerminal?: () => void;
   abrirOpcion?: (moduloId: string, opcion: string, intencion?: Intencion) => void;
   puedeAbrir?: (moduloId: string, opcion: string) => boolean;
+  /** El pulso del cajón; sin él, el de la impresora de esta computadora. */
+  abrirCajon?: () => void;
+}
+
+/** Si la pantalla puede llevar a otra opción: hay navegación y el usuario puede abrirla. */
+export function puedeAbrirOpcion(contexto: Pick<Contexto, 'abrirOpcion' | 'puedeAbrir'>, moduloId: string, opcion: string): boolean {
+  return contexto.abrirOpcion !== undefined && (contexto.puedeAbrir?.(moduloId, opcion) ?? true);
 }
 
 /** Una pantalla del registro: recibe el contexto y nada más. */

@@ -2,7 +2,7 @@
 // este equipo identificado, una cajera, alguien sin permisos de caja y un reloj
 // que se pone a mano en cualquier instante.
 import { afterAll, beforeAll, beforeEach } from 'vitest';
-import { ErrorDominio, permisosDueno } from '../../../src/nucleo';
+import { ErrorDominio } from '../../../src/nucleo';
 import { crearRol, crearUsuario } from '../../../src/modulos/usuarios';
 import {
   dependenciasAperturaCajon,
@@ -12,7 +12,6 @@ import {
   type DependenciasAperturaCajon,
   type DependenciasCaja,
   type DependenciasPerfilCaja,
-  type ContextoPantallasCaja,
   type DependenciasVentaSinExistencias,
 } from '../../../src/modulos/caja';
 import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario, type Fila } from './usuarios';
@@ -128,24 +127,6 @@ export function usarEscenarioCaja(
     e!.activar();
     await preparar(e!);
   });
-}
-
-/** Las pantallas de caja como las ve el dueño en este equipo a la hora `ahora`; cada prueba cambia lo suyo. */
-export function contextoPantallasCaja(
-  e: EscenarioCaja,
-  ahora: Date,
-  cambios: Partial<ContextoPantallasCaja> = {},
-): ContextoPantallasCaja {
-  return {
-    adaptador: e.adaptador,
-    negocio: { id: NEGOCIO, nombre: 'La Esquina' },
-    usuario: { id: DUENO },
-    permisos: permisosDueno,
-    obtenerIdDispositivo: async () => DISPOSITIVO,
-    dependencias: e.caja,
-    ahora: () => ahora,
-    ...cambios,
-  };
 }
 
 /** El código del error de negocio, "ok", o el texto del host tal cual. */

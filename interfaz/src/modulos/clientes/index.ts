@@ -6,7 +6,6 @@ export * from './dependencias';
 export * from './operaciones';
 export * from './tickets';
 export * from './whatsapp';
-export * from './pantallas/contexto';
 export * from './pantallas/dialogos';
 export * from './pantallas/PantallaClientes';
 export * from './pantallas/PantallaFiadoAbonos';

@@ -6,6 +6,5 @@ export * from './dependencias';
 export * from './operacionesGastos';
 export * from './repositorioCompras';
 export * from './operacionesProveedores';
-export * from './pantallas/contexto';
 export * from './pantallas/PantallaGastos';
 export { pantallasCompras } from './pantallas/registro';

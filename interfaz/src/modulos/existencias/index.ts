@@ -5,7 +5,6 @@ export * from './lotes';
 export * from './repositorio';
 export * from './operaciones';
 export * from './dependencias';
-export * from './pantallas/contexto';
 export * from './pantallas/PantallaAjustesMermas';
 export * from './pantallas/PantallaConteoFisico';
 export * from './pantallas/PantallaLotes';

@@ -9,7 +9,7 @@ export * from './negocio';
 export * from './acciones';
 export * from './ticketPrueba';
 export * from './pantallas/usarImpresion';
-export * from './pantallas/contexto';
 export * from './pantallas/PantallaImpresoras';
 export * from './pantallas/PantallasNegocio';
+export { pulsoCajon } from './pantallas/cajon';
 export { pantallasImpresion } from './pantallas/registro';

@@ -637,3 +637,10 @@ export async function crearUnidadesBase(adaptador: AdaptadorCatalogo, c: Creacio
   lote.push({ sql: SQL_AJUSTE, parametros: [AJUSTE_UNIDADES_BASE, c.negocioId, c.ahora] });
   await adaptador.ejecutarLote(lote);
 }
+
+/** La tasa de IVA del negocio, la misma que se cobra en la venta. */
+export async function leerTasaIva(adaptador: AdaptadorCatalogo, negocioId: string): Promise<number> {
+  const [f] = await filas(adaptador, z.object({ iva_puntos_base: entero }), 'SELECT iva_puntos_base FROM negocio WHERE id = ?', [negocioId]);
+  if (!f) throw new Error('No se encontró el negocio');
+  return f.iva_puntos_base;
+}

@@ -7,7 +7,6 @@ export * from './dependencias';
 export * from './listas';
 export * from './promociones';
 export * from './formularioPromocion';
-export * from './pantallas/contexto';
 export * from './pantallas/PantallaListasPrecios';
 export * from './pantallas/FormularioPromocion';
 export * from './pantallas/PantallaPromociones';

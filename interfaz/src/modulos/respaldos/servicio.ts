@@ -87,3 +87,8 @@ export function crearServicioRespaldos({ comandos, reloj = Date.now }: OpcionesS
     copiarAhora: () => unaALaVez(false),
   };
 }
+
+/** Pide una copia ahora y sigue: el resultado lo ve quien escucha al servicio. */
+export function pedirCopiaSinEsperar(servicio: ServicioRespaldos): void {
+  servicio.copiarAhora().catch((error: unknown) => console.error('No se pudo pedir la copia', error));
+}

@@ -26,23 +26,15 @@ import {
   horaCorta,
   interpretarDia,
   rangoDelDia,
-  reloj as relojSistema,
+  reloj,
   restarDias,
-  type Reloj,
 } from '../../../nucleo';
 import { categoriaAccion, filtrosActividad, type CategoriaAccion, type FiltroActividad } from '../acciones';
 import { filtrarActividad, textoActividad, textoMovimientos, textoTickets, ventasPorPersona } from '../detalle';
-import { leerActividad, limiteActividad, type AdaptadorBitacora } from '../repositorio';
+import { leerActividad, limiteActividad } from '../repositorio';
+import type { Contexto } from '../../../contexto';
 import type { EntradaActividad } from '../tipos';
 import './bitacora.css';
-
-/** Lo que la pantalla lee del contexto de la aplicación. */
-export interface ContextoActividad {
-  adaptador: AdaptadorBitacora;
-  negocio: { id: string };
-  /** Los usuarios vigentes del negocio, para elegir persona. */
-  usuarios: readonly { id: string; nombre: string }[];
-}
 
 const iconosCategoria: Readonly<Record<CategoriaAccion, LucideIcon>> = {
   venta: ShoppingCart,
@@ -91,7 +83,7 @@ function FilaActividad({ entrada, ahora }: { entrada: EntradaActividad; ahora: D
   );
 }
 
-export function PantallaActividad({ contexto, reloj = relojSistema }: { contexto: ContextoActividad; reloj?: Reloj }) {
+export function PantallaActividad({ contexto }: { contexto: Contexto }) {
   const { adaptador, usuarios } = contexto;
   const negocioId = contexto.negocio.id;
   const ahora = new Date(reloj());

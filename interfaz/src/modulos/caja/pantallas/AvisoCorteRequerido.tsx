@@ -3,18 +3,11 @@
 import { useCallback } from 'react';
 import { Clock, TriangleAlert } from 'lucide-react';
 import { BotonChico, cargarDatos, CuadroAviso } from '../../../kit';
-import { reloj as relojSistema, zonaHorariaNegocio, type Reloj } from '../../../nucleo';
+import { reloj, zonaHorariaNegocio } from '../../../nucleo';
+import type { Contexto } from '../../../contexto';
 import { avisoCorte, evaluarReglaCorte } from '../reglaCorte';
 import { leerReglaCorte, leerSesionAbierta, type AdaptadorCaja } from '../repositorio';
 import type { AvisoCorte } from '../tipos';
-
-export interface ContextoAvisoCorte {
-  adaptador: AdaptadorCaja;
-  negocio: { id: string };
-  usuario: { id: string };
-  permisos: { esDueno: boolean };
-  abrirOpcion: (modulo: string, opcion: string) => void;
-}
 
 /** Lee la sesión abierta y la regla, y da el texto del aviso para este usuario ahora. */
 export async function leerAvisoCorte(
@@ -29,14 +22,14 @@ export async function leerAvisoCorte(
   return avisoCorte(estado, 'Otra persona');
 }
 
-export function AvisoCorteRequerido({ contexto, reloj = relojSistema }: { contexto: ContextoAvisoCorte; reloj?: Reloj }) {
+export function AvisoCorteRequerido({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
   const usuarioId = contexto.usuario.id;
   const esDueno = contexto.permisos.esDueno;
   const cargador = useCallback(
     () => leerAvisoCorte(adaptador, negocioId, { id: usuarioId, esDueno }, reloj()),
-    [adaptador, negocioId, usuarioId, esDueno, reloj],
+    [adaptador, negocioId, usuarioId, esDueno],
   );
   const { datos, fallo } = cargarDatos(cargador);
   if (fallo || !datos) return null;
@@ -47,7 +40,7 @@ export function AvisoCorteRequerido({ contexto, reloj = relojSistema }: { contex
       tono={exigido ? 'rojo' : 'ambar'}
       icono={exigido ? TriangleAlert : Clock}
       accion={
-        <BotonChico variante={exigido ? 'principal' : 'normal'} onClick={() => contexto.abrirOpcion('caja', 'Corte de caja')}>
+        <BotonChico variante={exigido ? 'principal' : 'normal'} onClick={() => contexto.abrirOpcion?.('caja', 'Corte de caja')}>
           Hacer corte
         </BotonChico>
       }

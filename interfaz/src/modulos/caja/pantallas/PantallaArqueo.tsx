@@ -20,22 +20,22 @@ import {
   type ColumnaTabla,
 } from '../../../kit';
 import { ErrorDominio, fechaHoraRelativa, formatearPesos, interpretarPesos, puedeEscribir } from '../../../nucleo';
-import { leerActividad } from '../../bitacora/repositorio';
-import type { EntradaActividad } from '../../bitacora/tipos';
+import { leerActividad, type EntradaActividad } from '../../bitacora';
 import { detalleSesionAbierta, etiquetaDiferencia } from '../corte';
 import { CLAVE_ARQUEO, registrarArqueo } from '../operaciones';
-import { ahoraDe, contextoAccion, dependenciasDe, type ContextoPantallasCaja } from './contexto';
 import { cargarEstadoCaja, type EstadoCaja } from './PantallaCorte';
 import { PantallaCajaCerrada } from './PantallaCajaCerrada';
 import { ConteoEfectivo, contadoDe, ResumenDiferencia } from './piezasConteo';
+import type { Contexto } from '../../../contexto';
+import { dependenciasCaja } from '../dependencias';
 
 const MINUTO = 60_000;
 
-async function cargarArqueos(c: ContextoPantallasCaja): Promise<{ estado: EstadoCaja; arqueos: EntradaActividad[] }> {
+async function cargarArqueos(c: Contexto): Promise<{ estado: EstadoCaja; arqueos: EntradaActividad[] }> {
   const estado = await cargarEstadoCaja(c);
   if (!estado.sesion) return { estado, arqueos: [] };
   // Un minuto de más: un arqueo de otra computadora con el reloj adelantado también sale.
-  const hasta = new Date(ahoraDe(c).getTime() + MINUTO).toISOString();
+  const hasta = new Date(new Date().getTime() + MINUTO).toISOString();
   const arqueos = await leerActividad(c.adaptador, c.negocio.id, {
     desde: estado.sesion.abiertaEn,
     hasta,
@@ -50,7 +50,7 @@ function enteroDe(valor: string | undefined): number | null {
   return valor !== undefined && /^-?\d+$/.test(valor) ? Number(valor) : null;
 }
 
-export function PantallaArqueo({ contexto }: { contexto: ContextoPantallasCaja }) {
+export function PantallaArqueo({ contexto }: { contexto: Contexto }) {
   const cargador = useCallback(() => cargarArqueos(contexto), [contexto]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   const [conteo, setConteo] = useState('');
@@ -60,8 +60,8 @@ export function PantallaArqueo({ contexto }: { contexto: ContextoPantallasCaja }
     setListo(null);
     const contado = interpretarPesos(conteo);
     if (contado === null) throw new ErrorDominio('monto_invalido', 'Conteo no válido');
-    const accion = await contextoAccion(contexto);
-    const r = await registrarArqueo({ ...accion, contadoCentavos: contado }, dependenciasDe(contexto));
+    const accion = contexto.accion;
+    const r = await registrarArqueo({ ...accion, contadoCentavos: contado }, dependenciasCaja(contexto.adaptador));
     setListo(`Listo. Contaste ${formatearPesos(r.contadoCentavos)}: ${etiquetaDiferencia(r.diferenciaCentavos).texto.toLocaleLowerCase('es-MX')}.`);
     setConteo('');
     // Otra llave vuelve a montar el conteo: las piezas también quedan en blanco.
@@ -70,13 +70,13 @@ export function PantallaArqueo({ contexto }: { contexto: ContextoPantallasCaja }
   });
 
   const resumenAbierto = datos?.estado.sesion ? datos.estado.resumen : null;
-  fijarTextosPantalla({ detalle: resumenAbierto ? detalleSesionAbierta(resumenAbierto, ahoraDe(contexto)) : undefined });
+  fijarTextosPantalla({ detalle: resumenAbierto ? detalleSesionAbierta(resumenAbierto, new Date()) : undefined });
 
   if (!datos) return <EstadoCarga fallo={fallo} />;
   const { estado, arqueos } = datos;
   if (!estado.sesion || !estado.resumen) return <PantallaCajaCerrada contexto={contexto} />;
   const esperado = estado.resumen.esperadoCentavos;
-  const hoy = ahoraDe(contexto);
+  const hoy = new Date();
   const ultimo = arqueos[0];
   const difUltimo = ultimo ? enteroDe(ultimo.valorNuevo?.diferenciaCentavos) : null;
   const etiquetaUltimo = difUltimo === null ? null : etiquetaDiferencia(difUltimo);

@@ -3,13 +3,13 @@ import { Lock } from 'lucide-react';
 import { Boton, Tarjeta, Vacio } from '../../../kit';
 import { puedeEscribir } from '../../../nucleo';
 import { CLAVE_APERTURA } from '../operaciones';
-import { puedeAbrirDe, type ContextoPantallasCaja } from './contexto';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
 
 export const MODULO_CAJA = 'caja';
 export const OPCION_CORTE = 'Corte de caja';
 
-export function PantallaCajaCerrada({ contexto }: { contexto: ContextoPantallasCaja }) {
-  const puedeAbrirla = puedeEscribir(contexto.permisos, CLAVE_APERTURA) && puedeAbrirDe(contexto, MODULO_CAJA, OPCION_CORTE);
+export function PantallaCajaCerrada({ contexto }: { contexto: Contexto }) {
+  const puedeAbrirla = puedeEscribir(contexto.permisos, CLAVE_APERTURA) && puedeAbrirOpcion(contexto, MODULO_CAJA, OPCION_CORTE);
   return (
     <Tarjeta>
       <Vacio

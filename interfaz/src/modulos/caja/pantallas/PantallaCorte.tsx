@@ -19,16 +19,19 @@ import {
   envioFormulario,
   fijarTextosPantalla,
 } from '../../../kit';
-import { ErrorDominio, formatearPesos, interpretarPesos, puedeEscribir, textoPesosEdicion } from '../../../nucleo';
+import { ErrorDominio, formatearPesos, interpretarPesos, puedeEscribir, textoPesosEdicion, zonaHorariaNegocio } from '../../../nucleo';
 import { detalleSesionAbierta, etiquetaDiferencia, pasosCorte, repartoCorte, textoTraspasoApertura, type ModoReparto } from '../corte';
 import { impresionCorte } from './impresionCorte';
 import { abrirCaja, CLAVE_APERTURA, CLAVE_CORTE, hacerCorte } from '../operaciones';
 import { avisoCorte, evaluarReglaCorte } from '../reglaCorte';
 import { leerReglaCorte, leerResumenSesion, leerSesionAbierta, leerUltimoCorte } from '../repositorio';
 import type { ReglaCorte, ResultadoCorte, ResumenSesion, SesionCaja, UltimoCorte } from '../tipos';
-import { ahoraDe, contextoAccion, dependenciasDe, puedeAbrirDe, pulsoCajon, zonaDe, type ContextoPantallasCaja } from './contexto';
 import { MODULO_CAJA } from './PantallaCajaCerrada';
 import { ConteoEfectivo, contadoDe, DesgloseSesion, ResumenDiferencia } from './piezasConteo';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
+import { dependenciasCaja } from '../dependencias';
+import { pulsoCajon } from '../../impresion';
+import { pedirCopiaSinEsperar } from '../../respaldos';
 
 export interface EstadoCaja {
   sesion: SesionCaja | null;
@@ -39,7 +42,7 @@ export interface EstadoCaja {
   resumen: ResumenSesion | null;
 }
 
-export async function cargarEstadoCaja(c: ContextoPantallasCaja): Promise<EstadoCaja> {
+export async function cargarEstadoCaja(c: Contexto): Promise<EstadoCaja> {
   const negocioId = c.negocio.id;
   const sesion = await leerSesionAbierta(c.adaptador, negocioId);
   const [regla, ultimo, resumen] = await Promise.all([
@@ -55,7 +58,7 @@ function FormularioApertura({
   ultimo,
   alAbrir,
 }: {
-  contexto: ContextoPantallasCaja;
+  contexto: Contexto;
   ultimo: UltimoCorte | null;
   alAbrir: (texto: string) => void;
 }) {
@@ -64,8 +67,8 @@ function FormularioApertura({
   const { error, ocupado, enviar } = envioFormulario(async () => {
     const centavos = fondo.trim() === '' ? 0 : interpretarPesos(fondo);
     if (centavos === null) throw new ErrorDominio('monto_invalido', 'Fondo no válido');
-    const accion = await contextoAccion(contexto);
-    const r = await abrirCaja({ ...accion, fondoInicialCentavos: centavos }, dependenciasDe(contexto));
+    const accion = contexto.accion;
+    const r = await abrirCaja({ ...accion, fondoInicialCentavos: centavos }, dependenciasCaja(contexto.adaptador));
     if (centavos > 0) pulsoCajon(contexto);
     alAbrir(textoTraspasoApertura(r.guardadoCentavos) ?? 'Listo. La caja está abierta.');
   });
@@ -100,14 +103,14 @@ function FormularioApertura({
   );
 }
 
-function AvisoReglaCorte({ contexto, estado }: { contexto: ContextoPantallasCaja; estado: EstadoCaja }) {
+function AvisoReglaCorte({ contexto, estado }: { contexto: Contexto; estado: EstadoCaja }) {
   if (!estado.sesion || !estado.resumen) return null;
   const resultado = evaluarReglaCorte({
     regla: estado.regla,
     sesion: { abiertaPor: estado.abiertaPorId ?? contexto.usuario.id, abiertaEn: estado.sesion.abiertaEn },
     usuario: { id: contexto.usuario.id, esDueno: contexto.permisos.esDueno },
-    ahora: ahoraDe(contexto),
-    zonaHoraria: zonaDe(contexto),
+    ahora: new Date(),
+    zonaHoraria: zonaHorariaNegocio,
   });
   const aviso = avisoCorte(resultado, estado.resumen.abiertaPor);
   if (!aviso) return null;
@@ -119,7 +122,7 @@ export function AsistenteCorte({
   resumen,
   alCerrar,
 }: {
-  contexto: ContextoPantallasCaja;
+  contexto: Contexto;
   resumen: ResumenSesion;
   alCerrar: (resultado: ResultadoCorte) => void;
 }) {
@@ -137,8 +140,8 @@ export function AsistenteCorte({
     if (paso === 0) return setPaso(1);
     if (reparto === null) throw new ErrorDominio('deja_invalido', 'Cantidad que se deja no válida');
     if (paso === 1) return setPaso(2);
-    const accion = await contextoAccion(contexto);
-    const r = await hacerCorte({ ...accion, contadoCentavos: contado, dejaCentavos: reparto.dejaCentavos, nota }, dependenciasDe(contexto));
+    const accion = contexto.accion;
+    const r = await hacerCorte({ ...accion, contadoCentavos: contado, dejaCentavos: reparto.dejaCentavos, nota }, dependenciasCaja(contexto.adaptador));
     alCerrar(r);
   });
 
@@ -245,14 +248,14 @@ function VistaResultado({
   resumen,
   alVolver,
 }: {
-  contexto: ContextoPantallasCaja;
+  contexto: Contexto;
   resultado: ResultadoCorte;
   resumen: ResumenSesion | null;
   alVolver: () => void;
 }) {
   const { imprimirCorte, ocupado, ventana } = impresionCorte(contexto, contexto.adaptador, {
     negocio: contexto.negocio.nombre,
-    zonaHoraria: zonaDe(contexto),
+    zonaHoraria: zonaHorariaNegocio,
   });
   const guardado = resultado.guardadoCentavos;
   return (
@@ -276,13 +279,13 @@ function VistaResultado({
   );
 }
 
-export function PantallaCorte({ contexto, enTerminal = false }: { contexto: ContextoPantallasCaja; enTerminal?: boolean }) {
+export function PantallaCorte({ contexto, enTerminal = false }: { contexto: Contexto; enTerminal?: boolean }) {
   const cargador = useCallback(() => cargarEstadoCaja(contexto), [contexto]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   const [cerrado, setCerrado] = useState<{ resultado: ResultadoCorte; resumen: ResumenSesion | null } | null>(null);
   const [avisoApertura, setAvisoApertura] = useState<string | null>(null);
   fijarTextosPantalla({
-    detalle: !cerrado && datos?.sesion && datos.resumen ? detalleSesionAbierta(datos.resumen, ahoraDe(contexto)) : undefined,
+    detalle: !cerrado && datos?.sesion && datos.resumen ? detalleSesionAbierta(datos.resumen, new Date()) : undefined,
   });
 
   if (cerrado)
@@ -313,7 +316,7 @@ export function PantallaCorte({ contexto, enTerminal = false }: { contexto: Cont
   const resumen = datos.resumen;
   const sesionId = datos.sesion.id;
   const boton = (opcion: string, texto: string) =>
-    !enTerminal && puedeAbrirDe(contexto, MODULO_CAJA, opcion) ? (
+    !enTerminal && puedeAbrirOpcion(contexto, MODULO_CAJA, opcion) ? (
       <Boton variante="secundario" onClick={() => contexto.abrirOpcion?.(MODULO_CAJA, opcion)}>
         {texto}
       </Boton>
@@ -335,7 +338,7 @@ export function PantallaCorte({ contexto, enTerminal = false }: { contexto: Cont
           resumen={resumen}
           alCerrar={(resultado) => {
             // La copia corre aparte y avisa por su cuenta; el corte ya quedó guardado.
-            contexto.pedirCopia?.();
+            pedirCopiaSinEsperar(contexto.respaldos.servicio);
             void leerResumenSesion(contexto.adaptador, contexto.negocio.id, resultado.sesionId)
               .catch(() => null)
               .then((r) => {

@@ -23,7 +23,8 @@ import {
 import { ErrorDominio, fechaHoraRelativa, formatearPesos, interpretarPesos, puedeEscribir } from '../../../nucleo';
 import { CLAVE_DINERO_GUARDADO, listarMovimientosGuardado, moverDineroGuardado, textoMovimientoGuardado, type RenglonGuardado } from '../guardado';
 import { leerResumenSesion, leerSesionAbierta, leerUltimoCorte } from '../repositorio';
-import { ahoraDe, contextoAccion, dependenciasDe, type ContextoPantallasCaja } from './contexto';
+import type { Contexto } from '../../../contexto';
+import { dependenciasCaja } from '../dependencias';
 import './caja.css';
 
 interface DatosGuardado {
@@ -33,7 +34,7 @@ interface DatosGuardado {
   enCajaCentavos: number;
 }
 
-async function cargarGuardado(c: ContextoPantallasCaja): Promise<DatosGuardado> {
+async function cargarGuardado(c: Contexto): Promise<DatosGuardado> {
   const negocioId = c.negocio.id;
   const [libro, sesion, ultimo] = await Promise.all([
     listarMovimientosGuardado(c.adaptador, negocioId),
@@ -59,7 +60,7 @@ function VentanaMovimiento({
   alCerrar,
   alGuardar,
 }: {
-  contexto: ContextoPantallasCaja;
+  contexto: Contexto;
   tipo: 'sacar' | 'agregar';
   saldoCentavos: number;
   alCerrar: () => void;
@@ -70,8 +71,8 @@ function VentanaMovimiento({
   const { error, ocupado, enviar } = envioFormulario(async () => {
     const montoCentavos = interpretarPesos(monto);
     if (montoCentavos === null) throw new ErrorDominio('monto_invalido', 'Monto inválido');
-    const accion = await contextoAccion(contexto);
-    const r = await moverDineroGuardado({ ...accion, tipo, montoCentavos, motivo }, dependenciasDe(contexto));
+    const accion = contexto.accion;
+    const r = await moverDineroGuardado({ ...accion, tipo, montoCentavos, motivo }, dependenciasCaja(contexto.adaptador));
     alGuardar(r.saldoCentavos);
   });
   const sacar = tipo === 'sacar';
@@ -108,7 +109,7 @@ function VentanaMovimiento({
   );
 }
 
-export function PantallaDineroGuardado({ contexto }: { contexto: ContextoPantallasCaja }) {
+export function PantallaDineroGuardado({ contexto }: { contexto: Contexto }) {
   const cargador = useCallback(() => cargarGuardado(contexto), [contexto]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   const [dialogo, setDialogo] = useState<'sacar' | 'agregar' | null>(null);
@@ -116,7 +117,7 @@ export function PantallaDineroGuardado({ contexto }: { contexto: ContextoPantall
 
   if (!datos) return <EstadoCarga fallo={fallo} />;
   const escribe = puedeEscribir(contexto.permisos, CLAVE_DINERO_GUARDADO);
-  const hoy = ahoraDe(contexto);
+  const hoy = new Date();
 
   const columnas: ColumnaTabla<RenglonGuardado>[] = [
     { titulo: 'Fecha', celda: (r) => fechaHoraRelativa(r.creadoEn, hoy) },

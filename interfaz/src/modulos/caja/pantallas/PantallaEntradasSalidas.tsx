@@ -24,13 +24,15 @@ import { ErrorDominio, fechaHoraRelativa, formatearPesos, interpretarPesos, pued
 import { CLAVE_ENTRADAS_SALIDAS, registrarMovimientoEfectivo } from '../operaciones';
 import { leerMovimientosSesion, leerSesionAbierta } from '../repositorio';
 import type { MovimientoSesion, SesionCaja } from '../tipos';
-import { ahoraDe, contextoAccion, dependenciasDe, puedeAbrirDe, pulsoCajon, type ContextoPantallasCaja } from './contexto';
 import './caja.css';
 import { PantallaCajaCerrada } from './PantallaCajaCerrada';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
+import { dependenciasCaja } from '../dependencias';
+import { pulsoCajon } from '../../impresion';
 
 type Filtro = 'todo' | 'entrada' | 'salida';
 
-async function cargarMovimientos(c: ContextoPantallasCaja): Promise<{ sesion: SesionCaja | null; movimientos: MovimientoSesion[] }> {
+async function cargarMovimientos(c: Contexto): Promise<{ sesion: SesionCaja | null; movimientos: MovimientoSesion[] }> {
   const sesion = await leerSesionAbierta(c.adaptador, c.negocio.id);
   const movimientos = sesion ? await leerMovimientosSesion(c.adaptador, c.negocio.id, sesion.id) : [];
   return { sesion, movimientos };
@@ -40,7 +42,7 @@ function textoMovimientos(n: number): string {
   return n === 1 ? '1 movimiento' : `${n} movimientos`;
 }
 
-function FormularioMovimiento({ contexto, alGuardar }: { contexto: ContextoPantallasCaja; alGuardar: () => void }) {
+function FormularioMovimiento({ contexto, alGuardar }: { contexto: Contexto; alGuardar: () => void }) {
   const [tipo, setTipo] = useState<'entrada' | 'salida'>('salida');
   const [monto, setMonto] = useState('');
   const [motivo, setMotivo] = useState('');
@@ -49,15 +51,15 @@ function FormularioMovimiento({ contexto, alGuardar }: { contexto: ContextoPanta
     setListo(null);
     const montoCentavos = interpretarPesos(monto);
     if (montoCentavos === null) throw new ErrorDominio('monto_invalido', 'Monto no válido');
-    const accion = await contextoAccion(contexto);
-    await registrarMovimientoEfectivo({ ...accion, tipo, montoCentavos, motivo }, dependenciasDe(contexto));
+    const accion = contexto.accion;
+    await registrarMovimientoEfectivo({ ...accion, tipo, montoCentavos, motivo }, dependenciasCaja(contexto.adaptador));
     pulsoCajon(contexto);
     setMonto('');
     setMotivo('');
     setListo('Listo. Quedó registrado.');
     alGuardar();
   });
-  const avisoGastos = tipo === 'salida' && puedeAbrirDe(contexto, 'contabilidad', 'Gastos');
+  const avisoGastos = tipo === 'salida' && puedeAbrirOpcion(contexto, 'contabilidad', 'Gastos');
   return (
     <Tarjeta titulo="Nuevo movimiento">
       <form onSubmit={(e: FormEvent) => void enviar(e)} noValidate>
@@ -92,7 +94,7 @@ function FormularioMovimiento({ contexto, alGuardar }: { contexto: ContextoPanta
   );
 }
 
-export function PantallaEntradasSalidas({ contexto }: { contexto: ContextoPantallasCaja }) {
+export function PantallaEntradasSalidas({ contexto }: { contexto: Contexto }) {
   const cargador = useCallback(() => cargarMovimientos(contexto), [contexto]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   const [filtro, setFiltro] = useState<Filtro>('todo');
@@ -105,7 +107,7 @@ export function PantallaEntradasSalidas({ contexto }: { contexto: ContextoPantal
   const entro = entradas.reduce((a, m) => a + Math.abs(m.montoCentavos), 0);
   const salio = salidas.reduce((a, m) => a + Math.abs(m.montoCentavos), 0);
   const efecto = entro - salio;
-  const hoy = ahoraDe(contexto);
+  const hoy = new Date();
   const filas = filtro === 'todo' ? datos.movimientos : filtro === 'entrada' ? entradas : salidas;
 
   const columnas: ColumnaTabla<MovimientoSesion>[] = [

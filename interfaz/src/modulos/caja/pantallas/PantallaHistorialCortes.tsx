@@ -18,13 +18,13 @@ import {
   type ColumnaTabla,
   type PuntoTiempo,
 } from '../../../kit';
-import { fechaCorta, fechaHoraRelativa, formatearPesos, horaCorta } from '../../../nucleo';
+import { fechaCorta, fechaHoraRelativa, formatearPesos, horaCorta, zonaHorariaNegocio } from '../../../nucleo';
 import { etiquetaDiferencia, listarCortes, type CorteListado } from '../corte';
 import { impresionCorte } from './impresionCorte';
 import { leerResumenSesion } from '../repositorio';
 import type { ResumenSesion } from '../tipos';
-import { ahoraDe, zonaDe, type ContextoPantallasCaja } from './contexto';
 import { DesgloseSesion, ResumenDiferencia } from './piezasConteo';
+import type { Contexto } from '../../../contexto';
 
 const ROJO = '#dc2626';
 const AMBAR = '#d97706';
@@ -34,15 +34,15 @@ function DetalleCorte({
   resumen,
   alCerrar,
 }: {
-  contexto: ContextoPantallasCaja;
+  contexto: Contexto;
   resumen: ResumenSesion;
   alCerrar: () => void;
 }) {
   const { imprimirCorte, ocupado, ventana } = impresionCorte(contexto, contexto.adaptador, {
     negocio: contexto.negocio.nombre,
-    zonaHoraria: zonaDe(contexto),
+    zonaHoraria: zonaHorariaNegocio,
   });
-  const hoy = ahoraDe(contexto);
+  const hoy = new Date();
   const titulo = resumen.cerradaEn ? `Corte: ${fechaHoraRelativa(resumen.cerradaEn, hoy).toLocaleLowerCase('es-MX')}` : 'Corte';
   return (
     <Tarjeta titulo={titulo} subtitulo={`Abrió ${resumen.abiertaPor}: ${fechaHoraRelativa(resumen.abiertaEn, hoy).toLocaleLowerCase('es-MX')}`}>
@@ -59,7 +59,7 @@ function DetalleCorte({
   );
 }
 
-export function PantallaHistorialCortes({ contexto }: { contexto: ContextoPantallasCaja }) {
+export function PantallaHistorialCortes({ contexto }: { contexto: Contexto }) {
   const cargador = useCallback(() => listarCortes(contexto.adaptador, contexto.negocio.id, 60), [contexto]);
   const { datos, fallo } = cargarDatos(cargador);
   const [filtro, setFiltro] = useState<'todos' | 'diferencia'>('todos');
@@ -75,7 +75,7 @@ export function PantallaHistorialCortes({ contexto }: { contexto: ContextoPantal
       </Tarjeta>
     );
 
-  const hoy = ahoraDe(contexto);
+  const hoy = new Date();
   const conDiferencia = datos.filter((c) => c.diferenciaCentavos !== 0);
   const suma = datos.reduce((a, c) => a + c.diferenciaCentavos, 0);
   const etiquetaSuma = etiquetaDiferencia(suma);

@@ -15,22 +15,16 @@ import {
   envioFormulario,
 } from '../../../kit';
 import { ErrorDominio, puedeEscribir } from '../../../nucleo';
-import { listarRoles } from '../../usuarios/repositorio';
+import { listarRoles } from '../../usuarios';
 import { dependenciasPerfilCaja, dependenciasVentaSinExistencias } from '../dependencias';
 import { CLAVE_PERFIL_CAJA, cambiarReglaCorte, cambiarVentaSinExistencias } from '../operaciones';
 import { rolesSinCorte } from '../perfil';
 import { leerReglaCorte, leerVentaSinExistencias } from '../repositorio';
 import type { ReglaCorte } from '../tipos';
-import { contextoAccion, type ContextoPantallasCaja } from './contexto';
+import type { Contexto } from '../../../contexto';
 import './caja.css';
 
-export interface ContextoPerfilCaja extends ContextoPantallasCaja {
-  /** Servicios de las dos tarjetas; por omisión los de la base del contexto. */
-  dependenciasPerfil?: ReturnType<typeof dependenciasPerfilCaja>;
-  dependenciasExistencias?: ReturnType<typeof dependenciasVentaSinExistencias>;
-}
-
-async function cargarPerfil(c: ContextoPantallasCaja) {
+async function cargarPerfil(c: Contexto) {
   const [regla, venderSinExistencias, roles] = await Promise.all([
     leerReglaCorte(c.adaptador, c.negocio.id),
     leerVentaSinExistencias(c.adaptador, c.negocio.id),
@@ -46,7 +40,7 @@ function TarjetaCorte({
   escribe,
   alGuardar,
 }: {
-  contexto: ContextoPerfilCaja;
+  contexto: Contexto;
   regla: ReglaCorte;
   sinCorte: string[];
   escribe: boolean;
@@ -64,8 +58,8 @@ function TarjetaCorte({
       if (limite && !/^\d+$/.test(texto)) throw new ErrorDominio('dias_corte_invalidos', 'Días no válidos');
       nueva = { modo: 'libre', diasMaximos: limite ? Number(texto) : null };
     }
-    const accion = await contextoAccion(contexto);
-    await cambiarReglaCorte({ ...accion, regla: nueva }, contexto.dependenciasPerfil ?? dependenciasPerfilCaja(contexto.adaptador));
+    const accion = contexto.accion;
+    await cambiarReglaCorte({ ...accion, regla: nueva }, dependenciasPerfilCaja(contexto.adaptador));
     alGuardar();
   });
   return (
@@ -124,17 +118,17 @@ function TarjetaExistencias({
   escribe,
   alGuardar,
 }: {
-  contexto: ContextoPerfilCaja;
+  contexto: Contexto;
   guardado: boolean;
   escribe: boolean;
   alGuardar: () => void;
 }) {
   const [permitir, setPermitir] = useState(guardado);
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     await cambiarVentaSinExistencias(
       { ...accion, permitir },
-      contexto.dependenciasExistencias ?? dependenciasVentaSinExistencias(contexto.adaptador),
+      dependenciasVentaSinExistencias(contexto.adaptador),
     );
     alGuardar();
   });
@@ -168,7 +162,7 @@ function TarjetaExistencias({
   );
 }
 
-export function PantallaPerfilCaja({ contexto }: { contexto: ContextoPerfilCaja }) {
+export function PantallaPerfilCaja({ contexto }: { contexto: Contexto }) {
   const cargador = useCallback(() => cargarPerfil(contexto), [contexto]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   const [aviso, setAviso] = useState<string | null>(null);

@@ -1,8 +1,6 @@
 // Imprimir el reporte de un corte con el aviso y la ventana de reintento de la impresora.
 import { useCallback } from 'react';
-import { imprimirTicket } from '../../impresion/acciones';
-import type { AdaptadorDatos } from '../../impresion/repositorio';
-import { usarImpresion, type ContextoImpresion } from '../../impresion/pantallas/usarImpresion';
+import { imprimirTicket, usarImpresion, type AdaptadorDatos, type ContextoImpresion } from '../../impresion';
 import { armarReporteCorte, TEXTO_CORTE_GUARDADO, type OpcionesReporteCorte } from '../corte';
 import type { ResumenSesion } from '../tipos';
 

@@ -1,5 +1,4 @@
 // Pantallas de la caja.
-export * from './contexto';
 export * from './PantallaDineroGuardado';
 export * from './PantallaCajaCerrada';
 export * from './PantallaEntradasSalidas';

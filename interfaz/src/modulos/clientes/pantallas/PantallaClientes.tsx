@@ -21,9 +21,8 @@ import {
   Vacio,
   cargarDatos,
 } from '../../../kit';
-import { fechaHoraRelativa, formatearPesos, puedeEscribir, puedeHacer, puedeVer } from '../../../nucleo';
-import { imprimirTicket, textosFalloImpresion } from '../../impresion/acciones';
-import { leerDatosTicket } from '../../impresion/negocio';
+import { fechaHoraRelativa, formatearPesos, puedeEscribir, puedeHacer, puedeVer, zonaHorariaNegocio } from '../../../nucleo';
+import { imprimirTicket, leerDatosTicket, textosFalloImpresion } from '../../impresion';
 import {
   CLAVE_CLIENTES,
   CLAVE_ESTADO_CUENTA,
@@ -39,7 +38,6 @@ import { leerClientesConSaldo, leerMovimientosCliente } from '../repositorio';
 import { armarEstadoCuenta, armarReciboAbono, pesosConSigno } from '../tickets';
 import type { ClienteConSaldo, MovimientoCuenta } from '../tipos';
 import { abrirWhatsApp } from '../whatsapp';
-import { ahoraDe, zonaDe, type ContextoPantallasClientes } from './contexto';
 import './clientes.css';
 import {
   DialogoAbono,
@@ -49,6 +47,7 @@ import {
   FormularioCliente,
   type AbonoHecho,
 } from './dialogos';
+import type { Contexto } from '../../../contexto';
 
 export function InsigniaEstado({ cliente }: { cliente: ClienteConSaldo }) {
   const estado = estadoCliente(cliente);
@@ -61,8 +60,8 @@ export function InsigniaDeuda({ cliente }: { cliente: ClienteConSaldo }) {
 }
 
 /** Manda el recordatorio; null si se abrió, o el texto del error. */
-export function recordar(contexto: ContextoPantallasClientes, cliente: ClienteConSaldo): Promise<string | null> {
-  return abrirWhatsApp(cliente.telefono, textoRecordatorio(cliente, contexto.negocio.nombre), contexto.abrirEnlace);
+export function recordar(contexto: Contexto, cliente: ClienteConSaldo): Promise<string | null> {
+  return abrirWhatsApp(cliente.telefono, textoRecordatorio(cliente, contexto.negocio.nombre));
 }
 
 type Dialogo =
@@ -81,7 +80,7 @@ function CuentaCliente({
   alAviso,
   abono,
 }: {
-  contexto: ContextoPantallasClientes;
+  contexto: Contexto;
   cliente: ClienteConSaldo;
   version: number;
   alDialogo: (d: Dialogo) => void;
@@ -99,15 +98,15 @@ function CuentaCliente({
     [adaptador, negocioId, cliente.id, ve, version],
   );
   const { datos, fallo } = cargarDatos(cargador);
-  const ahora = ahoraDe(contexto);
+  const ahora = new Date();
 
   const imprimirEstado = async () => {
     const negocio = await leerDatosTicket(adaptador, contexto.negocio);
     const documento = armarEstadoCuenta({
       negocio,
       cliente: cliente.nombre,
-      zonaHoraria: zonaDe(contexto),
-      creadoEn: ahoraDe(contexto).toISOString(),
+      zonaHoraria: zonaHorariaNegocio,
+      creadoEn: new Date().toISOString(),
       movimientos: datos ?? [],
       saldoCentavos: cliente.saldoCentavos,
       vencidoCentavos: cliente.vencidoCentavos,
@@ -121,7 +120,7 @@ function CuentaCliente({
     const documento = armarReciboAbono({
       negocio,
       cliente: cliente.nombre,
-      zonaHoraria: zonaDe(contexto),
+      zonaHoraria: zonaHorariaNegocio,
       atendio: contexto.usuario.nombre ?? '',
       creadoEn: hecho.creadoEn,
       forma: hecho.forma,
@@ -223,11 +222,11 @@ function AvisoAbono({ abono, alAviso }: { abono: AbonoHecho; alAviso: (t: string
 
 type Vista = 'todos' | 'deben';
 
-export function PantallaClientes({ contexto }: { contexto: ContextoPantallasClientes }) {
+export function PantallaClientes({ contexto }: { contexto: Contexto }) {
   const { adaptador, permisos } = contexto;
   const negocioId = contexto.negocio.id;
   const cargador = useCallback(
-    () => leerClientesConSaldo(adaptador, negocioId, ahoraDe(contexto), zonaDe(contexto)),
+    () => leerClientesConSaldo(adaptador, negocioId, new Date(), zonaHorariaNegocio),
     // El contexto cambia con cada navegación; basta con la base y el negocio.
     [adaptador, negocioId],
   );

@@ -19,15 +19,16 @@ import {
   cargarDatos,
   type ColumnaTabla,
 } from '../../../kit';
-import { formatearPesos, puedeEscribir, puedeHacer } from '../../../nucleo';
+import { formatearPesos, puedeEscribir, puedeHacer, zonaHorariaNegocio } from '../../../nucleo';
 import { CLAVE_FIADO_ABONOS, deudores, filtrarPorNombreOTelefono, ordenarPorDeuda } from '../reglas';
 import { leerClientesConSaldo } from '../repositorio';
 import type { ClienteConSaldo } from '../tipos';
-import { ahoraDe, zonaDe, type ContextoPantallasClientes } from './contexto';
 import { DialogoAbono, DialogoAjuste } from './dialogos';
 import { InsigniaEstado, recordar } from './PantallaClientes';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
 
-export const CLAVE_PANTALLA_CLIENTES = 'clientes.Clientes';
+export const MODULO_CLIENTES = 'clientes';
+export const OPCION_CLIENTES = 'Clientes';
 
 export function textoClientesDeudores(n: number): string {
   return n === 1 ? '1 cliente' : `${n} clientes`;
@@ -41,11 +42,11 @@ export function textoAtrasados(n: number): string {
 type Vista = 'deben' | 'vencidos' | 'todos';
 type Dialogo = { tipo: 'abono' | 'ajuste'; cliente: ClienteConSaldo };
 
-export function PantallaFiadoAbonos({ contexto }: { contexto: ContextoPantallasClientes }) {
+export function PantallaFiadoAbonos({ contexto }: { contexto: Contexto }) {
   const { adaptador, permisos } = contexto;
   const negocioId = contexto.negocio.id;
   const cargador = useCallback(
-    () => leerClientesConSaldo(adaptador, negocioId, ahoraDe(contexto), zonaDe(contexto)),
+    () => leerClientesConSaldo(adaptador, negocioId, new Date(), zonaHorariaNegocio),
     // El contexto cambia con cada navegación; basta con la base y el negocio.
     [adaptador, negocioId],
   );
@@ -83,8 +84,7 @@ export function PantallaFiadoAbonos({ contexto }: { contexto: ContextoPantallasC
   const totalVencido = lista.reduce((s, c) => s + c.vencidoCentavos, 0);
   const atrasados = lista.filter((c) => c.vencidoCentavos > 0).length;
   const abrirCliente = (c: ClienteConSaldo) => {
-    if (contexto.abrirOpcion && (contexto.puedeAbrir?.(CLAVE_PANTALLA_CLIENTES) ?? true))
-      contexto.abrirOpcion(CLAVE_PANTALLA_CLIENTES, { tipo: 'ver', id: c.id });
+    if (puedeAbrirOpcion(contexto, MODULO_CLIENTES, OPCION_CLIENTES)) contexto.abrirOpcion?.(MODULO_CLIENTES, OPCION_CLIENTES, { tipo: 'ver', id: c.id });
   };
 
   const columnas: ColumnaTabla<ClienteConSaldo>[] = [

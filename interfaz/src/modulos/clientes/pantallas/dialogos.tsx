@@ -14,15 +14,16 @@ import {
   envioFormulario,
 } from '../../../kit';
 import { ErrorDominio, formatearPesos, interpretarPesos, puedeHacer, textoPesosEdicion } from '../../../nucleo';
-import { abrirCajonSinEsperar } from '../../impresion/acciones';
-import { leerListasPrecios } from '../../precios/repositorioListas';
+import { pulsoCajon } from '../../impresion';
+import { leerListasPrecios } from '../../precios';
 import { ajustarSaldo, anularAbono, crearCliente, darDeBajaCliente, editarCliente, registrarAbono, type ResultadoAbono } from '../operaciones';
 import { calcularAbono, LARGO_NOMBRE_CLIENTE } from '../reglas';
 import type { CalculoAbono, Cliente, FormaAbono, MovimientoCuenta } from '../tipos';
-import { contextoAccion, dependencias, type ContextoPantallasClientes } from './contexto';
+import type { Contexto } from '../../../contexto';
+import { dependenciasClientes } from '../dependencias';
 
 interface PropsDialogo {
-  contexto: ContextoPantallasClientes;
+  contexto: Contexto;
   alCerrar: () => void;
   alTerminar: (aviso: string) => void;
 }
@@ -58,9 +59,9 @@ export function FormularioCliente({ contexto, cliente, alCerrar, alTerminar }: P
       diasCredito: leerDiasCredito(diasTexto),
       listaPreciosId: lista === '' ? null : lista,
     };
-    const accion = await contextoAccion(contexto);
-    if (cliente) await editarCliente({ ...accion, clienteId: cliente.id, datos }, dependencias(contexto));
-    else await crearCliente({ ...accion, datos }, dependencias(contexto));
+    const accion = contexto.accion;
+    if (cliente) await editarCliente({ ...accion, clienteId: cliente.id, datos }, dependenciasClientes(contexto.adaptador));
+    else await crearCliente({ ...accion, datos }, dependenciasClientes(contexto.adaptador));
     alTerminar(`Listo. Se guardó ${nombre.trim()}.`);
   });
 
@@ -125,8 +126,8 @@ export function FormularioCliente({ contexto, cliente, alCerrar, alTerminar }: P
 export function DialogoBajaCliente({ contexto, cliente, alCerrar, alTerminar }: PropsDialogo & { cliente: Cliente }) {
   const [motivo, setMotivo] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
-    await darDeBajaCliente({ ...accion, clienteId: cliente.id, motivo }, dependencias(contexto));
+    const accion = contexto.accion;
+    await darDeBajaCliente({ ...accion, clienteId: cliente.id, motivo }, dependenciasClientes(contexto.adaptador));
     alTerminar(`Listo. Se dio de baja ${cliente.nombre}.`);
   });
   return (
@@ -175,10 +176,10 @@ export function DialogoAbono({
   const { error, ocupado, enviar } = envioFormulario(async () => {
     const monto = interpretarPesos(texto.trim());
     if (monto === null) throw new ErrorDominio('monto_invalido', `Monto ilegible: ${texto}`);
-    const accion = await contextoAccion(contexto);
-    const r = await registrarAbono({ ...accion, clienteId: cliente.id, montoCentavos: monto, forma }, dependencias(contexto));
-    if (forma === 'efectivo') abrirCajonSinEsperar(contexto.adaptador);
-    alAbonar({ ...r, forma, debiaCentavos: saldoCentavos, creadoEn: (contexto.ahora ? contexto.ahora() : new Date()).toISOString() });
+    const accion = contexto.accion;
+    const r = await registrarAbono({ ...accion, clienteId: cliente.id, montoCentavos: monto, forma }, dependenciasClientes(contexto.adaptador));
+    if (forma === 'efectivo') pulsoCajon(contexto);
+    alAbonar({ ...r, forma, debiaCentavos: saldoCentavos, creadoEn: new Date().toISOString() });
   });
   return (
     <Ventana titulo={`Abono de ${cliente.nombre}`} alCerrar={alCerrar}>
@@ -212,10 +213,10 @@ export function DialogoAjuste({ contexto, cliente, alCerrar, alTerminar }: Props
   const { error, ocupado, enviar } = envioFormulario(async () => {
     const monto = interpretarPesos(texto.trim());
     if (monto === null) throw new ErrorDominio('monto_invalido', `Monto ilegible: ${texto}`);
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     const { saldoCentavos } = await ajustarSaldo(
       { ...accion, clienteId: cliente.id, montoCentavos: sentido === 'aumenta' ? monto : -monto, motivo },
-      dependencias(contexto),
+      dependenciasClientes(contexto.adaptador),
     );
     alTerminar(`Listo. ${cliente.nombre} ahora debe ${formatearPesos(saldoCentavos)}.`);
   });
@@ -241,8 +242,8 @@ export function DialogoAjuste({ contexto, cliente, alCerrar, alTerminar }: Props
 export function DialogoAnularAbono({ contexto, abono, alCerrar, alTerminar }: PropsDialogo & { abono: MovimientoCuenta }) {
   const [motivo, setMotivo] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
-    await anularAbono({ ...accion, movimientoId: abono.id, motivo }, dependencias(contexto));
+    const accion = contexto.accion;
+    await anularAbono({ ...accion, movimientoId: abono.id, motivo }, dependenciasClientes(contexto.adaptador));
     alTerminar('Listo. El abono se anuló y la deuda regresó.');
   });
   return (

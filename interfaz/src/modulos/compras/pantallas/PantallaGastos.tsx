@@ -20,14 +20,15 @@ import {
   cargarDatos,
   type ColumnaTabla,
 } from '../../../kit';
-import { fechaNumerica, formatearPesos, nombreMes, puedeEscribir, sumarMeses } from '../../../nucleo';
+import { fechaNumerica, formatearPesos, nombreMes, puedeEscribir, reloj, sumarMeses, zonaHorariaNegocio } from '../../../nucleo';
 import { leerSesionAbierta } from '../../caja';
 import { CLAVE_GASTOS } from '../operacionesGastos';
 import { gastosPorCategoria, hoyDelNegocio, textoFormaPagoGasto } from '../reglas';
 import { leerCategoriasGasto, leerGastosDelMes, sembrarCategoriasGasto } from '../repositorioGastos';
 import type { GastoDelMes } from '../tipos';
-import { ahoraDe, dependencias, zonaDe, type ContextoPantallasCompras } from './contexto';
 import { DialogoAnularGasto, FormularioGasto, VentanaCategorias } from './dialogosGastos';
+import type { Contexto } from '../../../contexto';
+import { dependenciasGastos } from '../dependencias';
 import './gastos.css';
 
 const TODOS = '';
@@ -35,11 +36,11 @@ const COLORES = ['#2563eb', '#16a34a', '#d97706', '#9333ea', '#dc2626', '#0891b2
 
 type Dialogo = { tipo: 'nuevo' } | { tipo: 'editar'; gasto: GastoDelMes } | { tipo: 'anular'; gasto: GastoDelMes } | { tipo: 'categorias' } | null;
 
-export function PantallaGastos({ contexto }: { contexto: ContextoPantallasCompras }) {
+export function PantallaGastos({ contexto }: { contexto: Contexto }) {
   const { adaptador, permisos } = contexto;
   const negocioId = contexto.negocio.id;
   const escribe = puedeEscribir(permisos, CLAVE_GASTOS);
-  const mesActual = hoyDelNegocio(ahoraDe(contexto), zonaDe(contexto)).slice(0, 7);
+  const mesActual = hoyDelNegocio(reloj(), zonaHorariaNegocio).slice(0, 7);
   const [mes, setMes] = useState(mesActual);
   const [filtro, setFiltro] = useState(TODOS);
   const [version, setVersion] = useState(0);
@@ -47,7 +48,7 @@ export function PantallaGastos({ contexto }: { contexto: ContextoPantallasCompra
   const [dialogo, setDialogo] = useState<Dialogo>(contexto.intencion?.tipo === 'nuevo' && escribe ? { tipo: 'nuevo' } : null);
 
   const cargador = useCallback(async () => {
-    const d = dependencias(contexto);
+    const d = dependenciasGastos(contexto.adaptador);
     await sembrarCategoriasGasto(adaptador, { negocioId, generarId: d.generarId, ahora: d.reloj() });
     const [delMes, categorias, sesion] = await Promise.all([
       leerGastosDelMes(adaptador, negocioId, mes),

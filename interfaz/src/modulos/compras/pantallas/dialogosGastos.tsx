@@ -14,8 +14,8 @@ import {
   VentanaConfirmar,
   envioFormulario,
 } from '../../../kit';
-import { ErrorDominio, formatearPesos, interpretarPesos, restarDias, textoPesosEdicion } from '../../../nucleo';
-import { abrirCajonSinEsperar } from '../../impresion/acciones';
+import { ErrorDominio, formatearPesos, interpretarPesos, reloj, restarDias, textoPesosEdicion, zonaHorariaNegocio } from '../../../nucleo';
+import { pulsoCajon } from '../../impresion';
 import {
   anularGasto,
   crearCategoriaGasto,
@@ -26,10 +26,11 @@ import {
 } from '../operacionesGastos';
 import { DIAS_ATRAS_COMPRA, hoyDelNegocio, limitesGasto, textoFormaPagoGasto } from '../reglas';
 import type { FormaPagoGasto, GastoDelMes } from '../tipos';
-import { ahoraDe, contextoAccion, dependencias, zonaDe, type ContextoPantallasCompras } from './contexto';
+import type { Contexto } from '../../../contexto';
+import { dependenciasGastos } from '../dependencias';
 
 interface PropsDialogo {
-  contexto: ContextoPantallasCompras;
+  contexto: Contexto;
   alCerrar: () => void;
   alTerminar: (aviso: string) => void;
 }
@@ -53,7 +54,7 @@ export function FormularioGasto({
   alCerrar,
   alTerminar,
 }: PropsDialogo & { gasto: GastoDelMes | null; categorias: readonly CategoriaElegible[]; cajaAbierta: boolean }) {
-  const hoy = hoyDelNegocio(ahoraDe(contexto), zonaDe(contexto));
+  const hoy = hoyDelNegocio(reloj(), zonaHorariaNegocio);
   const desde = gasto && gasto.fecha < restarDias(hoy, DIAS_ATRAS_COMPRA) ? gasto.fecha : restarDias(hoy, DIAS_ATRAS_COMPRA);
   const [concepto, setConcepto] = useState(gasto?.concepto ?? '');
   const [categoria, setCategoria] = useState(gasto?.categoriaGastoId ?? '');
@@ -71,9 +72,9 @@ export function FormularioGasto({
 
   const { error, ocupado, enviar } = envioFormulario(async () => {
     const montoCentavos = leerMonto(monto);
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     if (gasto) {
-      await editarGasto({ ...accion, gastoId: gasto.id, fecha, concepto, categoriaId: categoria, montoCentavos }, dependencias(contexto));
+      await editarGasto({ ...accion, gastoId: gasto.id, fecha, concepto, categoriaId: categoria, montoCentavos }, dependenciasGastos(contexto.adaptador));
       const d = montoCentavos - gasto.montoCentavos;
       if (!gasto.saleDeCaja || d === 0) alTerminar('Se guardaron los cambios del gasto.');
       else if (d > 0) alTerminar(`Se guardaron los cambios. Salieron ${formatearPesos(d)} más de la caja.`);
@@ -83,10 +84,10 @@ export function FormularioGasto({
     const saleDeCaja = forma === 'efectivo' && deCaja === true;
     await registrarGasto(
       { ...accion, fecha, concepto, categoriaId: categoria, formaPago: forma, montoCentavos, saleDeCaja },
-      dependencias(contexto),
+      dependenciasGastos(contexto.adaptador),
     );
     if (saleDeCaja) {
-      (contexto.abrirCajon ?? (() => abrirCajonSinEsperar(contexto.adaptador)))();
+      pulsoCajon(contexto);
       alTerminar(`Se guardó el gasto. Salieron ${formatearPesos(montoCentavos)} de la caja.`);
     } else alTerminar('Se guardó el gasto.');
   });
@@ -158,7 +159,7 @@ export function FormularioGasto({
 export function DialogoAnularGasto({ contexto, gasto, alCerrar, alTerminar }: PropsDialogo & { gasto: GastoDelMes }) {
   const [motivo, setMotivo] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    await anularGasto({ ...(await contextoAccion(contexto)), gastoId: gasto.id, motivo }, dependencias(contexto));
+    await anularGasto({ ...contexto.accion, gastoId: gasto.id, motivo }, dependenciasGastos(contexto.adaptador));
     alTerminar(gasto.saleDeCaja ? `Se anuló el gasto. Regresaron ${formatearPesos(gasto.montoCentavos)} a la caja.` : 'Se anuló el gasto.');
   });
   return (
@@ -184,7 +185,7 @@ function EdicionCategoria({
   alCerrar,
   alTerminar,
 }: {
-  contexto: ContextoPantallasCompras;
+  contexto: Contexto;
   edicion: NonNullable<Edicion>;
   alCerrar: () => void;
   alTerminar: (aviso: string) => void;
@@ -192,12 +193,12 @@ function EdicionCategoria({
   const { categoria } = edicion;
   const [texto, setTexto] = useState(edicion.tipo === 'nombre' ? categoria.nombre : '');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     if (edicion.tipo === 'nombre') {
-      await renombrarCategoriaGasto({ ...accion, categoriaId: categoria.id, nombre: texto }, dependencias(contexto));
+      await renombrarCategoriaGasto({ ...accion, categoriaId: categoria.id, nombre: texto }, dependenciasGastos(contexto.adaptador));
       alTerminar(`La categoría ${categoria.nombre} ahora se llama ${texto.trim()}.`);
     } else {
-      await darDeBajaCategoriaGasto({ ...accion, categoriaId: categoria.id, motivo: texto }, dependencias(contexto));
+      await darDeBajaCategoriaGasto({ ...accion, categoriaId: categoria.id, motivo: texto }, dependenciasGastos(contexto.adaptador));
       alTerminar(`Se dio de baja la categoría ${categoria.nombre}.`);
     }
   });
@@ -232,7 +233,7 @@ export function VentanaCategorias({
   alCerrar,
   alCambiar,
 }: {
-  contexto: ContextoPantallasCompras;
+  contexto: Contexto;
   categorias: readonly CategoriaElegible[];
   alCerrar: () => void;
   /** Tras cada cambio, con el aviso para el usuario. */
@@ -241,7 +242,7 @@ export function VentanaCategorias({
   const [nombre, setNombre] = useState('');
   const [edicion, setEdicion] = useState<Edicion>(null);
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    await crearCategoriaGasto({ ...(await contextoAccion(contexto)), nombre }, dependencias(contexto));
+    await crearCategoriaGasto({ ...contexto.accion, nombre }, dependenciasGastos(contexto.adaptador));
     setNombre('');
     alCambiar(`Se agregó la categoría ${nombre.trim()}.`);
   });

@@ -30,13 +30,16 @@ import {
   puedeHacer,
   puedeVer,
   rangoDelDia,
+  reloj,
 } from '../../../nucleo';
-import { ahoraDe, contextoAccion, dependenciasDe, textoCantidadUnidad, type ContextoExistencias } from './contexto';
 import { hoyDelNegocio } from '../lotes';
 import { CLAVE_AJUSTES_MERMAS, CLAVE_REPORTES_INVENTARIO, etiquetaMovimiento } from '../movimientos';
 import { ajustarInventario } from '../operaciones';
 import { leerCorreccionesPeriodo, leerMovimientosAjuste, listarExistencias } from '../repositorio';
 import type { ArticuloConExistencia, MovimientoAjuste } from '../tipos';
+import type { Contexto } from '../../../contexto';
+import { dependenciasExistencias } from '../dependencias';
+import { textoCantidadUnidad } from './textoCantidad';
 import './existencias.css';
 
 type QuePaso = 'merma' | 'salio' | 'entro';
@@ -79,7 +82,7 @@ function FormularioMovimiento({
   productos,
   alGuardar,
 }: {
-  contexto: ContextoExistencias;
+  contexto: Contexto;
   productos: readonly ArticuloConExistencia[];
   alGuardar: () => Promise<void>;
 }) {
@@ -99,13 +102,13 @@ function FormularioMovimiento({
     if (milesimas === null || milesimas === 0) throw new ErrorDominio('cantidad_invalida', 'Cantidad no válida');
     await ajustarInventario(
       {
-        ...(await contextoAccion(contexto)),
+        ...contexto.accion,
         articuloId: productoId,
         cantidadMilesimas: signo * milesimas,
         tipo: quePaso === 'merma' ? 'merma' : 'ajuste',
         motivo,
       },
-      dependenciasDe(contexto),
+      dependenciasExistencias(contexto.adaptador),
     );
     setCantidad('');
     setMotivo('');
@@ -154,10 +157,10 @@ function FormularioMovimiento({
   );
 }
 
-export function PantallaAjustesMermas({ contexto }: { contexto: ContextoExistencias }) {
+export function PantallaAjustesMermas({ contexto }: { contexto: Contexto }) {
   const { adaptador, negocio, permisos } = contexto;
   const cargador = useCallback(async () => {
-    const hoy = hoyDelNegocio(ahoraDe(contexto));
+    const hoy = hoyDelNegocio(reloj());
     const rango = { desde: rangoDelDia(`${hoy.slice(0, 8)}01`).desde, hasta: rangoDelDia(hoy).hasta };
     const [productos, movimientos, mes] = await Promise.all([
       listarExistencias(adaptador, negocio.id),
@@ -165,7 +168,7 @@ export function PantallaAjustesMermas({ contexto }: { contexto: ContextoExistenc
       leerCorreccionesPeriodo(adaptador, negocio.id, rango),
     ]);
     return { productos, movimientos, mes };
-  }, [adaptador, negocio.id, contexto.reloj]);
+  }, [adaptador, negocio.id]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   if (!datos) return <EstadoCarga fallo={fallo} />;
 

@@ -19,11 +19,13 @@ import {
   type ColumnaTabla,
 } from '../../../kit';
 import { ErrorDominio, formatearCantidad, interpretarCantidad, normalizarBusqueda, puedeEscribir, puedeHacer } from '../../../nucleo';
-import { contextoAccion, dependenciasDe, textoCantidadUnidad, type ContextoExistencias } from './contexto';
 import { CLAVE_CONTEO_FISICO } from '../movimientos';
 import { registrarConteoFisico } from '../operaciones';
 import { listarExistencias } from '../repositorio';
 import type { ArticuloConExistencia } from '../tipos';
+import type { Contexto } from '../../../contexto';
+import { dependenciasExistencias } from '../dependencias';
+import { textoCantidadUnidad } from './textoCantidad';
 import './existencias.css';
 
 /** El nombre contiene el texto o el código empieza con él, sin acentos ni mayúsculas. */
@@ -46,7 +48,7 @@ function textoConDiferencia(n: number): string {
   return n === 1 ? '1 producto con diferencia' : `${n} productos con diferencia`;
 }
 
-function Conteo({ contexto, productos, alGuardar }: { contexto: ContextoExistencias; productos: readonly ArticuloConExistencia[]; alGuardar: () => Promise<void> }) {
+function Conteo({ contexto, productos, alGuardar }: { contexto: Contexto; productos: readonly ArticuloConExistencia[]; alGuardar: () => Promise<void> }) {
   const puedeContar = puedeEscribir(contexto.permisos, CLAVE_CONTEO_FISICO) && puedeHacer(contexto.permisos, 'ajustar_inventario');
   const [busqueda, setBusqueda] = useState('');
   const [conteos, setConteos] = useState<Record<string, string>>({});
@@ -69,7 +71,7 @@ function Conteo({ contexto, productos, alGuardar }: { contexto: ContextoExistenc
       if (contadoMilesimas === null) throw new ErrorDominio('cantidad_invalida', 'Cantidad no válida');
       return [{ articuloId: p.id, contadoMilesimas }];
     });
-    const { diferencias } = await registrarConteoFisico({ ...(await contextoAccion(contexto)), lineas }, dependenciasDe(contexto));
+    const { diferencias } = await registrarConteoFisico({ ...contexto.accion, lineas }, dependenciasExistencias(contexto.adaptador));
     setConteos({});
     setAviso(diferencias === 0 ? 'Todo coincide. No hubo cambios.' : `Listo. Se corrigieron ${diferencias} productos.`);
     await alGuardar();
@@ -166,7 +168,7 @@ function Conteo({ contexto, productos, alGuardar }: { contexto: ContextoExistenc
   );
 }
 
-export function PantallaConteoFisico({ contexto }: { contexto: ContextoExistencias }) {
+export function PantallaConteoFisico({ contexto }: { contexto: Contexto }) {
   const { adaptador, negocio } = contexto;
   const cargador = useCallback(() => listarExistencias(adaptador, negocio.id), [adaptador, negocio.id]);
   const { datos, fallo, recargar } = cargarDatos(cargador);

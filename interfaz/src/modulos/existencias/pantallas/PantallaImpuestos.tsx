@@ -3,12 +3,13 @@
 import { useCallback, useState } from 'react';
 import { AlertaError, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tarjeta, cargarDatos, envioFormulario } from '../../../kit';
 import { ErrorDominio, interpretarPorcentaje, puedeEscribir, textoPorcentaje } from '../../../nucleo';
-import { contextoAccion, dependenciasDe, type ContextoExistencias } from './contexto';
 import { CLAVE_IMPUESTOS } from '../movimientos';
 import { cambiarIva } from '../operaciones';
+import type { Contexto } from '../../../contexto';
+import { dependenciasExistencias } from '../dependencias';
 import './existencias.css';
 
-function FormularioIva({ contexto, tasa, alGuardar }: { contexto: ContextoExistencias; tasa: number; alGuardar: () => Promise<void> }) {
+function FormularioIva({ contexto, tasa, alGuardar }: { contexto: Contexto; tasa: number; alGuardar: () => Promise<void> }) {
   const escribe = puedeEscribir(contexto.permisos, CLAVE_IMPUESTOS);
   const [texto, setTexto] = useState(textoPorcentaje(tasa));
   const [aviso, setAviso] = useState<string | null>(null);
@@ -16,7 +17,7 @@ function FormularioIva({ contexto, tasa, alGuardar }: { contexto: ContextoExiste
     setAviso(null);
     const ivaPuntosBase = interpretarPorcentaje(texto);
     if (ivaPuntosBase === null) throw new ErrorDominio('iva_invalido', 'Tasa no válida');
-    await cambiarIva({ ...(await contextoAccion(contexto)), ivaPuntosBase }, dependenciasDe(contexto));
+    await cambiarIva({ ...contexto.accion, ivaPuntosBase }, dependenciasExistencias(contexto.adaptador));
     setAviso('Listo. Se guardó la tasa de IVA.');
     await alGuardar();
   });
@@ -34,9 +35,9 @@ function FormularioIva({ contexto, tasa, alGuardar }: { contexto: ContextoExiste
   );
 }
 
-export function PantallaImpuestos({ contexto }: { contexto: ContextoExistencias }) {
+export function PantallaImpuestos({ contexto }: { contexto: Contexto }) {
   const { adaptador, negocio, abrirOpcion } = contexto;
-  const cargador = useCallback(() => dependenciasDe(contexto).repositorio.leerIva(negocio.id), [adaptador, negocio.id, contexto.dependencias]);
+  const cargador = useCallback(() => dependenciasExistencias(contexto.adaptador).repositorio.leerIva(negocio.id), [adaptador, negocio.id]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   if (datos === undefined) return <EstadoCarga fallo={fallo} />;
   const verContabilidad = abrirOpcion !== undefined && (contexto.puedeAbrir?.('contabilidad', 'Impuestos') ?? false);

@@ -16,13 +16,14 @@ import {
   cargarDatos,
   type ColumnaTabla,
 } from '../../../kit';
-import { fechaNumerica, formatearPesos, puedeVer } from '../../../nucleo';
-import { ahoraDe, textoCantidadUnidad, type ContextoExistencias } from './contexto';
+import { fechaNumerica, formatearPesos, puedeVer, reloj } from '../../../nucleo';
 import { coincideProducto } from './PantallaConteoFisico';
 import { diaCorto, estadoCaducidad, etiquetaCaducidad, hoyDelNegocio } from '../lotes';
 import { CLAVE_RECIBO_COMPRA, CLAVE_REPORTES_INVENTARIO } from '../movimientos';
 import { leerLotesPorArticulo, listarExistencias } from '../repositorio';
 import type { ArticuloConExistencia, EstadoCaducidad, LoteConExistencia } from '../tipos';
+import type { Contexto } from '../../../contexto';
+import { textoCantidadUnidad } from './textoCantidad';
 import './existencias.css';
 
 type Filtro = 'todos' | 'caducado' | 'por_caducar';
@@ -62,13 +63,13 @@ export function filasDeLotes(
   });
 }
 
-export function PantallaLotes({ contexto }: { contexto: ContextoExistencias }) {
+export function PantallaLotes({ contexto }: { contexto: Contexto }) {
   const { adaptador, negocio, permisos } = contexto;
   const cargador = useCallback(async () => {
     const productos = (await listarExistencias(adaptador, negocio.id)).filter((p) => p.tieneCaducidad);
     const lotes = await leerLotesPorArticulo(adaptador, negocio.id, productos);
-    return { productos, lotes, hoy: hoyDelNegocio(ahoraDe(contexto)) };
-  }, [adaptador, negocio.id, contexto.reloj]);
+    return { productos, lotes, hoy: hoyDelNegocio(reloj()) };
+  }, [adaptador, negocio.id]);
   const { datos, fallo } = cargarDatos(cargador);
   const [busqueda, setBusqueda] = useState('');
   const [filtro, setFiltro] = useState<Filtro>('todos');

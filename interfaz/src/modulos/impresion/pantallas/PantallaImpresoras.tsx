@@ -15,13 +15,14 @@ import {
   leerImpresoraTickets,
   leerImprimirAlCobrar,
   listarImpresoras,
+  type AdaptadorDatos,
   type AnchoPuntos,
   type Impresora,
   type ImpresoraTickets,
 } from '../repositorio';
 import { imprimirTicketPrueba } from '../ticketPrueba';
 import type { ConectorCajon } from '../escpos';
-import { idDispositivo, textoDeError, type ContextoPantallasImpresion } from './contexto';
+import type { Contexto } from '../../../contexto';
 import './impresion.css';
 
 const PREFIJO_LISTA = 'No se pudo leer la lista de impresoras: ';
@@ -30,6 +31,21 @@ function textoFalloLista(error: unknown): string {
   // El host ya empieza su texto así cuando falla la lista: no se repite.
   const texto = textoDeError(error);
   return texto.startsWith(PREFIJO_LISTA) ? texto : PREFIJO_LISTA + texto;
+}
+
+export interface ResultadoCajonAMano {
+  error: boolean;
+  texto: string;
+}
+
+/** Apertura del cajón a mano con su bitácora. */
+export type AperturaCajonAMano = (motivo: 'prueba', sesionCajaId: null) => Promise<ResultadoCajonAMano>;
+
+/** Texto de un error del host (texto plano) o de la interfaz. */
+export function textoDeError(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
 }
 
 export function opcionesImpresora(impresoras: readonly Impresora[], elegida: string): OpcionSelector[] {
@@ -62,7 +78,7 @@ export function TarjetaImpresoraTickets({
   negocio,
   cajero,
 }: {
-  adaptador: ContextoPantallasImpresion['adaptador'];
+  adaptador: AdaptadorDatos;
   negocio: { id: string; nombre: string };
   cajero: string;
 }) {
@@ -194,9 +210,9 @@ export function TarjetaCajonDinero({
   puedeAbrirCajon,
   abrirCajonAMano,
 }: {
-  adaptador: ContextoPantallasImpresion['adaptador'];
+  adaptador: AdaptadorDatos;
   puedeAbrirCajon: boolean;
-  abrirCajonAMano?: ContextoPantallasImpresion['abrirCajonAMano'];
+  abrirCajonAMano?: AperturaCajonAMano;
 }) {
   const montado = usarMontado();
   const [activo, setActivo] = useState(false);
@@ -278,16 +294,10 @@ export function TarjetaCajonDinero({
 }
 
 /** La apertura a mano de la caja, con su permiso y su bitácora, para esta computadora. */
-function abrirCajonDesdeConfiguracion(contexto: ContextoPantallasImpresion): NonNullable<ContextoPantallasImpresion['abrirCajonAMano']> {
+function abrirCajonDesdeConfiguracion(contexto: Contexto): AperturaCajonAMano {
   return async (motivo, sesionCajaId) => {
     try {
-      const entrada = {
-        negocioId: contexto.negocio.id,
-        actorId: contexto.usuario.id,
-        dispositivoId: await idDispositivo(contexto),
-        motivo,
-        sesionCajaId,
-      };
+      const entrada = { ...contexto.accion, motivo, sesionCajaId };
       return await abrirCajonAMano(entrada, dependenciasAperturaCajon(contexto.adaptador), contexto.adaptador);
     } catch (error) {
       return { error: true, texto: mensajeDeError(error) };
@@ -295,14 +305,14 @@ function abrirCajonDesdeConfiguracion(contexto: ContextoPantallasImpresion): Non
   };
 }
 
-export function PantallaImpresoras({ contexto }: { contexto: ContextoPantallasImpresion }) {
+export function PantallaImpresoras({ contexto }: { contexto: Contexto }) {
   return (
     <div className="impresion-tarjetas">
       <TarjetaImpresoraTickets adaptador={contexto.adaptador} negocio={contexto.negocio} cajero={contexto.usuario.nombre} />
       <TarjetaCajonDinero
         adaptador={contexto.adaptador}
         puedeAbrirCajon={puedeHacer(contexto.permisos, 'abrir_cajon')}
-        abrirCajonAMano={contexto.abrirCajonAMano ?? abrirCajonDesdeConfiguracion(contexto)}
+        abrirCajonAMano={abrirCajonDesdeConfiguracion(contexto)}
       />
     </div>
   );

@@ -13,7 +13,7 @@ import {
   type DatosNegocio,
 } from '../negocio';
 import { repositorioNegocio } from '../repositorio';
-import { idDispositivo, type ContextoPantallasImpresion } from './contexto';
+import type { Contexto } from '../../../contexto';
 import './impresion.css';
 
 interface Formulario {
@@ -76,7 +76,7 @@ export function FormularioDatosNegocio({
   campos,
   alGuardar,
 }: {
-  contexto: ContextoPantallasImpresion;
+  contexto: Contexto;
   guardados: DatosNegocio;
   campos: Campos;
   alGuardar: () => Promise<void>;
@@ -95,9 +95,7 @@ export function FormularioDatosNegocio({
     const usuarios = repositorioUsuarios(contexto.adaptador);
     await cambiarDatosNegocio(
       {
-        negocioId: contexto.negocio.id,
-        actorId: contexto.usuario.id,
-        dispositivoId: await idDispositivo(contexto),
+        ...contexto.accion,
         datos: form,
       },
       { repositorio: repositorioNegocio(contexto.adaptador), usuarios, generarId, reloj },
@@ -105,7 +103,7 @@ export function FormularioDatosNegocio({
     setAviso((a) => ({ n: (a?.n ?? 0) + 1 }));
     const renombrado = limpiarTexto(form.nombre) !== guardados.nombre;
     await alGuardar();
-    if (renombrado) await contexto.alCambiarUsuarios?.();
+    if (renombrado) await contexto.alCambiarUsuarios();
   });
 
   let contenido: ReactNode;
@@ -181,7 +179,7 @@ export function FormularioDatosNegocio({
   );
 }
 
-function PantallaDatosNegocio({ contexto, campos }: { contexto: ContextoPantallasImpresion; campos: Campos }) {
+function PantallaDatosNegocio({ contexto, campos }: { contexto: Contexto; campos: Campos }) {
   const { adaptador, negocio } = contexto;
   const cargador = useCallback(() => repositorioNegocio(adaptador).leerDatosNegocio(negocio.id), [adaptador, negocio.id]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
@@ -189,10 +187,10 @@ function PantallaDatosNegocio({ contexto, campos }: { contexto: ContextoPantalla
   return <FormularioDatosNegocio contexto={contexto} guardados={datos} campos={campos} alGuardar={recargar} />;
 }
 
-export function PantallaNegocio({ contexto }: { contexto: ContextoPantallasImpresion }) {
+export function PantallaNegocio({ contexto }: { contexto: Contexto }) {
   return <PantallaDatosNegocio contexto={contexto} campos="negocio" />;
 }
 
-export function PantallaTicket({ contexto }: { contexto: ContextoPantallasImpresion }) {
+export function PantallaTicket({ contexto }: { contexto: Contexto }) {
   return <PantallaDatosNegocio contexto={contexto} campos="ticket" />;
 }

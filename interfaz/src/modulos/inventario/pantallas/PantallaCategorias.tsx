@@ -24,7 +24,8 @@ import {
   envioFormulario,
   type ColumnaTabla,
 } from '../../../kit';
-import { armarContextoAccion, puedeEscribir, type ContextoAccion, type Permisos } from '../../../nucleo';
+import { puedeEscribir, type ContextoAccion } from '../../../nucleo';
+import type { Contexto } from '../../../contexto';
 import {
   CLAVE_CATEGORIAS,
   crearCategoria,
@@ -36,32 +37,9 @@ import {
 } from '../categorias';
 import { dependenciasCatalogo, type DependenciasCatalogo } from '../dependencias';
 import { LARGO_ABREVIATURA, LARGO_NOMBRE_CATEGORIA, LARGO_NOMBRE_UNIDAD } from '../reglas';
-import { listarCategorias, listarUnidades, type AdaptadorCatalogo } from '../repositorio';
+import { listarCategorias, listarUnidades } from '../repositorio';
 import type { CategoriaListada, UnidadListada } from '../tipos';
 import './inventario.css';
-
-/** Lo que las pantallas del catálogo leen del contexto de la aplicación. */
-export interface ContextoCatalogo {
-  adaptador: AdaptadorCatalogo;
-  negocio: { id: string };
-  usuario: { id: string };
-  permisos: Permisos;
-  /** El id de esta computadora; sin él se lee el guardado al arrancar. */
-  obtenerIdDispositivo?: () => Promise<string>;
-  /** Servicios de las operaciones; por omisión los de la base del contexto. */
-  dependencias?: DependenciasCatalogo;
-}
-
-async function idDispositivoGuardado(adaptador: AdaptadorCatalogo): Promise<string> {
-  const [fila] = await adaptador.consultar("SELECT valor FROM ajuste_dispositivo WHERE clave = 'dispositivo_id'");
-  const valor = fila?.valor;
-  if (typeof valor !== 'string' || valor === '') throw new Error('Esta computadora no tiene id guardado');
-  return valor;
-}
-
-function contextoAccion(c: ContextoCatalogo): Promise<ContextoAccion> {
-  return armarContextoAccion(c, c.obtenerIdDispositivo ?? (() => idDispositivoGuardado(c.adaptador)));
-}
 
 export function textoProductos(n: number): string {
   return n === 1 ? '1 producto' : `${n} productos`;
@@ -77,15 +55,14 @@ type Dialogo =
   | { tipo: 'baja'; clase: 'categoria' | 'unidad'; id: string; nombre: string };
 
 interface PropsDialogo {
-  contexto: ContextoCatalogo;
+  contexto: Contexto;
   alCerrar: () => void;
   alTerminar: (aviso: string) => void;
 }
 
-function usarOperacion(contexto: ContextoCatalogo, operacion: (accion: ContextoAccion, d: DependenciasCatalogo) => Promise<string>, alTerminar: (aviso: string) => void) {
+function usarOperacion(contexto: Contexto, operacion: (accion: ContextoAccion, d: DependenciasCatalogo) => Promise<string>, alTerminar: (aviso: string) => void) {
   return envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
-    const aviso = await operacion(accion, contexto.dependencias ?? dependenciasCatalogo(contexto.adaptador));
+    const aviso = await operacion(contexto.accion, dependenciasCatalogo(contexto.adaptador));
     alTerminar(aviso);
   });
 }
@@ -190,7 +167,7 @@ function DialogoBaja({
   );
 }
 
-export function PantallaCategorias({ contexto }: { contexto: ContextoCatalogo }) {
+export function PantallaCategorias({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
   const cargador = useCallback(

@@ -4,7 +4,7 @@ import { Boxes } from 'lucide-react';
 import { CajaBusqueda, EstadoCarga, FilaIndicadores, Indicador, Segmentos, Tabla, Vacio, cargarDatos, type ColumnaTabla } from '../../../kit';
 import { formatearCantidad, formatearPesos, puedeVer } from '../../../nucleo';
 import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
-import type { ContextoCatalogo } from './PantallaCategorias';
+import type { Contexto } from '../../../contexto';
 import { InsigniaExistencia, valorExistencia } from './existencia';
 import './productos.css';
 
@@ -17,7 +17,7 @@ interface Renglon {
   valorPrecio: number;
 }
 
-export function PantallaExistencias({ contexto }: { contexto: ContextoCatalogo }) {
+export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
   const cargador = useCallback(() => listarCatalogo(adaptador, negocioId), [adaptador, negocioId]);

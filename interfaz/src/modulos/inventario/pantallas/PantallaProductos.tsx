@@ -25,35 +25,19 @@ import {
   envioFormulario,
   type ColumnaTabla,
 } from '../../../kit';
-import { armarContextoAccion, formatearPesos, puedeEscribir, puedeVer, textoPorcentaje } from '../../../nucleo';
-import { leerListasPrecios } from '../../precios/repositorioListas';
+import { formatearPesos, puedeEscribir, puedeVer, textoPorcentaje } from '../../../nucleo';
+import { leerListasPrecios } from '../../precios';
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
 import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
 import { dependenciasCatalogo } from '../dependencias';
-import { listarCategorias, listarUnidades } from '../repositorio';
-import { z } from 'zod';
-import { entero, leerFilas } from '../../../plataforma/filas';
+import { leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
 import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
-import { FormularioProducto, type ContextoEditorProducto } from './FormularioProducto';
+import { FormularioProducto } from './FormularioProducto';
+import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
 import './productos.css';
-
-export type IntencionProductos = { tipo: 'nuevo' } | { tipo: 'ver'; id: string };
-
-export interface ContextoProductos extends ContextoEditorProducto {
-  intencion?: IntencionProductos | null;
-  abrirOpcion?: (modulo: string, opcion: string) => void;
-  puedeAbrir?: (modulo: string, opcion: string) => boolean;
-}
 
 type Filtro = 'todos' | 'agotados' | 'por-acabarse' | 'caducidad';
 type Modo = { tipo: 'lista' } | { tipo: 'editor'; id: string | null } | { tipo: 'baja'; producto: ArticuloCatalogo };
-
-// La tasa del negocio, la misma que se cobra en la venta.
-async function leerTasaIva(adaptador: ContextoProductos['adaptador'], negocioId: string): Promise<number> {
-  const [f] = await leerFilas(adaptador, z.object({ iva_puntos_base: entero }), 'SELECT iva_puntos_base FROM negocio WHERE id = ?', [negocioId]);
-  if (!f) throw new Error('No se encontró el negocio');
-  return f.iva_puntos_base;
-}
 
 function DialogoBaja({
   contexto,
@@ -61,23 +45,14 @@ function DialogoBaja({
   alCerrar,
   alTerminar,
 }: {
-  contexto: ContextoProductos;
+  contexto: Contexto;
   producto: ArticuloCatalogo;
   alCerrar: () => void;
   alTerminar: (aviso: string) => void;
 }) {
   const [motivo, setMotivo] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const leerId = async () => {
-      const [fila] = await contexto.adaptador.consultar("SELECT valor FROM ajuste_dispositivo WHERE clave = 'dispositivo_id'");
-      if (typeof fila?.valor !== 'string' || fila.valor === '') throw new Error('Esta computadora no tiene id guardado');
-      return fila.valor;
-    };
-    const accion = await armarContextoAccion(contexto, contexto.obtenerIdDispositivo ?? leerId);
-    await darDeBajaArticulo(
-      { ...accion, articuloId: producto.id, motivo },
-      contexto.dependencias ?? dependenciasCatalogo(contexto.adaptador),
-    );
+    await darDeBajaArticulo({ ...contexto.accion, articuloId: producto.id, motivo }, dependenciasCatalogo(contexto.adaptador));
     alTerminar(`Listo. ${producto.nombre} ya no aparece en la lista.`);
   });
   return (
@@ -94,7 +69,7 @@ function DialogoBaja({
 
 const textoCuenta = (n: number) => (n === 1 ? '1 producto' : `${n} productos`);
 
-export function PantallaProductos({ contexto }: { contexto: ContextoProductos }) {
+export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
   const escribe = puedeEscribir(contexto.permisos, CLAVE_PRODUCTOS);
@@ -202,7 +177,7 @@ export function PantallaProductos({ contexto }: { contexto: ContextoProductos })
       ),
     });
 
-  const puedeConteo = contexto.abrirOpcion !== undefined && (contexto.puedeAbrir?.('inventario', 'Conteo físico') ?? true);
+  const puedeConteo = puedeAbrirOpcion(contexto, 'inventario', 'Conteo físico');
 
   return (
     <div className="inventario-pantalla">

@@ -32,7 +32,7 @@ import { crearPromocion, editarPromocion } from '../promociones';
 import { limitesPromocion, precioConPorcentaje } from '../reglasPromociones';
 import type { ProductoParaPromocion } from '../repositorioPromociones';
 import type { AlcancePromocion, ClasePromocion, PromocionConDetalle } from '../tipos';
-import { contextoAccion, type ContextoPantallasPrecios } from './contexto';
+import type { Contexto } from '../../../contexto';
 
 /** Cuántos productos sugiere el buscador a la vez. */
 export const MAXIMO_SUGERENCIAS = 8;
@@ -162,7 +162,7 @@ export function FormularioPromocion({
   alCerrar,
   alTerminar,
 }: {
-  contexto: ContextoPantallasPrecios;
+  contexto: Contexto;
   /** Null para una nueva. */
   promocion: PromocionConDetalle | null;
   productos: readonly ProductoParaPromocion[];
@@ -189,8 +189,8 @@ export function FormularioPromocion({
     const lectura = leerFormularioPromocion(f);
     setErrores(lectura.errores);
     if (!lectura.datos) return;
-    const accion = await contextoAccion(contexto);
-    const d: DependenciasPromociones = contexto.dependenciasPromociones ?? dependenciasPromociones(contexto.adaptador);
+    const accion = contexto.accion;
+    const d: DependenciasPromociones = dependenciasPromociones(contexto.adaptador);
     if (promocion) await editarPromocion({ ...accion, promocionId: promocion.id, datos: lectura.datos }, d);
     else await crearPromocion({ ...accion, datos: lectura.datos }, d);
     alTerminar(`Listo. Se guardó la promoción ${lectura.datos.nombre}.`);

@@ -37,7 +37,7 @@ import { dependenciasListasPrecios, type DependenciasListasPrecios } from '../de
 import { CLAVE_LISTAS_PRECIOS, LARGO_NOMBRE_LISTA, cambiarPrecioEnLista, crearListaPrecios, darDeBajaListaPrecios, editarListaPrecios } from '../listas';
 import { leerListasConConteo, leerPreciosDeLista } from '../repositorioListas';
 import type { ListaConConteo, PrecioDeLista } from '../tipos';
-import { contextoAccion, type ContextoPantallasPrecios } from './contexto';
+import type { Contexto } from '../../../contexto';
 import './precios.css';
 
 /** Cuántos productos se muestran a la vez en los precios de una lista. */
@@ -65,14 +65,14 @@ export function filtrarProductos<P extends { nombre: string; codigo: string | nu
   });
 }
 
-function dependencias(c: ContextoPantallasPrecios): DependenciasListasPrecios {
-  return c.dependenciasListas ?? dependenciasListasPrecios(c.adaptador);
+function dependencias(c: Contexto): DependenciasListasPrecios {
+  return dependenciasListasPrecios(c.adaptador);
 }
 
 type Dialogo = { tipo: 'lista'; lista: ListaConConteo | null } | { tipo: 'baja'; lista: ListaConConteo };
 
 interface PropsDialogo {
-  contexto: ContextoPantallasPrecios;
+  contexto: Contexto;
   alCerrar: () => void;
   alTerminar: (aviso: string) => void;
 }
@@ -80,7 +80,7 @@ interface PropsDialogo {
 function DialogoLista({ contexto, lista, alCerrar, alTerminar }: PropsDialogo & { lista: ListaConConteo | null }) {
   const [nombre, setNombre] = useState(lista?.nombre ?? '');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     if (lista) await editarListaPrecios({ ...accion, listaPreciosId: lista.id, datos: { nombre } }, dependencias(contexto));
     else await crearListaPrecios({ ...accion, datos: { nombre } }, dependencias(contexto));
     alTerminar(`Listo. Se guardó la lista ${nombre.trim()}.`);
@@ -105,7 +105,7 @@ function DialogoLista({ contexto, lista, alCerrar, alTerminar }: PropsDialogo & 
 function DialogoBaja({ contexto, lista, alCerrar, alTerminar }: PropsDialogo & { lista: ListaConConteo }) {
   const [motivo, setMotivo] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     await darDeBajaListaPrecios({ ...accion, listaPreciosId: lista.id, motivo }, dependencias(contexto));
     alTerminar(`Listo. Se dio de baja la lista ${lista.nombre}.`);
   });
@@ -141,7 +141,7 @@ function CeldaPrecio({
   puedeCambiar,
   alGuardar,
 }: {
-  contexto: ContextoPantallasPrecios;
+  contexto: Contexto;
   lista: ListaConConteo;
   producto: PrecioDeLista;
   puedeCambiar: boolean;
@@ -159,7 +159,7 @@ function CeldaPrecio({
       setIlegible(true);
       return;
     }
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     await cambiarPrecioEnLista({ ...accion, listaPreciosId: lista.id, articuloId: producto.articuloId, precioCentavos: leido }, dependencias(contexto));
     await alGuardar(
       leido === null ? `Listo. ${producto.nombre} ya no tiene precio en la lista.` : `Listo. ${producto.nombre} queda a ${formatearPesos(leido)}.`,
@@ -197,7 +197,7 @@ function CeldaPrecio({
   );
 }
 
-function PreciosDeLista({ contexto, lista, alVolver }: { contexto: ContextoPantallasPrecios; lista: ListaConConteo; alVolver: () => void }) {
+function PreciosDeLista({ contexto, lista, alVolver }: { contexto: Contexto; lista: ListaConConteo; alVolver: () => void }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
   fijarTextosPantalla({ titulo: lista.nombre });
@@ -275,7 +275,7 @@ function PreciosDeLista({ contexto, lista, alVolver }: { contexto: ContextoPanta
   );
 }
 
-export function PantallaListasPrecios({ contexto }: { contexto: ContextoPantallasPrecios }) {
+export function PantallaListasPrecios({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
   const cargador = useCallback(() => leerListasConConteo(adaptador, negocioId), [adaptador, negocioId]);

@@ -24,7 +24,7 @@ import {
   type Tono,
 } from '../../../kit';
 import { diaEnZona, formatearPesos, puedeEscribir } from '../../../nucleo';
-import { listarCategorias } from '../../inventario/repositorio';
+import { listarCategorias } from '../../inventario';
 import { dependenciasPromociones, type DependenciasPromociones } from '../dependencias';
 import { anularPromocion, pausarPromocion } from '../promociones';
 import {
@@ -38,8 +38,8 @@ import {
 } from '../reglasPromociones';
 import { leerProductosParaPromociones, leerPromocionesConDetalle, leerVentasConPromocion, ventasPorPromocion } from '../repositorioPromociones';
 import type { ClasePromocion, EstadoPromocion, PromocionConDetalle } from '../tipos';
-import { contextoAccion, type ContextoPantallasPrecios } from './contexto';
 import { FormularioPromocion } from './FormularioPromocion';
+import type { Contexto } from '../../../contexto';
 import './precios.css';
 
 export const textoNotaPromociones =
@@ -70,8 +70,8 @@ const FILTROS: readonly { valor: FiltroPromociones; texto: string }[] = [
   { valor: 'terminadas', texto: 'Terminadas' },
 ];
 
-function dependencias(c: ContextoPantallasPrecios): DependenciasPromociones {
-  return c.dependenciasPromociones ?? dependenciasPromociones(c.adaptador);
+function dependencias(c: Contexto): DependenciasPromociones {
+  return dependenciasPromociones(c.adaptador);
 }
 
 type Dialogo = { tipo: 'formulario'; promocion: PromocionConDetalle | null } | { tipo: 'anular'; promocion: PromocionConDetalle };
@@ -82,14 +82,14 @@ function DialogoAnular({
   alCerrar,
   alTerminar,
 }: {
-  contexto: ContextoPantallasPrecios;
+  contexto: Contexto;
   promocion: PromocionConDetalle;
   alCerrar: () => void;
   alTerminar: (aviso: string) => void;
 }) {
   const [motivo, setMotivo] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     await anularPromocion({ ...accion, promocionId: promocion.id, motivo }, dependencias(contexto));
     alTerminar(`Listo. Se anuló la promoción ${promocion.nombre}.`);
   });
@@ -112,7 +112,7 @@ function primeroDelMes(dia: string): string {
   return `${dia.slice(0, 8)}01`;
 }
 
-export function PantallaPromociones({ contexto }: { contexto: ContextoPantallasPrecios }) {
+export function PantallaPromociones({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
   const d = dependencias(contexto);
@@ -145,7 +145,7 @@ export function PantallaPromociones({ contexto }: { contexto: ContextoPantallasP
   async function pausar(promocion: PromocionConDetalle, pausada: boolean) {
     setFalloPausa(false);
     try {
-      const accion = await contextoAccion(contexto);
+      const accion = contexto.accion;
       await pausarPromocion({ ...accion, promocionId: promocion.id, pausada }, d);
       avisar(pausada ? `Listo. La promoción ${promocion.nombre} quedó en pausa.` : `Listo. La promoción ${promocion.nombre} sigue.`);
       await recargar();

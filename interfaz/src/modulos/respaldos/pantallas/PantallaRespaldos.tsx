@@ -4,22 +4,19 @@ import { useCallback, useEffect, useState } from 'react';
 import { DatabaseBackup } from 'lucide-react';
 import { AlertaError, AvisoRapido, Boton, EstadoCarga, Tarjeta, TextoEstado, VentanaConfirmar, cargarDatos, type Tono } from '../../../kit';
 import {
-  armarContextoAccion,
   diaLocal,
   fechaHoraRelativa,
   formatoFechaHoraCorta,
   generarId,
   puedeEscribir,
-  reloj as relojSistema,
-  type Permisos,
+  reloj,
 } from '../../../nucleo';
 import { abrirDialogo, guardarDialogo, type OpcionesAbrir, type OpcionesGuardar } from '../../../plataforma';
 import { repositorioUsuarios } from '../../usuarios';
-import { guardarUltimaCopiaUsb, leerUltimaCopiaUsb, type AdaptadorRespaldos } from '../ajustes';
-import type { ComandosCopias } from '../comandos';
+import { guardarUltimaCopiaUsb, leerUltimaCopiaUsb } from '../ajustes';
+import type { Contexto } from '../../../contexto';
 import { MS_DIA, copiaMasReciente, nombreCopiaExportada, tocaCopiaUsb } from '../politica';
-import { restaurarCopiaPreparada, revisarCopia, type CopiaRevisada, type DependenciasRestauracion } from '../restauracion';
-import type { ServicioRespaldos } from '../servicio';
+import { restaurarCopiaPreparada, revisarCopia, type CopiaRevisada } from '../restauracion';
 import type { Copia, OrigenCopia, TipoRevision } from '../tipos';
 import './respaldos.css';
 
@@ -34,25 +31,6 @@ const dialogosNativos: DialogosArchivos = {
   guardar: (opciones) => guardarDialogo(opciones),
   abrir: (opciones) => abrirDialogo({ ...opciones, multiple: false }),
 };
-
-export interface ContextoRespaldos {
-  adaptador: AdaptadorRespaldos;
-  /** Versión del esquema de la base abierta. */
-  versionEsquema: number;
-  negocio: { id: string; nombre: string };
-  usuario: { id: string };
-  permisos: Permisos;
-  haySesionEquipo: boolean;
-  respaldos: { comandos: ComandosCopias; servicio: ServicioRespaldos };
-  /** Los diálogos nativos; las pruebas ponen los suyos. */
-  dialogos?: DialogosArchivos;
-  /** Tras restaurar la interfaz arranca de nuevo; por omisión recarga la página. */
-  reiniciarInterfaz?: () => void;
-  obtenerIdDispositivo?: () => Promise<string>;
-  dependencias?: DependenciasRestauracion;
-  /** Instante actual en milisegundos. */
-  ahora?: () => number;
-}
 
 const FILTRO_COPIAS = [{ nombre: 'Copia de Quelma', extensiones: ['quelma'] }];
 
@@ -69,13 +47,6 @@ interface DatosRespaldos {
   copias: Copia[];
   ultimaUsb: number | null;
   ahora: number;
-}
-
-async function idDispositivoGuardado(adaptador: AdaptadorRespaldos): Promise<string> {
-  const [fila] = await adaptador.consultar("SELECT valor FROM ajuste_dispositivo WHERE clave = 'dispositivo_id'");
-  const valor = fila?.['valor'];
-  if (typeof valor !== 'string' || valor === '') throw new Error('Esta computadora no tiene id guardado');
-  return valor;
 }
 
 function textoUsb(ultima: number, ahora: number): string {
@@ -261,17 +232,16 @@ function RestaurarCopia({
   );
 }
 
-export function PantallaRespaldos({ contexto }: { contexto: ContextoRespaldos }) {
+export function PantallaRespaldos({ contexto }: { contexto: Contexto }) {
   const { adaptador, respaldos, permisos, negocio } = contexto;
   const { comandos, servicio } = respaldos;
-  const ahora = contexto.ahora ?? Date.now;
-  const dialogos = contexto.dialogos ?? dialogosNativos;
+  const dialogos = dialogosNativos;
   const escribe = puedeEscribir(permisos, CLAVE_RESPALDOS);
 
   const cargador = useCallback(async (): Promise<DatosRespaldos> => {
     const [copias, ultimaUsb] = await Promise.all([comandos.listarCopias(), leerUltimaCopiaUsb(adaptador)]);
-    return { copias, ultimaUsb, ahora: ahora() };
-  }, [comandos, adaptador, ahora]);
+    return { copias, ultimaUsb, ahora: Date.now() };
+  }, [comandos, adaptador]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
 
   const [estado, setEstado] = useState(() => servicio.estado());
@@ -306,7 +276,7 @@ export function PantallaRespaldos({ contexto }: { contexto: ContextoRespaldos })
 
   async function copiarAUsb() {
     setMensaje(null);
-    const instante = new Date(ahora());
+    const instante = new Date();
     const ruta = await dialogos.guardar({
       titulo: 'Copiar a una USB',
       rutaPredeterminada: nombreCopiaExportada(negocio.nombre, diaLocal(instante)),
@@ -316,7 +286,7 @@ export function PantallaRespaldos({ contexto }: { contexto: ContextoRespaldos })
     setCopiandoUsb(true);
     try {
       await comandos.copiarA(ruta);
-      await guardarUltimaCopiaUsb(adaptador, new Date(ahora()));
+      await guardarUltimaCopiaUsb(adaptador, new Date());
       setMensaje({ tipo: 'exito', texto: `Listo. La copia quedó en ${ruta}.` });
       await recargar();
     } catch (error) {
@@ -361,11 +331,10 @@ export function PantallaRespaldos({ contexto }: { contexto: ContextoRespaldos })
     setRestaurando(true);
     setErrorRestaurar(null);
     try {
-      const accion = await armarContextoAccion(contexto, contexto.obtenerIdDispositivo ?? (() => idDispositivoGuardado(adaptador)));
-      const dependencias = contexto.dependencias ?? { usuarios: repositorioUsuarios(adaptador), generarId, reloj: relojSistema };
+      const dependencias = { usuarios: repositorioUsuarios(adaptador), generarId, reloj };
       await restaurarCopiaPreparada(
         {
-          ...accion,
+          ...contexto.accion,
           comandos,
           preparada: c.preparada,
           hechaEn: c.creadaEn === null ? null : new Date(c.creadaEn).toISOString(),
@@ -380,7 +349,7 @@ export function PantallaRespaldos({ contexto }: { contexto: ContextoRespaldos })
       return;
     }
     // La base ya es la restaurada: la interfaz arranca de nuevo sobre ella.
-    (contexto.reiniciarInterfaz ?? (() => window.location.reload()))();
+    window.location.reload();
   }
 
   if (datos === undefined) return <EstadoCarga fallo={fallo} />;

@@ -5,15 +5,10 @@ import { mensajeDeError, type Permisos } from '../../../nucleo';
 import { candidatosAutorizacion } from '../autorizacion';
 import { dependenciasUsuarios } from '../dependencias';
 import { entrarConPin } from '../operaciones';
-import type { AdaptadorUsuarios } from '../repositorio';
-import type { UsuarioListado } from '../tipos';
+import type { Contexto } from '../../../contexto';
 
-export interface ContextoAutorizacion {
-  adaptador: AdaptadorUsuarios;
-  negocio: { id: string };
-  usuario: { id: string };
-  usuarios: readonly UsuarioListado[];
-}
+/** Lo que el cuadro lee del contexto de la pantalla donde aparece. */
+export type ContextoAutorizacion = Pick<Contexto, 'adaptador' | 'negocio' | 'usuario' | 'usuarios'>;
 
 export interface Autorizador {
   id: string;

@@ -19,8 +19,9 @@ import { CLAVE_VENTA, NOMBRE_TERMINAL_VENTA } from '../catalogo';
 import { LARGO_NOMBRE_ROL } from '../guardias';
 import { crearRol, editarRol } from '../roles';
 import type { MapaNivelesRol, RolListado } from '../tipos';
-import { contextoAccion, dependencias, type ContextoPantallaUsuarios } from './contexto';
 import { conNivel, iconoModulo, modulosEditables, nivelComun, nivelEn, nivelesIniciales, nombresAccion, nombresNivel, puedeDar } from './niveles';
+import type { Contexto } from '../../../contexto';
+import { dependenciasUsuarios } from '../dependencias';
 
 const PERSONALIZADO = 'personalizado';
 
@@ -66,7 +67,7 @@ export function EditorRol({
   alCerrar,
   alGuardar,
 }: {
-  contexto: ContextoPantallaUsuarios;
+  contexto: Contexto;
   /** null: rol nuevo. */
   rol: RolListado | null;
   alCerrar: () => void;
@@ -80,13 +81,13 @@ export function EditorRol({
   const modulos = modulosEditables();
 
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    const accion = await contextoAccion(contexto);
+    const accion = contexto.accion;
     const limpio = nombre.trim();
     if (rol) {
-      await editarRol({ ...accion, rolId: rol.id, nombre, niveles }, dependencias(contexto));
+      await editarRol({ ...accion, rolId: rol.id, nombre, niveles }, dependenciasUsuarios(contexto.adaptador));
       alGuardar(`Listo. Se guardó ${limpio}. Aplica cuando sus usuarios vuelvan a entrar.`);
     } else {
-      await crearRol({ ...accion, nombre, niveles }, dependencias(contexto));
+      await crearRol({ ...accion, nombre, niveles }, dependenciasUsuarios(contexto.adaptador));
       alGuardar(`Listo. Se creó el rol ${limpio}.`);
     }
   });

@@ -19,7 +19,6 @@ import { CLAVE_USUARIOS_ROLES } from '../catalogo';
 import { listarRoles, listarUsuarios } from '../repositorio';
 import { anularRol } from '../roles';
 import type { RolListado, UsuarioListado } from '../tipos';
-import { contextoAccion, dependencias, type ContextoPantallaUsuarios } from './contexto';
 import {
   ConfirmarBaja,
   DialogoBajaUsuario,
@@ -31,6 +30,8 @@ import {
 } from './dialogos';
 import { EditorRol } from './EditorRol';
 import { nivelEn, renglonesCuadro } from './niveles';
+import type { Contexto } from '../../../contexto';
+import { dependenciasUsuarios } from '../dependencias';
 import './usuarios.css';
 
 type Dialogo =
@@ -165,7 +166,7 @@ function FilaUsuario({
   );
 }
 
-export function PantallaUsuariosRoles({ contexto }: { contexto: ContextoPantallaUsuarios }) {
+export function PantallaUsuariosRoles({ contexto }: { contexto: Contexto }) {
   const { adaptador, permisos } = contexto;
   const negocioId = contexto.negocio.id;
   const cargador = useCallback(
@@ -179,7 +180,7 @@ export function PantallaUsuariosRoles({ contexto }: { contexto: ContextoPantalla
   const gestiona = puedeEscribir(permisos, CLAVE_USUARIOS_ROLES);
 
   const cambiaron = async () => {
-    contexto.alCambiarUsuarios?.();
+    void contexto.alCambiarUsuarios();
     await recargar();
   };
   const terminar = (texto: string) => {
@@ -267,7 +268,7 @@ export function PantallaUsuariosRoles({ contexto }: { contexto: ContextoPantalla
           alCerrar={() => setEditor({ tipo: 'lista' })}
           accion={async (motivo) => {
             const rol = editor.rol;
-            await anularRol({ ...(await contextoAccion(contexto)), rolId: rol.id, motivo }, dependencias(contexto));
+            await anularRol({ ...contexto.accion, rolId: rol.id, motivo }, dependenciasUsuarios(contexto.adaptador));
             terminarEditor(`Listo. Se dio de baja el rol ${rol.nombre}.`);
           }}
         />

@@ -19,12 +19,13 @@ import {
 import { LARGO_NOMBRE_USUARIO } from '../guardias';
 import { anularUsuario, cambiarNombreUsuario, cambiarRolUsuario, crearUsuario, definirPin, restablecerPin } from '../operaciones';
 import type { RolListado, UsuarioListado } from '../tipos';
-import { contextoAccion, dependencias, type ContextoPantallaUsuarios } from './contexto';
+import type { Contexto } from '../../../contexto';
+import { dependenciasUsuarios } from '../dependencias';
 
 const PIN_COMPLETO = /^[0-9]{4}$/;
 
 interface PropsDialogo {
-  contexto: ContextoPantallaUsuarios;
+  contexto: Contexto;
   alCerrar: () => void;
   /** Cierra el diálogo con el aviso de lo que se hizo. */
   alTerminar: (aviso: string) => void;
@@ -67,7 +68,7 @@ export function DialogoNuevoUsuario({ contexto, roles, alCerrar, alTerminar }: P
   const [rolId, setRolId] = useState('');
   const [pin, setPin] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    await crearUsuario({ ...(await contextoAccion(contexto)), nombre, rolId, pin }, dependencias(contexto));
+    await crearUsuario({ ...contexto.accion, nombre, rolId, pin }, dependenciasUsuarios(contexto.adaptador));
     alTerminar(`Listo. ${nombre.trim()} ya puede entrar con su PIN.`);
   });
   const listo = nombre.trim() !== '' && rolId !== '' && PIN_COMPLETO.test(pin);
@@ -90,7 +91,7 @@ export function DialogoCambiarRol({ contexto, usuario, roles, alCerrar, alTermin
   const actual = usuario.rolId ?? '';
   const [rolId, setRolId] = useState(roles.some((r) => r.id === actual) ? actual : '');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    await cambiarRolUsuario({ ...(await contextoAccion(contexto)), usuarioId: usuario.id, rolId }, dependencias(contexto));
+    await cambiarRolUsuario({ ...contexto.accion, usuarioId: usuario.id, rolId }, dependenciasUsuarios(contexto.adaptador));
     alTerminar(`Listo. El cambio aplica cuando ${usuario.nombre} vuelva a entrar.`);
   });
   return (
@@ -107,7 +108,7 @@ export function DialogoCambiarRol({ contexto, usuario, roles, alCerrar, alTermin
 export function DialogoCambiarNombre({ contexto, usuario, alCerrar, alTerminar }: PropsDeUsuario) {
   const [nombre, setNombre] = useState(usuario.nombre);
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    await cambiarNombreUsuario({ ...(await contextoAccion(contexto)), usuarioId: usuario.id, nombre }, dependencias(contexto));
+    await cambiarNombreUsuario({ ...contexto.accion, usuarioId: usuario.id, nombre }, dependenciasUsuarios(contexto.adaptador));
     alTerminar(`Listo. Ahora se llama ${nombre.trim()}.`);
   });
   const limpio = nombre.trim();
@@ -137,7 +138,7 @@ export function DialogoCambiarNombre({ contexto, usuario, alCerrar, alTerminar }
 export function DialogoCambiarPin({ contexto, usuario, alCerrar, alTerminar }: PropsDeUsuario) {
   const [pin, setPin] = useState('');
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    await restablecerPin({ ...(await contextoAccion(contexto)), usuarioId: usuario.id, pin }, dependencias(contexto));
+    await restablecerPin({ ...contexto.accion, usuarioId: usuario.id, pin }, dependenciasUsuarios(contexto.adaptador));
     alTerminar(`Listo. ${usuario.nombre} ya puede entrar con su PIN nuevo.`);
   });
   return (
@@ -183,7 +184,7 @@ export function DialogoBajaUsuario({ contexto, usuario, alCerrar, alTerminar }: 
       texto="Ya no podrá entrar. Sus ventas y movimientos se conservan."
       alCerrar={alCerrar}
       accion={async (motivo) => {
-        await anularUsuario({ ...(await contextoAccion(contexto)), usuarioId: usuario.id, motivo }, dependencias(contexto));
+        await anularUsuario({ ...contexto.accion, usuarioId: usuario.id, motivo }, dependenciasUsuarios(contexto.adaptador));
         alTerminar(`Listo. ${usuario.nombre} ya no puede entrar.`);
       }}
     />
@@ -197,7 +198,7 @@ export function TarjetaDefinirPin({
   aviso,
   alGuardar,
 }: {
-  contexto: ContextoPantallaUsuarios;
+  contexto: Contexto;
   titulo: string;
   aviso?: string;
   alGuardar: () => void;
@@ -205,7 +206,7 @@ export function TarjetaDefinirPin({
   const [pin, setPin] = useState('');
   const [hecho, setHecho] = useState(false);
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    await definirPin({ ...(await contextoAccion(contexto)), pin }, dependencias(contexto));
+    await definirPin({ ...contexto.accion, pin }, dependenciasUsuarios(contexto.adaptador));
     setPin('');
     setHecho(true);
     alGuardar();

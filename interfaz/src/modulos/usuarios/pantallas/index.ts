@@ -1,5 +1,4 @@
 // Pantallas de usuarios y roles.
-export * from './contexto';
 export * from './niveles';
 export * from './dialogos';
 export * from './EditorRol';

@@ -1,0 +1,87 @@
+// El contexto completo que recibe una pantalla, armado sobre el host real de
+// la prueba: la base abierta, las copias de verdad y el dueño en este equipo.
+// Cada prueba cambia solo lo que le importa.
+import { afterEach, beforeEach, vi } from 'vitest';
+import type { Contexto } from '../../src/contexto';
+import { permisosDueno, type Permisos } from '../../src/nucleo';
+import type { AdaptadorBase } from '../../src/plataforma/baseDatos';
+import { crearClienteApi } from '../../src/modulos/nube';
+import { comandosCopias, crearServicioRespaldos } from '../../src/modulos/respaldos';
+import { almacenSeguro, crearGestorSesion } from '../../src/modulos/sincronizacion';
+import type { UsuarioSesion } from '../../src/modulos/usuarios';
+import { crearServicioActualizaciones } from '../../src/shell/actualizaciones';
+import { DISPOSITIVO, DUENO, NEGOCIO } from './escenarios/usuarios';
+
+/** Lo que una prueba cambia; del usuario basta lo que le importe (su id, su nombre). */
+export type CambiosContexto = Partial<Omit<Contexto, 'usuario'>> & { usuario?: Partial<UsuarioSesion> };
+
+// Nadie escucha en este puerto: si algo intentara ir a la nube, fallaría sin salir de la máquina.
+const NUBE_INALCANZABLE = 'http://127.0.0.1:9';
+
+/**
+ * El contexto del dueño de "Abarrotes La Esquina" en este equipo, sobre la base
+ * del escenario. `accion` sale del negocio, el usuario y el equipo ya cambiados,
+ * salvo que la prueba dé la suya; los permisos del usuario son los del contexto.
+ */
+export function contextoPrueba(base: { adaptador: AdaptadorBase }, cambios: CambiosContexto = {}): Contexto {
+  const { usuario: cambiosUsuario, ...resto } = cambios;
+  const negocio = resto.negocio ?? { id: NEGOCIO, nombre: 'Abarrotes La Esquina' };
+  const permisos: Permisos = resto.permisos ?? cambiosUsuario?.permisos ?? permisosDueno;
+  const usuario: UsuarioSesion = {
+    id: DUENO,
+    negocioId: negocio.id,
+    nombre: 'Rosa',
+    rol: permisos.esDueno ? 'dueno' : 'cajero',
+    ...cambiosUsuario,
+    permisos,
+  };
+  const dispositivoId = resto.dispositivoId ?? DISPOSITIVO;
+  const comandos = comandosCopias();
+  const cliente = crearClienteApi({ urlBase: NUBE_INALCANZABLE });
+  return {
+    adaptador: base.adaptador,
+    versionEsquema: base.adaptador.apertura.version,
+    seRespaldo: false,
+    gestor: crearGestorSesion({
+      cliente,
+      almacen: almacenSeguro,
+      obtenerDispositivo: async () => ({ id: dispositivoId, nombre: 'Caja 1', plataforma: 'ubuntu', versionApp: '1.0.0' }),
+      borrarDatosEquipo: async () => undefined,
+    }),
+    cliente,
+    usuarios: [],
+    roles: [],
+    haySesionEquipo: false,
+    correoCuenta: null,
+    sincronizacion: { ultimo: null, ultimoIntentoEn: null, fallosSeguidos: 0, detenido: false, enviando: false },
+    respaldos: { comandos, servicio: crearServicioRespaldos({ comandos }) },
+    actualizaciones: crearServicioActualizaciones({ actualizador: { buscar: async () => null }, reiniciar: async () => undefined }),
+    alCambiarUsuario: () => undefined,
+    alDesconectarCuenta: async () => undefined,
+    alCambiarUsuarios: async () => undefined,
+    alTraerDeLaNube: async () => undefined,
+    ...resto,
+    negocio,
+    usuario,
+    permisos,
+    dispositivoId,
+    accion: resto.accion ?? { negocioId: negocio.id, actorId: usuario.id, dispositivoId },
+  };
+}
+
+/**
+ * Fija la hora de la computadora en `instante` durante cada prueba del archivo o
+ * del bloque: solo `Date`, los temporizadores siguen reales para que la pantalla cargue.
+ */
+export function usarHoraFija(instante: Date | string): void {
+  beforeEach(() => fijarHora(instante));
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+}
+
+/** Fija ya la hora de la computadora (solo `Date`); quien la llama la regresa con `vi.useRealTimers()`. */
+export function fijarHora(instante: Date | string): void {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(instante);
+}
