@@ -74,6 +74,14 @@ const REGISTRADAS: ReadonlyArray<readonly [modulo: string, clave: string]> = [
   ['impresion', 'configuracion.Impresoras y hardware'],
   ['usuarios', 'configuracion.Usuarios y roles'],
   ['respaldos', 'configuracion.Respaldos'],
+  ['reportes', 'ventas.Reportes'],
+  ['reportes', 'compras.Reportes'],
+  ['reportes', 'inventario.Reportes'],
+  ['reportes', 'clientes.Reportes'],
+  ['reportes', 'contabilidad.Resumen'],
+  ['reportes', 'contabilidad.Cuentas por cobrar'],
+  ['reportes', 'contabilidad.Impuestos'],
+  ['reportes', 'contabilidad.Reportes'],
 ];
 
 describe('claves de pantalla', () => {

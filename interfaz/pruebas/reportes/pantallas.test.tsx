@@ -21,27 +21,18 @@ import {
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import type { Escenario } from '../ayudantes/escenarios/usuarios';
 import { fijarZona } from '../ayudantes/escenarios/bitacora';
-import { abrirEscenarioReportes, DUENO, NEGOCIO } from '../ayudantes/escenarios/reportes';
+import { abrirEscenarioReportes } from '../ayudantes/escenarios/reportes';
+import { contextoPrueba } from '../ayudantes/contexto';
+import { instalarPlataforma, type PlataformaPrueba } from '../ayudantes/plataforma';
 
-type Global = { webkit?: unknown };
-
-/** El diálogo de guardar contesta `ruta`; las demás operaciones de la plataforma no se usan aquí. */
+/** El diálogo de guardar contesta `ruta`; lo demás va al host real. */
 function dialogoQueContesta(ruta: string | null) {
-  const pedidos: unknown[] = [];
-  (globalThis as Global).webkit = {
-    messageHandlers: {
-      quelma: {
-        postMessage: async (crudo: string) => {
-          const m = JSON.parse(crudo) as { operacion?: string; args?: unknown };
-          pedidos.push(m);
-          if (m.operacion !== 'dialogo:guardar') throw new Error(`no esperada: ${crudo}`);
-          return JSON.stringify({ ok: ruta });
-        },
-      },
-    },
-  };
-  return pedidos;
+  plataforma?.quitar();
+  plataforma = instalarPlataforma();
+  plataforma.contestar('dialogo:guardar', { ok: ruta });
+  return plataforma.operaciones;
 }
+let plataforma: PlataformaPrueba | undefined;
 
 describe('pantallas de reportes', () => {
   let e: Escenario;
@@ -49,13 +40,7 @@ describe('pantallas de reportes', () => {
   const carpeta = mkdtempSync(join(tmpdir(), 'quelma-pantallas-'));
 
   const contexto = (permisos: Permisos = permisosDueno, extra: Partial<ContextoReportes> = {}): ContextoReportes =>
-    ({
-      adaptador: e.adaptador,
-      negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-      usuario: { id: DUENO, negocioId: NEGOCIO, nombre: 'Rosa', rol: 'dueno', permisos },
-      permisos,
-      ...extra,
-    }) as ContextoReportes;
+    contextoPrueba(e, { permisos, ...extra });
 
   beforeAll(async () => {
     regresarZona = fijarZona('America/Mexico_City');
@@ -68,7 +53,8 @@ describe('pantallas de reportes', () => {
   });
   afterEach(() => {
     cleanup();
-    delete (globalThis as Global).webkit;
+    plataforma?.quitar();
+    plataforma = undefined;
   });
 
   it('registra las ocho claves de pantalla del menú', () => {
