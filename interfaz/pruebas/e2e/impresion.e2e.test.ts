@@ -20,7 +20,7 @@ let paquete: string;
 beforeAll(async () => {
   // El módulo de impresión empaquetado para correr dentro de la página de la aplicación.
   const modulo = resolve(import.meta.dirname, '../../src/modulos/impresion');
-  const ticket = resolve(import.meta.dirname, '../impresion/ticketE2e');
+  const ticket = resolve(import.meta.dirname, '../ayudantes/ticketE2e');
   writeFileSync(
     join(carpeta, 'entrada.ts'),
     `import { convertirAMapaDeBits, dibujarTicket } from '${modulo}/dibujo';
