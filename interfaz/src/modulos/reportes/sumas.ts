@@ -20,44 +20,63 @@ function parametros(negocioId: string, periodo: PeriodoReporte): [string, string
 // División hacia abajo también con negativos (la de SQLite trunca hacia el cero).
 const piso = (a: string, b: string) => `((${a}) - ((((${a}) % (${b})) + (${b})) % (${b}))) / (${b})`;
 
+// Lo devuelto de cada renglón, de cuando sea que se devolvió.
+const DEVUELTO =
+  'LEFT JOIN (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle ' +
+  'WHERE negocio_id = ? GROUP BY detalle_venta_id) dv ON dv.detalle_venta_id = d.id ';
+
 /** Como rentabilidadPorProducto(leerRenglonesVendidos(...)), sumado por artículo en la base. */
 export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<Rentabilidad> {
+  const p = [negocioId, ...parametros(negocioId, periodo)];
   const filas = await leerFilas(
     adaptador,
     z.object({
       articulo_id: texto,
-      nombre: texto,
+      nombre: textoONulo,
       cantidad: entero,
       venta: entero,
       costo: entero,
       sin_costo: entero,
       estimado: entero,
-      primero: texto,
     }),
-    'WITH r AS (SELECT d.id, d.articulo_id, v.creado_en, ' +
-      "COALESCE(a.nombre, d.nombre_articulo, 'Producto sin nombre') AS nombre, d.cantidad_milesimas AS cant, " +
-      'd.importe_centavos - d.descuento_centavos AS pagado, ' +
-      'd.cantidad_milesimas - COALESCE(dv.devuelta, 0) AS neta, ' +
-      'COALESCE(d.costo_unitario_centavos, a.costo_centavos) AS costo_unitario, ' +
-      '(d.costo_unitario_centavos IS NULL AND a.costo_centavos IS NOT NULL) AS estimado ' +
+    // El costo de hoy solo se busca para los renglones que no guardaron el suyo.
+    'WITH r AS (SELECT d.articulo_id, d.cantidad_milesimas AS cant, d.importe_centavos - d.descuento_centavos AS pagado, ' +
+      'd.cantidad_milesimas - COALESCE(dv.devuelta, 0) AS neta, d.costo_unitario_centavos AS guardado, ' +
+      'CASE WHEN d.costo_unitario_centavos IS NULL THEN (SELECT a.costo_centavos FROM articulo a ' +
+      'WHERE a.id = d.articulo_id AND a.negocio_id = d.negocio_id) END AS de_hoy ' +
       'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      'LEFT JOIN articulo a ON a.id = d.articulo_id AND a.negocio_id = d.negocio_id ' +
-      // Las devoluciones se suman una vez por renglón devuelto, de cuando sea que se hicieron.
-      'LEFT JOIN (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle ' +
-      'WHERE negocio_id = ? GROUP BY detalle_venta_id) dv ON dv.detalle_venta_id = d.id ' +
-      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO}) ` +
-      // El nombre es el del primer renglón: SQLite toma las columnas sueltas de la fila del MIN.
-      'SELECT articulo_id, nombre, MIN(creado_en || id) AS primero, SUM(neta) AS cantidad, ' +
+      DEVUELTO +
+      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO}), ` +
+      'g AS (SELECT articulo_id, SUM(neta) AS cantidad, ' +
       `SUM(CASE WHEN neta = cant THEN pagado ELSE ${piso('pagado * neta', 'cant')} END) AS venta, ` +
-      'SUM(CASE WHEN costo_unitario IS NULL THEN 0 ELSE (neta * costo_unitario + 999) / 1000 END) AS costo, ' +
-      'SUM(costo_unitario IS NULL) AS sin_costo, SUM(costo_unitario IS NOT NULL AND estimado) AS estimado ' +
-      'FROM r WHERE neta > 0 GROUP BY articulo_id',
-    [negocioId, ...parametros(negocioId, periodo)],
+      'SUM(CASE WHEN COALESCE(guardado, de_hoy) IS NULL THEN 0 ELSE (neta * COALESCE(guardado, de_hoy) + 999) / 1000 END) AS costo, ' +
+      'SUM(COALESCE(guardado, de_hoy) IS NULL) AS sin_costo, SUM(guardado IS NULL AND de_hoy IS NOT NULL) AS estimado ' +
+      'FROM r WHERE neta > 0 GROUP BY articulo_id) ' +
+      'SELECT g.*, a.nombre FROM g LEFT JOIN articulo a ON a.id = g.articulo_id AND a.negocio_id = ?',
+    [...p, negocioId],
   );
+  // Un artículo que ya no está toma el nombre guardado en su primer renglón que cuenta.
+  const sinNombre = filas.filter((f) => f.nombre === null).map((f) => f.articulo_id);
+  const nombres = new Map<string, string>();
+  if (sinNombre.length > 0) {
+    const renglones = await leerFilas(
+      adaptador,
+      z.object({ articulo_id: texto, nombre: textoONulo, neta: entero }),
+      'SELECT d.articulo_id, d.nombre_articulo AS nombre, d.cantidad_milesimas - COALESCE(dv.devuelta, 0) AS neta ' +
+        'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
+        DEVUELTO +
+        `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} ` +
+        `AND d.articulo_id IN (${sinNombre.map(() => '?').join(', ')}) ORDER BY v.creado_en, d.id`,
+      [...p, ...sinNombre],
+    );
+    for (const r of renglones) {
+      if (r.neta > 0 && !nombres.has(r.articulo_id)) nombres.set(r.articulo_id, r.nombre ?? 'Producto sin nombre');
+    }
+  }
   return rentabilidadDeGrupos(
     filas.map((f) => ({
       articuloId: f.articulo_id,
-      nombre: f.nombre,
+      nombre: f.nombre ?? nombres.get(f.articulo_id) ?? 'Producto sin nombre',
       cantidadMilesimas: f.cantidad,
       ventaCentavos: f.venta,
       costoCentavos: f.costo,
