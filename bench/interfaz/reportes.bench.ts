@@ -3,6 +3,8 @@
 // de comandos real: cada vista del catálogo sobre el año entero. Metas:
 // mediana por debajo de 300 ms por vista; un libro de 10,000 filas en menos
 // de 1 s y un PDF de 20 páginas en menos de 2 s.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
 import { abrirEscenario, DUENO, NEGOCIO } from '../../interfaz/pruebas/ayudantes/escenarios/usuarios';
 import type { ParametroSentencia } from '../../interfaz/src/nucleo';
@@ -107,6 +109,29 @@ function tablaGrande(filas: number, columnas: number): TablaReporte {
 const libro = tablaGrande(10_000, 6);
 // 20 páginas de carta vertical a 9.5 pt son unas 560 filas.
 const veintePaginas = tablaGrande(560, 6);
+// Vitest no da la mediana: cada medición anota sus tiempos y se imprimen al final.
+const tiempos = new Map<string, number[]>();
+function medido<T>(nombre: string, f: () => T | Promise<T>): () => Promise<void> {
+  return async () => {
+    const t = performance.now();
+    await f();
+    tiempos.set(nombre, [...(tiempos.get(nombre) ?? []), performance.now() - t]);
+    imprimirMedianas();
+  };
+}
+// Vitest no muestra lo que la medición escribe al terminar: las medianas van a un archivo que
+// se reescribe después de cada corrida.
+const ARCHIVO_MEDIANAS = join(import.meta.dirname, '../../build/artefactos/medianas-reportes.txt');
+function imprimirMedianas(): void {
+  const lineas: string[] = [];
+  for (const [nombre, lista] of tiempos) {
+    const orden = [...lista].sort((a, b) => a - b);
+    const m = orden.length % 2 ? orden[(orden.length - 1) / 2]! : (orden[orden.length / 2 - 1]! + orden[orden.length / 2]!) / 2;
+    lineas.push(`mediana ${nombre}: ${m.toFixed(1)} ms (${orden.length} corridas)`);
+  }
+  mkdirSync(dirname(ARCHIVO_MEDIANAS), { recursive: true });
+  writeFileSync(ARCHIVO_MEDIANAS, `${lineas.join('\n')}\n`);
+}
 const negocio = { nombre: 'Abarrotes de medición', rfc: 'XAXX010101000', direccion: 'Calle 1', telefono: '555', mensajePie: null };
 
 describe('cada vista sobre un año de 100,000 ventas', () => {
@@ -114,18 +139,23 @@ describe('cada vista sobre un año de 100,000 ventas', () => {
     await e.cerrar();
   });
   for (const v of vistasReporte) {
-    bench(`${v.id}: armar y resumir`, async () => {
-      const t = await v.armar(e.adaptador, NEGOCIO, ANIO, opciones);
-      v.resumir(t);
-    }, { iterations: 5, warmupIterations: 1 });
+    bench(
+      `${v.id}: armar y resumir`,
+      medido(v.id, async () => v.resumir(await v.armar(e.adaptador, NEGOCIO, ANIO, opciones))),
+      { iterations: 5, warmupIterations: 1 },
+    );
   }
 });
 
 describe('archivos grandes', () => {
-  bench('libro de 10,000 filas', () => {
-    bytesXlsx(libro, negocio.nombre);
-  }, { iterations: 5 });
-  bench('PDF de 20 páginas', () => {
-    bytesPdf(veintePaginas, { negocio, seccion: 'Reporte de ventas', generadoPor: 'Rosa', resumen: null });
-  }, { iterations: 5 });
+  bench('libro de 10,000 filas', medido('libro de 10,000 filas', () => bytesXlsx(libro, negocio.nombre)), { iterations: 5 });
+  bench(
+    'PDF de 20 páginas',
+    medido('PDF de 20 páginas', () => {
+      const bytes = bytesPdf(veintePaginas, { negocio, seccion: 'Reporte de ventas', generadoPor: 'Rosa', resumen: null });
+      const paginas = new TextDecoder('latin1').decode(bytes).match(/\/Type \/Page\b/g)?.length ?? 0;
+      if (paginas < 20) throw new Error(`el PDF tiene ${paginas} páginas`);
+    }),
+    { iterations: 5 },
+  );
 });

@@ -160,7 +160,9 @@ function tablaDias(periodo: PeriodoReporte): { sql: string; parametros: string[]
 export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorDia> {
   rangoInstantes(periodo);
   const { sql: dias, parametros: p } = tablaDias(periodo);
-  const delDia = 'JOIN venta v ON v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
+  // CROSS JOIN fija el orden: de cada día a sus ventas por el índice de fecha y de ahí a sus
+  // renglones por el de venta; si no, SQLite arma un índice temporal de los renglones en cada lectura.
+  const delDia = 'CROSS JOIN venta v ON v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
   const ventas = await leerFilas(
     adaptador,
     z.object({ dia: texto, tickets: entero, canceladas: entero, ventas: entero, descuento: entero }),
@@ -174,14 +176,14 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
     adaptador,
     z.object({ dia: texto, iva: entero }),
     `${dias}SELECT x.dia, SUM(d.iva_centavos) AS iva FROM dias x ${delDia} AND v.anulado_en IS NULL ` +
-      'JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id GROUP BY x.dia',
+      'CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id GROUP BY x.dia',
     [...p, negocioId],
   );
   const cobros = await leerFilas(
     adaptador,
     z.object({ dia: texto, metodo_pago: texto, monto: entero }),
     `${dias}SELECT x.dia, c.metodo_pago, SUM(c.monto_centavos) AS monto FROM dias x ${delDia} AND v.anulado_en IS NULL ` +
-      'JOIN cobro c ON c.venta_id = v.id AND c.negocio_id = v.negocio_id GROUP BY x.dia, c.metodo_pago',
+      'CROSS JOIN cobro c ON c.venta_id = v.id AND c.negocio_id = v.negocio_id GROUP BY x.dia, c.metodo_pago',
     [...p, negocioId],
   );
   const devoluciones = await leerFilas(
