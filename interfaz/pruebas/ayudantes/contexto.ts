@@ -5,9 +5,11 @@ import { afterEach, beforeEach, vi } from 'vitest';
 import type { Contexto } from '../../src/contexto';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import type { AdaptadorBase } from '../../src/plataforma/baseDatos';
+import { accionCajonAMano } from '../../src/modulos/caja';
 import { crearClienteApi } from '../../src/modulos/nube';
 import { comandosCopias, crearServicioRespaldos } from '../../src/modulos/respaldos';
 import { almacenSeguro, crearGestorSesion } from '../../src/modulos/sincronizacion';
+import { imprimirTicketPrueba } from '../../src/modulos/ventas';
 import type { UsuarioSesion } from '../../src/modulos/usuarios';
 import { crearServicioActualizaciones } from '../../src/shell/actualizaciones';
 import { DISPOSITIVO, DUENO, NEGOCIO } from './escenarios/usuarios';
@@ -36,6 +38,7 @@ export function contextoPrueba(base: { adaptador: AdaptadorBase }, cambios: Camb
     permisos,
   };
   const dispositivoId = resto.dispositivoId ?? DISPOSITIVO;
+  const accion = resto.accion ?? { negocioId: negocio.id, actorId: usuario.id, dispositivoId };
   const comandos = comandosCopias();
   const cliente = crearClienteApi({ urlBase: NUBE_INALCANZABLE });
   return {
@@ -60,12 +63,15 @@ export function contextoPrueba(base: { adaptador: AdaptadorBase }, cambios: Camb
     alDesconectarCuenta: async () => undefined,
     alCambiarUsuarios: async () => undefined,
     alTraerDeLaNube: async () => undefined,
+    // Lo que el shell presta a las pantallas de otro módulo.
+    abrirCajonAMano: accionCajonAMano(base.adaptador, async () => accion),
+    imprimirTicketPrueba,
     ...resto,
     negocio,
     usuario,
     permisos,
     dispositivoId,
-    accion: resto.accion ?? { negocioId: negocio.id, actorId: usuario.id, dispositivoId },
+    accion,
   };
 }
 

@@ -151,7 +151,7 @@ describe('sesiones de caja', () => {
         creadoEn: ahora,
       };
       const rastro = armarRastro(e.como(e.cajera2), e.caja, { accion: 'abrir_caja', entidad: 'sesion_caja', entidadId: id, operacion: 'crear' });
-      expect(await resultado(e.caja.repositorio.guardarApertura(sesion, fondo, null, rastro))).toMatch(/NOT NULL.*sesion_caja\.abierta_por/);
+      expect(await resultado(e.caja.repositorio.guardarApertura(sesion, fondo, null, rastro))).toBe('caja_ya_abierta');
       expect(await huellaCaja(e)).toEqual(antes);
       expect((await leerSesionAbierta(e.adaptador, NEGOCIO))?.id).toBe(abierta.sesionId);
     });
@@ -308,7 +308,7 @@ describe('sesiones de caja', () => {
         guardado,
         rastro,
       );
-      expect(await resultado(segundo)).toMatch(/CHECK constraint failed: sesion_caja_corte/);
+      expect(await resultado(segundo)).toBe('caja_cerrada');
       expect(await huellaCaja(e)).toEqual(antes);
 
       // Tampoco cierra una sesión que no existe.
@@ -318,7 +318,7 @@ describe('sesiones de caja', () => {
         null,
         rastro2,
       );
-      expect(await resultado(fantasma)).toMatch(/constraint failed/);
+      expect(await resultado(fantasma)).toBe('caja_cerrada');
       expect(await huellaCaja(e)).toEqual(antes);
     });
 
@@ -330,7 +330,7 @@ describe('sesiones de caja', () => {
       ]);
       // Los dos pasaron su revisión con la sesión abierta: al segundo lo para el seguro del lote.
       expect([a, b].filter((r) => r === 'ok')).toHaveLength(1);
-      expect(a === 'ok' ? b : a).toMatch(/CHECK constraint failed: sesion_caja_corte/);
+      expect(a === 'ok' ? b : a).toBe('caja_cerrada');
       const gano = a === 'ok' ? { por: e.cajera, contado: 10000, dejado: 2000, guardado: 8000 } : { por: e.cajera2, contado: 55555, dejado: 0, guardado: 55555 };
       expect(await e.filas('SELECT cerrada_por, efectivo_contado_centavos, dejado_centavos, version FROM sesion_caja WHERE id = ?', [sesionId])).toEqual([
         { cerrada_por: gano.por, efectivo_contado_centavos: gano.contado, dejado_centavos: gano.dejado, version: 2 },

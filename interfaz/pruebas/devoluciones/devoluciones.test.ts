@@ -273,7 +273,7 @@ describe('cancelar y devolver ventas', () => {
         },
       };
       const hecho = await resultado(devolverVenta({ ...e.como(DUENO), ventaId: venta, renglones: [{ detalleId: r!.id, cantidadMilesimas: 1000 }], forma: 'efectivo' }, cortando));
-      expect(hecho).toMatch(/CHECK constraint failed: sesion_caja_corte/);
+      expect(hecho).toBe('caja_cerrada');
       expect(await huella()).toEqual(antes);
     });
 
@@ -299,7 +299,7 @@ describe('cancelar y devolver ventas', () => {
         },
       };
       const doble = await resultado(devolverVenta({ ...e.como(DUENO), ventaId: venta, renglones: todo, forma: 'transferencia' }, adelantada));
-      expect(doble).toMatch(/CHECK constraint failed: movimiento_inventario_cantidad/);
+      expect(doble).toBe('devolucion_excede');
       expect(await huella()).toEqual(antes);
       expect((await e.filas('SELECT count(*) AS n FROM devolucion WHERE venta_id = ?', [venta]))[0]!.n).toBe(1);
 
@@ -317,7 +317,7 @@ describe('cancelar y devolver ventas', () => {
           },
         },
       };
-      expect(await resultado(anularVenta({ ...e.como(DUENO), ventaId: otra, motivo: 'Tarde' }, tardia))).toMatch(/CHECK constraint failed: movimiento_inventario_cantidad/);
+      expect(await resultado(anularVenta({ ...e.como(DUENO), ventaId: otra, motivo: 'Tarde' }, tardia))).toBe('venta_con_devolucion');
       expect(await huella()).toEqual(antes);
       expect((await e.filas('SELECT anulado_en FROM venta WHERE id = ?', [otra]))[0]!.anulado_en).toBeNull();
     });

@@ -6,6 +6,7 @@ import { act, cleanup, render, renderHook, screen, waitFor } from '@testing-libr
 import userEvent from '@testing-library/user-event';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import { crearUsuario } from '../../src/modulos/usuarios';
+import { imprimirTicketPrueba } from '../../src/modulos/ventas';
 import {
   PantallaImpresoras,
   PantallaNegocio,
@@ -237,7 +238,7 @@ describe.skipIf(!process.env.CUPS_SERVER)('tarjeta de la impresora de tickets co
 
   it('elige, guarda y marca la impresora sin conexión; la prueba sin lienzo dice por qué no imprimió', async () => {
     await e.ejecutar("DELETE FROM ajuste_dispositivo WHERE clave IN ('impresora_tickets', 'imprimir_al_cobrar')");
-    render(<TarjetaImpresoraTickets adaptador={e.adaptador} negocio={{ id: NEGOCIO, nombre: 'La Esquina' }} cajero="Rosa" />);
+    render(<TarjetaImpresoraTickets adaptador={e.adaptador} negocio={{ id: NEGOCIO, nombre: 'La Esquina' }} cajero="Rosa" imprimirPrueba={imprimirTicketPrueba} />);
     const usuario = userEvent.setup();
     expect(screen.getByText('Todavía no eliges una impresora')).toBeTruthy();
     expect(screen.getByText('Conéctala, instala su programa y elígela aquí.')).toBeTruthy();

@@ -2,19 +2,8 @@
 // precio_lista, articulo, bitácora y cola; que lo que no cambia nada no escribe
 // nada; y lo que leen la venta, el editor de productos y la pantalla.
 import { beforeEach, describe, expect, it } from 'vitest';
-import {
-  cambiarPrecioEnLista,
-  crearListaPrecios,
-  darDeBajaListaPrecios,
-  editarListaPrecios,
-  leerListasConConteo,
-  leerListasPrecios,
-  leerPreciosCantidad,
-  leerPreciosDeLista,
-  leerPreciosListaDeArticulo,
-  leerPreciosPorArticulo,
-  preciosDeArticulo,
-} from '../../src/modulos/precios';
+import { leerPreciosPorArticulo, preciosDeArticulo } from '../../src/modulos/inventario';
+import { cambiarPrecioEnLista, crearListaPrecios, darDeBajaListaPrecios, editarListaPrecios, leerListasConConteo, leerListasPrecios, leerPreciosCantidad, leerPreciosDeLista, leerPreciosListaDeArticulo } from '../../src/modulos/precios';
 import { colaUltima, DUENO, huellaPrecios, NEGOCIO, resultado, ultimaBitacora, type EscenarioPrecios, usarEscenarioPrecios } from '../ayudantes/escenarios/precios';
 
 describe('listas de precios', () => {

@@ -2,15 +2,8 @@
 // de listas y promociones se lee del host y pasa por la resolución de precios,
 // el motor de promociones y la cuenta de la venta.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  cambiarPrecioEnLista,
-  crearListaPrecios,
-  crearPromocion,
-  leerPreciosPorArticulo,
-  leerPromociones,
-  preciosDeArticulo,
-  type DatosPromocion,
-} from '../../src/modulos/precios';
+import { leerPreciosPorArticulo, preciosDeArticulo } from '../../src/modulos/inventario';
+import { cambiarPrecioEnLista, crearListaPrecios, crearPromocion, leerPromociones, type DatosPromocion } from '../../src/modulos/precios';
 import {
   ahorroPromocion,
   aplicarPromociones,

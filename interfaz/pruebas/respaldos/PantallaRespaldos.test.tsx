@@ -8,14 +8,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { Permisos } from '../../src/nucleo';
-import {
-  PantallaRespaldos,
-  comandosCopias,
-  crearServicioRespaldos,
-  leerPonerseAlDia,
-  leerUltimaCopiaUsb,
-  type ComandosCopias,
-} from '../../src/modulos/respaldos';
+import { leerPonerseAlDia } from '../../src/modulos/equipo';
+import { PantallaRespaldos, comandosCopias, crearServicioRespaldos, leerUltimaCopiaUsb, type ComandosCopias } from '../../src/modulos/respaldos';
 import { contextoPrueba, fijarHora, type CambiosContexto } from '../ayudantes/contexto';
 import { instalarPlataforma, type PlataformaPrueba } from '../ayudantes/plataforma';
 import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';

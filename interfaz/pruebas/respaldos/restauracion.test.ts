@@ -6,18 +6,8 @@ import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { ErrorDominio } from '../../src/nucleo';
 import { crearUsuario } from '../../src/modulos/usuarios';
-import {
-  borrarPonerseAlDia,
-  comandosCopias,
-  guardarUltimaCopiaUsb,
-  inspeccionarCopia,
-  leerPonerseAlDia,
-  leerUltimaCopiaUsb,
-  restaurarCopiaPreparada,
-  revisarCopia,
-  type ComandosCopias,
-  type DependenciasRestauracion,
-} from '../../src/modulos/respaldos';
+import { borrarPonerseAlDia, leerPonerseAlDia } from '../../src/modulos/equipo';
+import { comandosCopias, guardarUltimaCopiaUsb, inspeccionarCopia, leerUltimaCopiaUsb, restaurarCopiaPreparada, revisarCopia, type ComandosCopias, type DependenciasRestauracion } from '../../src/modulos/respaldos';
 import { abrirEscenario, DISPOSITIVO, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 describe('restaurar una copia', () => {

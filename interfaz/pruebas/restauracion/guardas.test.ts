@@ -3,15 +3,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
 import type { DocumentoSync } from '../../src/modulos/nube';
-import {
-  almacenRestauracion,
-  borrarPonerseAlDia,
-  leerNecesidadRestauracion,
-  leerPonerseAlDia,
-  sentenciaPonerseAlDia,
-  sentenciasDocumento,
-  type AdaptadorRestauracion,
-} from '../../src/modulos/restauracion';
+import { borrarPonerseAlDia, leerPonerseAlDia, sentenciaPonerseAlDia } from '../../src/modulos/equipo';
+import { almacenRestauracion, leerNecesidadRestauracion, sentenciasDocumento, type AdaptadorRestauracion } from '../../src/modulos/restauracion';
 import { abrirHost, type HostPrueba } from '../ayudantes/host';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000000a';

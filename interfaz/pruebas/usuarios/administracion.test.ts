@@ -2,21 +2,8 @@
 // lo que queda en usuario, bitácora y cola, y que nada del PIN llegue a la bitácora.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ErrorDominio } from '../../src/nucleo';
-import {
-  anularUsuario,
-  cambiarNombreUsuario,
-  cambiarRolUsuario,
-  crearRol,
-  crearUsuario,
-  definirPin,
-  leerPermisos,
-  listarUsuarios,
-  nivelesSupervisor,
-  restablecerPin,
-  vincularEquipoANegocio,
-  leerNegocioDelEquipo,
-  anularRol,
-} from '../../src/modulos/usuarios';
+import { leerNegocioDelEquipo } from '../../src/modulos/equipo';
+import { anularUsuario, cambiarNombreUsuario, cambiarRolUsuario, crearRol, crearUsuario, definirPin, leerPermisos, listarUsuarios, nivelesSupervisor, restablecerPin, vincularEquipoANegocio, anularRol } from '../../src/modulos/usuarios';
 import { abrirEscenario, DUENO, huella, NEGOCIO, PIN_DUENO, type Escenario } from '../ayudantes/escenarios/usuarios';
 
 async function resultado(p: Promise<unknown>): Promise<string> {

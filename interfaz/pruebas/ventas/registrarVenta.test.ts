@@ -296,7 +296,7 @@ describe('registrar una venta', () => {
         },
       };
       const r = await resultado(registrarVenta({ ...e.como(e.cajera), renglones: [suelto(e.a.refresco, 2000)], pagos }, venta));
-      expect(r).toMatch(/CHECK constraint failed: sesion_caja_corte/);
+      expect(r).toBe('caja_cerrada');
       expect(await e.conteo()).toEqual(antes);
       expect((await e.filas('SELECT count(*) AS n FROM sesion_caja WHERE id = ?', [sesion]))[0]!.n).toBe(1);
     });

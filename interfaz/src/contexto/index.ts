@@ -4,6 +4,7 @@
 import type { ComponentType } from 'react';
 import type { ContextoAccion, Permisos } from '../nucleo';
 import type { AdaptadorBase } from '../plataforma/baseDatos';
+import type { DatosNegocio } from '../modulos/impresion';
 import type { ClienteApi } from '../modulos/nube';
 import type { GestorSesion, EstadoSincronizacion } from '../modulos/sincronizacion';
 import type { ComandosCopias, ServicioRespaldos } from '../modulos/respaldos';
@@ -38,6 +39,15 @@ export interface Contexto {
   alCambiarUsuarios: () => Promise<void>;
   alTraerDeLaNube: () => Promise<void>;
 
+  // Lo que un módulo presta a las pantallas de otro sin que estas dependan de él.
+  /** Abre el cajón a mano con su permiso y su bitácora (lo presta la caja: `accionCajonAMano`). */
+  abrirCajonAMano?: (motivo: 'prueba', sesionCajaId: null) => Promise<{ error: boolean; texto: string }>;
+  /** Imprime el ticket de prueba (lo presta la venta: `imprimirTicketPrueba`). */
+  imprimirTicketPrueba?: (
+    impresora: { nombre: string; anchoPuntos: number },
+    datos: { negocio: DatosNegocio; cajero: string },
+  ) => Promise<void>;
+
   // Lo que suma el marco de la aplicación.
   intencion?: Intencion;
   venderCotizacion?: (cotizacionId: string) => void;
@@ -49,10 +59,8 @@ export interface Contexto {
   abrirCajon?: () => void;
 }
 
-/** Si la pantalla puede llevar a otra opción: hay navegación y el usuario puede abrirla. */
-export function puedeAbrirOpcion(contexto: Pick<Contexto, 'abrirOpcion' | 'puedeAbrir'>, moduloId: string, opcion: string): boolean {
-  return contexto.abrirOpcion !== undefined && (contexto.puedeAbrir?.(moduloId, opcion) ?? true);
-}
+// Los módulos solo toman tipos de aquí; la ayuda vive en el núcleo.
+export { puedeAbrirOpcion } from '../nucleo';
 
 /** Una pantalla del registro: recibe el contexto y nada más. */
 export type Pantalla = ComponentType<{ contexto: Contexto }>;

@@ -10,3 +10,5 @@ export * from './fechas';
 export * from './texto';
 export * from './importes';
 export * from './fallas';
+export * from './guardas';
+export * from './navegacion';

@@ -184,8 +184,50 @@ const SQL_BITACORA =
   'INSERT INTO bitacora_auditoria (id, negocio_id, usuario_id, dispositivo_id, accion, entidad, entidad_id, ' +
   'valor_anterior, valor_nuevo, motivo, creado_en) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)';
 
+// La única inserción en la cola de cambios: todo documento por subir entra por aquí.
 const SQL_COLA =
   'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) VALUES (?, ?, ?, ?, ?, ?)';
+
+/** La fila de cola de un documento por subir; la usan los lotes que anotan un cambio sin rastro propio. */
+export function sentenciaCambioPendiente(c: CambioPendiente): Sentencia {
+  return { sql: SQL_COLA, parametros: [c.id, c.negocioId, c.entidad, c.entidadId, c.operacion, c.creadoEn] };
+}
+
+/** La misma fila de cola, solo si la sentencia anterior del lote cambió algo (una siembra que ya estaba no se sube). */
+export function sentenciaCambioPendienteSiCambio(c: CambioPendiente): Sentencia {
+  return {
+    sql: 'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) SELECT ?, ?, ?, ?, ?, ? WHERE changes() > 0',
+    parametros: [c.id, c.negocioId, c.entidad, c.entidadId, c.operacion, c.creadoEn],
+  };
+}
+
+/**
+ * Las marcas de subida de la cola: enviadas, o rechazadas con su motivo, en
+ * trozos de `porSentencia` ids. Cada UPDATE exige el negocio y que la fila siga
+ * pendiente: una fila se marca una sola vez.
+ */
+export function sentenciasMarcarCola(
+  negocioId: string,
+  marcas: { enviadas: readonly string[]; rechazadas: readonly { entradas: readonly string[]; motivo: string }[] },
+  ahora: string,
+  porSentencia: number,
+): Sentencia[] {
+  const sentencias: Sentencia[] = [];
+  const porTrozos = (ids: readonly string[], set: string, valores: ParametroSentencia[]) => {
+    for (let i = 0; i < ids.length; i += porSentencia) {
+      const trozo = ids.slice(i, i + porSentencia);
+      sentencias.push({
+        sql:
+          `UPDATE cola_cambios SET ${set} WHERE negocio_id = ? AND enviado_en IS NULL AND rechazado_en IS NULL ` +
+          `AND id IN (${trozo.map(() => '?').join(', ')})`,
+        parametros: [...valores, negocioId, ...trozo],
+      });
+    }
+  };
+  porTrozos(marcas.enviadas, 'enviado_en = ?', [ahora]);
+  for (const { entradas, motivo } of marcas.rechazadas) porTrozos(entradas, 'rechazado_en = ?, motivo_rechazo = ?', [ahora, motivo]);
+  return sentencias;
+}
 
 /** Sentencias que guardan un rastro; van al final del lote de la operación. */
 export function sentenciasDeRastro(rastro: Rastro): Sentencia[] {
@@ -206,11 +248,5 @@ export function sentenciasDeRastro(rastro: Rastro): Sentencia[] {
       b.creadoEn,
     ],
   };
-  const cola = rastro.cambiosPendientes.map(
-    (c): Sentencia => ({
-      sql: SQL_COLA,
-      parametros: [c.id, c.negocioId, c.entidad, c.entidadId, c.operacion, c.creadoEn],
-    }),
-  );
-  return [bitacora, ...cola];
+  return [bitacora, ...rastro.cambiosPendientes.map(sentenciaCambioPendiente)];
 }

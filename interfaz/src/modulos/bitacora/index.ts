@@ -1,7 +1,7 @@
 // Bitácora: las acciones que se auditan, cómo se cuenta cada fila y la pantalla de actividad.
-export * from './tipos';
-export * from './acciones';
-export * from './detalle';
-export * from './repositorio';
-export * from './pantallas/PantallaActividad';
+export { accionesAuditoria, categoriaAccion, categoriasAccion, entraEnFiltro, esAccionAuditoria, filtrosActividad, textoAccion, textoAccionDesconocida, textosAccion, type AccionAuditoria, type CategoriaAccion, type FiltroActividad } from './acciones';
+export { detalleAccion, filtrarActividad, textoActividad, textoMovimientos, textoTickets, ventasPorPersona, type FiltrosActividad } from './detalle';
+export { leerActividad, limiteActividad, usuarioDesconocido, type AdaptadorBitacora } from './repositorio';
+export { type ConsultaActividad, type EntradaActividad, type ValoresActividad, type VentasPersona } from './tipos';
+export { PantallaActividad, pantallaActividad, textoDiaActividad, textoLimiteActividad } from './pantallas/PantallaActividad';
 export { pantallasBitacora } from './pantallas/registro';

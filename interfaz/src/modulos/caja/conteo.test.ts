@@ -1,7 +1,7 @@
 // Conteo por billetes y monedas: solo cuenta su total, y una cantidad que no
 // es un entero de 0 o más se rechaza en vez de redondearse.
 import { describe, expect, it } from 'vitest';
-import { denominacionesConteo, sumarConteo, type PiezasConteo } from '.';
+import { denominacionesConteo, sumarConteo, type PiezasConteo } from './conteo';
 import { ErrorDominio } from '../../nucleo';
 
 function codigo(piezas: PiezasConteo): string | number {

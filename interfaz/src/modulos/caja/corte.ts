@@ -3,7 +3,7 @@
 import { z } from 'zod';
 import { fechaHoraRelativa, formatearPesos, interpretarPesos } from '../../nucleo';
 import type { Tono } from '../../kit/tonos';
-import { filaConcepto, filaTitulo, SEPARADOR, type DocumentoTicket } from '../impresion/documento';
+import { filaConcepto, filaTitulo, SEPARADOR, type DocumentoTicket } from '../impresion';
 import type { AdaptadorCaja } from './repositorio';
 import type { ResumenSesion } from './tipos';
 

@@ -10,7 +10,8 @@ import {
   type ContextoAccion,
   type DocumentoCambiado,
 } from '../../nucleo';
-import { abrirCajon, textosFalloCajon } from '../impresion/acciones';
+import { abrirCajon, textosFalloCajon } from '../impresion';
+import { dependenciasAperturaCajon } from './dependencias';
 import type {
   DependenciasAperturaCajon,
   DependenciasCaja,
@@ -315,6 +316,24 @@ export async function abrirCajonAMano(
   const resultado = await abrirCajon(adaptador);
   if (resultado === 'abierto') return { error: false, texto: 'Listo. Se abrió el cajón.' };
   return { error: true, texto: textosFalloCajon[resultado] };
+}
+
+/**
+ * La apertura a mano que la caja presta a otras pantallas (la de impresoras):
+ * con su permiso y su bitácora, sin que esas pantallas dependan de la caja.
+ */
+export function accionCajonAMano(
+  adaptador: AdaptadorCaja,
+  accion: () => Promise<ContextoAccion>,
+): (motivo: MotivoAperturaCajon, sesionCajaId: string | null) => Promise<ResultadoCajonAMano> {
+  return async (motivo, sesionCajaId) => {
+    try {
+      const entrada = { ...(await accion()), motivo, sesionCajaId };
+      return await abrirCajonAMano(entrada, dependenciasAperturaCajon(adaptador), adaptador);
+    } catch (error) {
+      return { error: true, texto: mensajeDeError(error) };
+    }
+  };
 }
 
 // --------------------------------------------------------- perfil de caja

@@ -2,7 +2,16 @@
 // por `negocio_id`; cada escritura es un solo lote con su rastro al final.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import {
+  ejecutarConGuardas,
+  guardaLote,
+  guardaSinCambio,
+  sentenciasDeRastro,
+  type GuardaLote,
+  type ParametroSentencia,
+  type Rastro,
+  type Sentencia,
+} from '../../nucleo';
 import type {
   CierreSesion,
   MovimientoEfectivo,
@@ -186,20 +195,20 @@ export async function leerMovimientosSesion(adaptador: AdaptadorCaja, negocioId:
 
 // ------------------------------------------------------------- escrituras
 
+// La única inserción de movimientos de efectivo: la caja es dueña de la tabla y
+// la venta, la devolución, el gasto y el abono de un cliente usan esta misma.
 const SQL_MOVIMIENTO_EFECTIVO =
-  'INSERT INTO movimiento_efectivo (id, negocio_id, sesion_caja_id, usuario_id, monto_centavos, tipo, motivo, creado_en) ' +
-  'VALUES (?, ?, ?, ?, ?, ?, ?, ?)';
+  'INSERT INTO movimiento_efectivo (id, negocio_id, creado_en, sesion_caja_id, usuario_id, monto_centavos, tipo, motivo, ' +
+  'venta_id, gasto_id, compra_id, abono_proveedor_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)';
 
 const SQL_MOVIMIENTO_GUARDADO =
   'INSERT INTO movimiento_guardado (id, negocio_id, usuario_id, monto_centavos, tipo, sesion_caja_id, motivo, creado_en) ' +
   'VALUES (?, ?, ?, ?, ?, ?, ?, ?)';
 
-// Con otra sesión del negocio abierta, `abierta_por` queda NULL y el NOT NULL
-// tumba el lote entero. No hay índice único de sesiones abiertas porque dos
-// pueden llegar de la nube; aquí solo se impide abrir una segunda en local.
+// No hay índice único de sesiones abiertas porque dos pueden llegar de la nube;
+// aquí solo se impide abrir una segunda en local, con la guarda del lote.
 const SQL_APERTURA =
-  'INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en) VALUES (?, ?, ?, ?, ' +
-  'CASE WHEN EXISTS (SELECT 1 FROM sesion_caja WHERE negocio_id = ? AND cerrada_en IS NULL) THEN NULL ELSE ? END, ?)';
+  'INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en) VALUES (?, ?, ?, ?, ?, ?)';
 
 // El corte solo toca una sesión que sigue abierta: los datos del cierre se
 // escriben una sola vez.
@@ -207,19 +216,52 @@ const SQL_CORTE =
   'UPDATE sesion_caja SET cerrada_por = ?, cerrada_en = ?, efectivo_contado_centavos = ?, dejado_centavos = ?, ' +
   'version = version + 1 WHERE negocio_id = ? AND id = ? AND cerrada_en IS NULL';
 
-// Si el UPDATE anterior no cambió ninguna fila (la sesión ya tenía corte o no
-// existe), este INSERT intenta una sesión con `cerrada_en` y sin `cerrada_por`,
-// que la regla `sesion_caja_corte` rechaza, y el lote entero se deshace: un
-// segundo corte no pisa las cifras del primero ni guarda dinero otra vez.
-// `changes()` todavía cuenta las filas del UPDATE mientras este corre.
-const SQL_CORTE_HIZO_CAMBIO =
-  'INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en, cerrada_en) ' +
-  'SELECT ?, ?, ?, ?, ?, ?, ? WHERE changes() = 0';
+/** Un movimiento de efectivo de cualquier documento; el documento que lo causa va en su columna. */
+export interface FilaMovimientoEfectivo {
+  id: string;
+  negocioId: string;
+  creadoEn: string;
+  sesionCajaId: string;
+  usuarioId: string;
+  montoCentavos: number;
+  tipo: string;
+  motivo: string | null;
+  ventaId?: string | null;
+  gastoId?: string | null;
+  compraId?: string | null;
+  abonoProveedorId?: string | null;
+}
 
-function sentenciaMovimientoEfectivo(m: MovimientoEfectivo): Sentencia {
+/** Tumba el lote si la sesión ya no está abierta: nada cae en una sesión que otra pantalla cortó. */
+export function guardaSesionAbierta(negocioId: string, sesionId: string): GuardaLote {
+  return guardaLote('caja_cerrada', 'NOT EXISTS (SELECT 1 FROM sesion_caja WHERE negocio_id = ? AND id = ? AND cerrada_en IS NULL)', [
+    negocioId,
+    sesionId,
+  ]);
+}
+
+/** El movimiento y, antes, la guarda de su sesión: todo efectivo cae en una sesión abierta o no cae. */
+export function sentenciasMovimientoEfectivo(m: FilaMovimientoEfectivo): Sentencia[] {
+  return [guardaSesionAbierta(m.negocioId, m.sesionCajaId), sentenciaInsertarEfectivo(m)];
+}
+
+function sentenciaInsertarEfectivo(m: FilaMovimientoEfectivo): Sentencia {
   return {
     sql: SQL_MOVIMIENTO_EFECTIVO,
-    parametros: [m.id, m.negocioId, m.sesionCajaId, m.usuarioId, m.montoCentavos, m.tipo, m.motivo, m.creadoEn],
+    parametros: [
+      m.id,
+      m.negocioId,
+      m.creadoEn,
+      m.sesionCajaId,
+      m.usuarioId,
+      m.montoCentavos,
+      m.tipo,
+      m.motivo,
+      m.ventaId ?? null,
+      m.gastoId ?? null,
+      m.compraId ?? null,
+      m.abonoProveedorId ?? null,
+    ],
   };
 }
 
@@ -231,7 +273,7 @@ export function sentenciaMovimientoGuardado(m: MovimientoGuardado): Sentencia {
   };
 }
 
-/** El corte de la sesión y el seguro que tumba el lote si la sesión ya no estaba abierta. */
+/** El corte de la sesión y la guarda que tumba el lote si la sesión ya no estaba abierta. */
 export function sentenciasCorte(cierre: CierreSesion): Sentencia[] {
   return [
     {
@@ -245,18 +287,8 @@ export function sentenciasCorte(cierre: CierreSesion): Sentencia[] {
         cierre.sesionId,
       ],
     },
-    {
-      sql: SQL_CORTE_HIZO_CAMBIO,
-      parametros: [
-        cierre.sesionId,
-        cierre.negocioId,
-        cierre.cerradaEn,
-        '',
-        cierre.cerradaPor,
-        cierre.cerradaEn,
-        cierre.cerradaEn,
-      ],
-    },
+    // La sesión ya tenía corte o no existe: un segundo corte no pisa las cifras del primero.
+    guardaSinCambio('caja_cerrada'),
   ];
 }
 
@@ -279,7 +311,7 @@ export interface RepositorioCaja {
 }
 
 export function repositorioCaja(adaptador: AdaptadorCaja): RepositorioCaja {
-  const lote = (sentencias: Sentencia[], rastro: Rastro) => adaptador.ejecutarLote([...sentencias, ...sentenciasDeRastro(rastro)]);
+  const lote = (sentencias: Sentencia[], rastro: Rastro) => ejecutarConGuardas(adaptador, [...sentencias, ...sentenciasDeRastro(rastro)]);
   return {
     leerSesionAbierta: (negocioId) => leerSesionAbierta(adaptador, negocioId),
     leerEfectivoEsperado: (negocioId, sesionId) => leerEfectivoEsperado(adaptador, negocioId, sesionId),
@@ -289,17 +321,18 @@ export function repositorioCaja(adaptador: AdaptadorCaja): RepositorioCaja {
     guardarApertura: (s, efectivo, guardado, rastro) =>
       lote(
         [
+          guardaLote('caja_ya_abierta', 'EXISTS (SELECT 1 FROM sesion_caja WHERE negocio_id = ? AND cerrada_en IS NULL)', [s.negocioId]),
           {
             sql: SQL_APERTURA,
-            parametros: [s.id, s.negocioId, s.abiertaEn, s.dispositivoId, s.negocioId, s.abiertaPor, s.abiertaEn],
+            parametros: [s.id, s.negocioId, s.abiertaEn, s.dispositivoId, s.abiertaPor, s.abiertaEn],
           },
-          ...(efectivo ? [sentenciaMovimientoEfectivo(efectivo)] : []),
+          ...(efectivo ? sentenciasMovimientoEfectivo(efectivo) : []),
           ...(guardado ? [sentenciaMovimientoGuardado(guardado)] : []),
         ],
         rastro,
       ),
 
-    guardarMovimiento: (m, rastro) => lote([sentenciaMovimientoEfectivo(m)], rastro),
+    guardarMovimiento: (m, rastro) => lote(sentenciasMovimientoEfectivo(m), rastro),
 
     guardarCorte: (cierre, guardado, rastro) =>
       lote([...sentenciasCorte(cierre), ...(guardado ? [sentenciaMovimientoGuardado(guardado)] : [])], rastro),

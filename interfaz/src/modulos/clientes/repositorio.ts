@@ -2,10 +2,10 @@
 // sentencia filtra por `negocio_id`; cada escritura es un solo lote con su rastro.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { leerEfectivoEsperado, leerSesionAbierta, type MovimientoEfectivo, type SesionCaja } from '../caja';
-import { buscarListaPrecios } from '../precios/repositorioListas';
-import type { ListaPrecios } from '../precios/tipos';
+import { ejecutarConGuardas, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { leerEfectivoEsperado, leerSesionAbierta, sentenciasMovimientoEfectivo, type MovimientoEfectivo, type SesionCaja } from '../caja';
+import { buscarListaPrecios } from '../precios';
+import type { ListaPrecios } from '../precios';
 import { envejecerSaldo } from './reglas';
 import type { Cliente, ClienteConSaldo, MovimientoCuenta, MovimientoFiado, RenglonSaldo } from './tipos';
 import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
@@ -182,11 +182,30 @@ export async function leerMovimientosCliente(adaptador: AdaptadorClientes, negoc
 
 // ------------------------------------------------------------ escrituras
 
+// La única inserción de movimientos de fiado: clientes es dueño de la tabla y
+// la venta y la devolución usan esta misma.
 const SQL_INSERTAR_MOVIMIENTO =
   'INSERT INTO movimiento_fiado (id, negocio_id, creado_en, cliente_id, usuario_id, monto_centavos, tipo, venta_id, ' +
   'sesion_caja_id, motivo, forma_pago, redondeo_efectivo_centavos, anula_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)';
 
-export function sentenciaMovimientoFiado(m: MovimientoFiado): Sentencia {
+/** Un movimiento de fiado de cualquier documento (abono, cargo de una venta, devolución, ajuste). */
+export interface FilaMovimientoFiado {
+  id: string;
+  negocioId: string;
+  creadoEn: string;
+  clienteId: string;
+  usuarioId: string;
+  montoCentavos: number;
+  tipo: string;
+  ventaId: string | null;
+  sesionCajaId: string | null;
+  motivo: string | null;
+  formaPago: string | null;
+  redondeoEfectivoCentavos: number;
+  anulaId: string | null;
+}
+
+export function sentenciaMovimientoFiado(m: FilaMovimientoFiado): Sentencia {
   return {
     sql: SQL_INSERTAR_MOVIMIENTO,
     parametros: [
@@ -207,16 +226,6 @@ export function sentenciaMovimientoFiado(m: MovimientoFiado): Sentencia {
   };
 }
 
-const SQL_INSERTAR_EFECTIVO =
-  'INSERT INTO movimiento_efectivo (id, negocio_id, sesion_caja_id, usuario_id, monto_centavos, tipo, motivo, creado_en) ' +
-  'VALUES (?, ?, ?, ?, ?, ?, ?, ?)';
-
-function sentenciaEfectivo(m: MovimientoEfectivo): Sentencia {
-  return {
-    sql: SQL_INSERTAR_EFECTIVO,
-    parametros: [m.id, m.negocioId, m.sesionCajaId, m.usuarioId, m.montoCentavos, m.tipo, m.motivo, m.creadoEn],
-  };
-}
 
 export interface BajaCliente {
   anuladoEn: string;
@@ -282,8 +291,8 @@ export function repositorioClientes(adaptador: AdaptadorClientes): RepositorioCl
     leerEfectivoEsperado: (negocioId, sesionId) => leerEfectivoEsperado(adaptador, negocioId, sesionId),
     async guardarMovimientoFiado(movimiento, efectivo, rastro) {
       const sentencias: Sentencia[] = [sentenciaMovimientoFiado(movimiento)];
-      if (efectivo) sentencias.push(sentenciaEfectivo(efectivo));
-      await adaptador.ejecutarLote([...sentencias, ...sentenciasDeRastro(rastro)]);
+      if (efectivo) sentencias.push(...sentenciasMovimientoEfectivo(efectivo));
+      await ejecutarConGuardas(adaptador, [...sentencias, ...sentenciasDeRastro(rastro)]);
     },
   };
 }

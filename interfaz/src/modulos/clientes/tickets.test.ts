@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { DocumentoTicket } from '../impresion/documento';
+import type { DocumentoTicket } from '../impresion';
 import { armarEstadoCuenta, armarReciboAbono, type ReciboAbono } from './tickets';
 import type { MovimientoCuenta } from './tipos';
 

@@ -7,8 +7,8 @@ import {
   formatearFechaTicket,
   SEPARADOR,
   type DocumentoTicket,
-} from '../impresion/documento';
-import type { DatosNegocio } from '../impresion/repositorio';
+} from '../impresion';
+import type { DatosNegocio } from '../impresion';
 import { descripcionMovimientoCliente } from './reglas';
 import type { FormaAbono, MovimientoCuenta } from './tipos';
 

@@ -1,7 +1,7 @@
 // Repositorio de proveedores sobre el adaptador de la base. La deuda con un
 // proveedor nunca se guarda: es la suma de sus movimientos.
 import { z } from 'zod';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro } from '../../nucleo';
+import { ejecutarConGuardas, guardaSinCambio, sentenciasDeRastro, type ParametroSentencia, type Rastro } from '../../nucleo';
 import type { AdaptadorCompras } from './repositorioGastos';
 import type { AnulacionRegistro, Proveedor, ProveedorConSaldo } from './tipos';
 
@@ -81,10 +81,9 @@ export async function leerProveedoresConSaldo(adaptador: AdaptadorCompras, negoc
   }));
 }
 
-// Si el UPDATE no tocó fila (el proveedor ya estaba de baja), este INSERT
-// rompe la regla de anulación y el lote entero se deshace con su rastro.
-const SQL_SEGURO_PROVEEDOR =
-  "INSERT INTO proveedor (id, negocio_id, creado_en, nombre, anulado_en) SELECT '', ?, '', 'x', '' WHERE changes() = 0";
+// Si el UPDATE no tocó fila (el proveedor ya estaba de baja), la guarda tumba
+// el lote entero con su rastro.
+const guardaProveedor = () => guardaSinCambio('proveedor_no_encontrado');
 
 export interface RepositorioCompras {
   buscarProveedor(negocioId: string, id: string): Promise<Proveedor | null>;
@@ -112,7 +111,7 @@ export function repositorioCompras(adaptador: AdaptadorCompras): RepositorioComp
     leerSaldoProveedor: (negocioId, proveedorId) => leerSaldoProveedor(adaptador, negocioId, proveedorId),
 
     guardarProveedor: (p, esNuevo, rastro) =>
-      adaptador.ejecutarLote([
+      ejecutarConGuardas(adaptador, [
         esNuevo
           ? {
               sql: 'INSERT INTO proveedor (id, negocio_id, creado_en, nombre, telefono, notas) VALUES (?, ?, ?, ?, ?, ?)',
@@ -123,18 +122,18 @@ export function repositorioCompras(adaptador: AdaptadorCompras): RepositorioComp
                 'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
               parametros: [p.nombre, p.telefono, p.notas, p.negocioId, p.id],
             },
-        ...(esNuevo ? [] : [{ sql: SQL_SEGURO_PROVEEDOR, parametros: [p.negocioId] }]),
+        ...(esNuevo ? [] : [guardaProveedor()]),
         ...sentenciasDeRastro(rastro),
       ]),
 
     guardarAnulacionProveedor: (a, rastro) =>
-      adaptador.ejecutarLote([
+      ejecutarConGuardas(adaptador, [
         {
           sql: 'UPDATE proveedor SET anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 ' +
             'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
           parametros: [a.anuladoEn, a.anuladoPor, a.motivo, a.negocioId, a.proveedorId],
         },
-        { sql: SQL_SEGURO_PROVEEDOR, parametros: [a.negocioId] },
+        guardaProveedor(),
         ...sentenciasDeRastro(rastro),
       ]),
   };

@@ -3,8 +3,8 @@
 // su rastro al final.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { leerEfectivoEsperado, leerSesionAbierta, type SesionCaja } from '../caja';
+import { ejecutarConGuardas, guardaSinCambio, sentenciaCambioPendienteSiCambio, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { leerEfectivoEsperado, leerSesionAbierta, sentenciasMovimientoEfectivo, type SesionCaja } from '../caja';
 import { categoriasGastoIniciales } from './reglas';
 import type {
   AnulacionRegistro,
@@ -102,11 +102,14 @@ export async function sembrarCategoriasGasto(
           '(SELECT 1 FROM categoria_gasto WHERE negocio_id = ? AND lower(nombre) = lower(?) AND anulado_en IS NULL)',
         parametros: [id, datos.negocioId, nombre, datos.ahora, datos.negocioId, nombre],
       },
-      {
-        sql: 'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) ' +
-          "SELECT ?, ?, 'categoria_gasto', ?, 'crear', ? WHERE changes() > 0",
-        parametros: [datos.generarId(), datos.negocioId, id, datos.ahora],
-      },
+      sentenciaCambioPendienteSiCambio({
+        id: datos.generarId(),
+        negocioId: datos.negocioId,
+        entidad: 'categoria_gasto',
+        entidadId: id,
+        operacion: 'crear',
+        creadoEn: datos.ahora,
+      }),
     );
   }
   await adaptador.ejecutarLote(sentencias);
@@ -205,34 +208,11 @@ export async function leerGastosDelMes(adaptador: AdaptadorCompras, negocioId: s
 
 // ---------------------------------------------------------------- escrituras
 
-const SQL_MOVIMIENTO =
-  'INSERT INTO movimiento_efectivo (id, negocio_id, sesion_caja_id, usuario_id, monto_centavos, tipo, gasto_id, motivo, creado_en) ' +
-  'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)';
 
-function sentenciaMovimiento(m: MovimientoEfectivoGasto): Sentencia {
-  return {
-    sql: SQL_MOVIMIENTO,
-    parametros: [m.id, m.negocioId, m.sesionCajaId, m.usuarioId, m.montoCentavos, m.tipo, m.gastoId, m.motivo, m.creadoEn],
-  };
-}
-
-// Si el UPDATE anterior no tocó ninguna fila (el registro ya estaba anulado
-// o no existe), este INSERT viola la regla de anulación de `gasto` y el lote
-// entero se deshace: no queda dinero movido sin su gasto.
-function seguroGasto(negocioId: string): Sentencia {
-  return {
-    sql: 'INSERT INTO gasto (id, negocio_id, creado_en, usuario_id, fecha, concepto, categoria_gasto_id, forma_pago, ' +
-      "monto_centavos, sale_de_caja, anulado_en) SELECT '', ?, '', '', '', '', '', 'efectivo', 1, 0, '' WHERE changes() = 0",
-    parametros: [negocioId],
-  };
-}
-
-function seguroCategoria(negocioId: string): Sentencia {
-  return {
-    sql: "INSERT INTO categoria_gasto (id, negocio_id, creado_en, nombre, anulado_en) SELECT '', ?, '', 'x', '' WHERE changes() = 0",
-    parametros: [negocioId],
-  };
-}
+// Si el UPDATE anterior no tocó ninguna fila (el registro ya estaba anulado o
+// no existe), la guarda tumba el lote entero: no queda dinero movido sin su gasto.
+const guardaGasto = () => guardaSinCambio('gasto_anulado');
+const guardaCategoria = () => guardaSinCambio('categoria_no_encontrada');
 
 export interface RepositorioGastos {
   buscarCategoriaGasto(negocioId: string, id: string): Promise<CategoriaGasto | null>;
@@ -253,8 +233,8 @@ export interface RepositorioGastos {
 }
 
 export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGastos {
-  const lote = (sentencias: Sentencia[], rastro: Rastro) => adaptador.ejecutarLote([...sentencias, ...sentenciasDeRastro(rastro)]);
-  const conMovimiento = (m: MovimientoEfectivoGasto | null) => (m ? [sentenciaMovimiento(m)] : []);
+  const lote = (sentencias: Sentencia[], rastro: Rastro) => ejecutarConGuardas(adaptador, [...sentencias, ...sentenciasDeRastro(rastro)]);
+  const conMovimiento = (m: MovimientoEfectivoGasto | null) => (m ? sentenciasMovimientoEfectivo(m) : []);
   return {
     buscarCategoriaGasto: (negocioId, id) => buscarCategoriaGasto(adaptador, negocioId, id),
 
@@ -287,7 +267,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
             sql: 'UPDATE categoria_gasto SET nombre = ?, version = version + 1 WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [c.nombre, c.negocioId, c.id],
           },
-          seguroCategoria(c.negocioId),
+          guardaCategoria(),
         ],
         rastro,
       ),
@@ -300,7 +280,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
               'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [b.anuladoEn, b.anuladoPor, b.motivo, b.negocioId, b.categoriaId],
           },
-          seguroCategoria(b.negocioId),
+          guardaCategoria(),
         ],
         rastro,
       ),
@@ -341,7 +321,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
               'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [g.fecha, g.concepto, g.categoriaGastoId, g.montoCentavos, g.negocioId, g.id],
           },
-          seguroGasto(g.negocioId),
+          guardaGasto(),
           ...conMovimiento(movimiento),
         ],
         rastro,
@@ -355,7 +335,7 @@ export function repositorioGastos(adaptador: AdaptadorCompras): RepositorioGasto
               'WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
             parametros: [a.anuladoEn, a.anuladoPor, a.motivo, a.negocioId, a.gastoId],
           },
-          seguroGasto(a.negocioId),
+          guardaGasto(),
           ...conMovimiento(movimiento),
         ],
         rastro,

@@ -1,6 +1,6 @@
 // Servicios que reciben las operaciones de cotizaciones.
 import { generarId, reloj, zonaHorariaNegocio, type DependenciasConZona } from '../../nucleo';
-import { repositorioUsuarios } from '../usuarios/repositorio';
+import { repositorioUsuarios } from '../usuarios';
 import { repositorioCotizaciones, type AdaptadorCotizaciones, type RepositorioCotizaciones } from './repositorio';
 
 export type DependenciasCotizaciones = DependenciasConZona<RepositorioCotizaciones>;

@@ -1,17 +1,10 @@
 // El ticket y el contenido del PDF de una cotización, el nombre del archivo y
 // los textos de vigencia y estado.
 import { describe, expect, it } from 'vitest';
-import {
-  armarTicketCotizacion,
-  contenidoPdfCotizacion,
-  estadoCotizacion,
-  filasCotizacion,
-  nombreArchivoCotizacion,
-  textoVigencia,
-  type DatosDocumentoCotizacion,
-  type RenglonCotizacion,
-} from '.';
-import type { DocumentoTicket } from '../impresion/documento';
+import { armarTicketCotizacion, contenidoPdfCotizacion, nombreArchivoCotizacion, type DatosDocumentoCotizacion } from './documentos';
+import { estadoCotizacion, filasCotizacion, textoVigencia } from './reglas';
+import { type RenglonCotizacion } from './tipos';
+import type { DocumentoTicket } from '../impresion';
 
 const renglon = (extra: Partial<RenglonCotizacion>): RenglonCotizacion => ({
   id: 'r',

@@ -14,8 +14,8 @@ import {
   type CeldaTicket,
   type DocumentoTicket,
   type Fragmento,
-} from '../impresion/documento';
-import type { DatosNegocio } from '../impresion/negocio';
+} from '../impresion';
+import type { DatosNegocio } from '../impresion';
 import { filasCotizacion, ivaDeCotizacion, numeroCotizacion, PUBLICO_GENERAL } from './reglas';
 import type { RenglonCotizacion } from './tipos';
 

@@ -2,8 +2,8 @@
 // ponen precio a sus renglones. Los precios salen de las mismas funciones que
 // usa la venta, sin promociones: la cotización guarda el precio de lista.
 import { diaEnZona, ErrorDominio, esEnteroSeguro, fechaNumerica, formatearCantidad, interpretarDia, restarDias, type CodigoError, type GeneradorId, type Reloj, calcularCuenta, calcularImporteRenglon, type RenglonCalculo, formatearFolio } from '../../nucleo';
-import { resolverPrecio, respetarPrecioCotizado, type ParPrecios } from '../ventas/precios';
-import type { ArticuloParaVenta } from '../ventas/registrar';
+import { resolverPrecio, respetarPrecioCotizado, type ParPrecios } from '../ventas';
+import type { ArticuloParaVenta } from '../ventas';
 import type { Cotizacion, EstadoCotizacion, PresentacionCotizada, RenglonCotizacion, RenglonPedido } from './tipos';
 
 /** Clave de permiso de las cotizaciones. */

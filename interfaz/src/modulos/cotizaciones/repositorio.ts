@@ -3,12 +3,12 @@
 // dentro del INSERT, así un lote que falla no gasta número.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { buscarCliente } from '../clientes/repositorio';
-import type { Cliente } from '../clientes/tipos';
-import { buscarListaPrecios } from '../precios/repositorioListas';
-import type { ListaPrecios } from '../precios/tipos';
-import { estaVendida, leerArticulosParaVenta, leerIva, type ArticuloParaVenta } from '../ventas/registrar';
+import { ejecutarConGuardas, guardaLote, guardaSinCambio, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { buscarCliente } from '../clientes';
+import type { Cliente } from '../clientes';
+import { buscarListaPrecios } from '../precios';
+import type { ListaPrecios } from '../precios';
+import { estaVendida, leerArticulosParaVenta, leerIva, type ArticuloParaVenta } from '../ventas';
 import { estadoCotizacion } from './reglas';
 import type { Cotizacion, CotizacionCompleta, CotizacionListada, RenglonCotizacion } from './tipos';
 
@@ -201,11 +201,9 @@ const SQL_ACTUALIZAR =
   'anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL';
 
 // Otra pantalla pudo anular o vender la cotización entre la lectura y este lote: si la
-// actualización no tocó nada o ya hay una venta viva con ella, se inserta una fila imposible
-// (sin negocio ni folio) y el lote entero se cae, así nunca queda a medias ni se informa un éxito falso.
-const SQL_GUARDA_VIGENTE =
-  'INSERT INTO cotizacion (id) SELECT NULL WHERE changes() = 0 OR EXISTS ' +
-  '(SELECT 1 FROM venta WHERE negocio_id = ? AND cotizacion_id = ? AND anulado_en IS NULL)';
+// actualización no tocó nada o ya hay una venta viva con ella, las guardas tumban el lote
+// entero, así nunca queda a medias ni se informa un éxito falso.
+const SQL_YA_VENDIDA = 'EXISTS (SELECT 1 FROM venta WHERE negocio_id = ? AND cotizacion_id = ? AND anulado_en IS NULL)';
 
 const SQL_ANULAR_RENGLON =
   'UPDATE renglon_cotizacion SET anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 ' +
@@ -265,7 +263,7 @@ export function loteCotizacion(g: GuardadoCotizacion): Sentencia[] {
         c.id,
       ],
     });
-    lote.push({ sql: SQL_GUARDA_VIGENTE, parametros: [c.negocioId, c.id] });
+    lote.push(guardaSinCambio('cotizacion_anulada'), guardaLote('cotizacion_vendida', SQL_YA_VENDIDA, [c.negocioId, c.id]));
   }
   for (const r of g.renglonesAnulados) {
     lote.push({ sql: SQL_ANULAR_RENGLON, parametros: [r.anuladoEn, r.anuladoPor, r.motivoAnulacion, r.negocioId, r.id] });
@@ -328,7 +326,7 @@ export function repositorioCotizaciones(adaptador: AdaptadorCotizaciones): Repos
     buscarCliente: (negocioId, id) => buscarCliente(adaptador, negocioId, id),
     buscarListaPrecios: (negocioId, id) => buscarListaPrecios(adaptador, negocioId, id),
     async guardarCotizacion(guardado) {
-      await adaptador.ejecutarLote(loteCotizacion(guardado));
+      await ejecutarConGuardas(adaptador, loteCotizacion(guardado));
       const [f] = await filas(adaptador, z.object({ folio: entero }), 'SELECT folio FROM cotizacion WHERE negocio_id = ? AND id = ?', [
         guardado.cotizacion.negocioId,
         guardado.cotizacion.id,

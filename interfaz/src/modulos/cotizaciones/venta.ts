@@ -1,7 +1,7 @@
 // De cotización a venta: la terminal vuelve a leerla y llena el ticket con sus
 // renglones; `registrarVenta` la revisa otra vez al cobrar y respeta sus precios.
 import { diaEnZona } from '../../nucleo';
-import type { EntradaRegistrarVenta, RenglonVenta } from '../ventas/registrar';
+import type { EntradaRegistrarVenta, RenglonVenta } from '../ventas';
 import type { DependenciasCotizaciones } from './dependencias';
 import { numeroCotizacion } from './reglas';
 import type { CotizacionCompleta } from './tipos';

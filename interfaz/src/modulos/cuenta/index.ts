@@ -1,2 +1,2 @@
-export type { PropsPantallaAcceso, UsuarioConPin } from './pantallas/acceso';
+export { type PropsPantallaAcceso, type UsuarioConPin } from './pantallas/acceso';
 export { pantallasCuenta } from './pantallas/registro';

@@ -3,8 +3,8 @@
 // puede repetirse entre dos computadoras del negocio, por eso se busca por id.
 import { z } from 'zod';
 import type { ParametroSentencia } from '../../nucleo';
-import { columnasPresentacionDetalle, presentacionDeDetalle } from '../ventas/registrar/detalle';
-import { metodosPago, type Cobro, type DetalleVenta, type Venta } from '../ventas/reglas';
+import { columnasPresentacionDetalle, presentacionDeDetalle } from '../ventas';
+import { metodosPago, type Cobro, type DetalleVenta, type Venta } from '../ventas';
 import type { AdaptadorDevoluciones } from './repositorio';
 
 const texto = z.string();

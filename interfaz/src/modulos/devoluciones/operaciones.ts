@@ -12,8 +12,8 @@ import {
   type DocumentoCambiado,
   type ValorAuditable,
 } from '../../nucleo';
-import { autorizarAccion } from '../usuarios/autorizacion';
-import { CLAVE_VENTA } from '../ventas/registrar/operacion';
+import { autorizarAccion } from '../usuarios';
+import { CLAVE_VENTA } from '../ventas';
 import type { DependenciasVentasDelDia } from './dependencias';
 import { calcularDevolucion, CLAVE_DEVOLUCIONES, CLAVE_VENTAS_DEL_DIA, validarMontoManual } from './reglas';
 import type {

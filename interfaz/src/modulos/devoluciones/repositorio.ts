@@ -2,11 +2,10 @@
 // Cada lectura filtra por `negocio_id`; cada operación escribe un solo lote.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { leerEfectivoEsperado, leerSesionAbierta, type SesionCaja } from '../caja';
-import { leerSaldoCliente } from '../clientes/repositorio';
-import { sentenciaSesionAbierta } from '../ventas/registrar/repositorio';
-import { sentenciaMovimientoEfectivo, sentenciaMovimientoFiado, sentenciaMovimientoInventario } from '../ventas/reglas';
+import { ejecutarConGuardas, guardaLote, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { leerEfectivoEsperado, leerSesionAbierta, sentenciasMovimientoEfectivo, type SesionCaja } from '../caja';
+import { leerSaldoCliente, sentenciaMovimientoFiado } from '../clientes';
+import { sentenciaMovimientoInventario } from '../existencias';
 import type {
   AnulacionVenta,
   Devolucion,
@@ -99,17 +98,7 @@ const SQL_ANULAR_VENTA =
   'UPDATE venta SET anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 WHERE negocio_id = ? AND id = ?';
 
 // Las lecturas corren fuera del lote: si entre tanto otra pantalla canceló la
-// venta, le hizo una devolución o devolvió lo mismo, este INSERT de cantidad 0
-// choca con la regla `movimiento_inventario_cantidad` y el lote entero se deshace.
-function seguro(condicion: string, parametros: ParametroSentencia[], instante: string, negocioId: string, ventaId: string): Sentencia {
-  return {
-    sql:
-      'INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, venta_id) ' +
-      `SELECT 'seguro', ?, ?, '', 0, 'venta', ? WHERE ${condicion}`,
-    parametros: [negocioId, instante, ventaId, ...parametros],
-  };
-}
-
+// venta, le hizo una devolución o devolvió lo mismo, la guarda tumba el lote entero.
 const SQL_VENTA_CANCELADA = 'EXISTS (SELECT 1 FROM venta WHERE negocio_id = ? AND id = ? AND anulado_en IS NOT NULL)';
 const SQL_VENTA_CON_DEVOLUCION = 'EXISTS (SELECT 1 FROM devolucion WHERE negocio_id = ? AND venta_id = ?)';
 const SQL_DEVUELTO_DE_MAS =
@@ -123,18 +112,13 @@ const SQL_INSERTAR_RENGLON =
   'INSERT INTO devolucion_detalle (id, negocio_id, creado_en, devolucion_id, detalle_venta_id, cantidad_milesimas, monto_centavos, motivo) ' +
   'VALUES (?, ?, ?, ?, ?, ?, ?, ?)';
 
-/** Movimientos de la venta que solo pasan si la sesión de caja sigue abierta. */
-function seguroSesion(m: MovimientoEfectivoCambio | null): Sentencia[] {
-  return m ? [sentenciaSesionAbierta(m.negocioId, m.sesionCajaId, m.usuarioId, m.creadoEn)] : [];
-}
-
 function sentenciasMovimientos(
   inventario: readonly MovimientoInventarioCambio[],
   efectivo: MovimientoEfectivoCambio | null,
   fiado: MovimientoFiadoCambio | null,
 ): Sentencia[] {
   const lote = inventario.map(sentenciaMovimientoInventario);
-  if (efectivo) lote.push(sentenciaMovimientoEfectivo(efectivo));
+  if (efectivo) lote.push(...sentenciasMovimientoEfectivo(efectivo));
   if (fiado) lote.push(sentenciaMovimientoFiado(fiado));
   return lote;
 }
@@ -174,9 +158,9 @@ export function repositorioDevoluciones(adaptador: AdaptadorDevoluciones): Repos
     async guardarAnulacion(anulacion, inventario, efectivo, fiado, rastro) {
       const a = anulacion;
       const n = a.negocioId;
-      await adaptador.ejecutarLote([
-        ...seguroSesion(efectivo),
-        seguro(`${SQL_VENTA_CANCELADA} OR ${SQL_VENTA_CON_DEVOLUCION}`, [n, a.ventaId, n, a.ventaId], a.anuladoEn, n, a.ventaId),
+      await ejecutarConGuardas(adaptador, [
+        guardaLote('venta_anulada', SQL_VENTA_CANCELADA, [n, a.ventaId]),
+        guardaLote('venta_con_devolucion', SQL_VENTA_CON_DEVOLUCION, [n, a.ventaId]),
         { sql: SQL_ANULAR_VENTA, parametros: [a.anuladoEn, a.anuladoPor, a.motivo, a.negocioId, a.ventaId] },
         ...sentenciasMovimientos(inventario, efectivo, fiado),
         ...sentenciasDeRastro(rastro),
@@ -185,9 +169,8 @@ export function repositorioDevoluciones(adaptador: AdaptadorDevoluciones): Repos
     async guardarDevolucion(devolucion, inventario, efectivo, fiado, rastro) {
       const d = devolucion;
       const n = d.negocioId;
-      await adaptador.ejecutarLote([
-        ...seguroSesion(efectivo),
-        seguro(SQL_VENTA_CANCELADA, [n, d.ventaId], d.creadoEn, n, d.ventaId),
+      await ejecutarConGuardas(adaptador, [
+        guardaLote('venta_anulada', SQL_VENTA_CANCELADA, [n, d.ventaId]),
         {
           sql: SQL_INSERTAR_DEVOLUCION,
           parametros: [d.id, d.negocioId, d.creadoEn, d.ventaId, d.usuarioId, d.forma, d.montoCentavos, d.motivo],
@@ -198,7 +181,7 @@ export function repositorioDevoluciones(adaptador: AdaptadorDevoluciones): Repos
             parametros: [r.id, d.negocioId, d.creadoEn, d.id, r.detalleVentaId, r.cantidadMilesimas, r.montoCentavos, r.motivo],
           }),
         ),
-        seguro(SQL_DEVUELTO_DE_MAS, [n, d.ventaId], d.creadoEn, n, d.ventaId),
+        guardaLote('devolucion_excede', SQL_DEVUELTO_DE_MAS, [n, d.ventaId]),
         ...sentenciasMovimientos(inventario, efectivo, fiado),
         ...sentenciasDeRastro(rastro),
       ]);

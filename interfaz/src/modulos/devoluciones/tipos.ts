@@ -1,5 +1,7 @@
 // Lo que leen y escriben la cancelación y la devolución de una venta.
-import type { FilaMovimientoEfectivo, FilaMovimientoFiado, FilaMovimientoInventario } from '../ventas/reglas';
+import type { FilaMovimientoEfectivo } from '../caja';
+import type { FilaMovimientoFiado } from '../clientes';
+import type { FilaMovimientoInventario } from '../existencias';
 
 export type FormaDevolucion = 'efectivo' | 'transferencia' | 'fiado';
 export const formasDevolucion: readonly FormaDevolucion[] = Object.freeze(['efectivo', 'transferencia', 'fiado']);

@@ -1,7 +1,2 @@
-export {
-  CLAVE_DISPOSITIVO_ID,
-  leerAjusteDispositivo,
-  obtenerIdDispositivo,
-  sentenciaAjusteDispositivo,
-  sentenciaAjusteDispositivoUnaVez,
-} from './repositorio';
+// Ajustes de esta computadora: su id, el negocio al que quedó atada y las claves de cada módulo.
+export { CLAVE_DISPOSITIVO_ID, CLAVE_NEGOCIO_ID, borrarPonerseAlDia, consultaAjusteDispositivo, leerAjusteDispositivo, leerAjustesDispositivo, leerNegocioDelEquipo, leerPonerseAlDia, obtenerIdDispositivo, sentenciaAjusteDispositivo, sentenciaAjusteDispositivoUnaVez, sentenciaBorrarAjustesDispositivo, sentenciaNegocioDelEquipo, sentenciaPonerseAlDia } from './repositorio';

@@ -16,12 +16,42 @@ export async function leerExistencia(adaptador: AdaptadorExistencias, negocioId:
   return f?.n ?? 0;
 }
 
+// La única inserción de movimientos de inventario: existencias es dueña de la
+// tabla y el alta de un producto, la venta y la devolución usan esta misma.
 const SQL_MOVIMIENTO =
-  'INSERT INTO movimiento_inventario (id, negocio_id, articulo_id, cantidad_milesimas, tipo, usuario_id, motivo, creado_en) ' +
-  'VALUES (?, ?, ?, ?, ?, ?, ?, ?)';
+  'INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, usuario_id, motivo, ' +
+  'venta_id, compra_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)';
 
-export function sentenciaMovimiento(m: MovimientoInventario): Sentencia {
-  return { sql: SQL_MOVIMIENTO, parametros: [m.id, m.negocioId, m.articuloId, m.cantidadMilesimas, m.tipo, m.usuarioId, m.motivo, m.creadoEn] };
+/** Un movimiento de inventario de cualquier documento; el documento que lo causa va en su columna. */
+export interface FilaMovimientoInventario {
+  id: string;
+  negocioId: string;
+  creadoEn: string;
+  articuloId: string;
+  cantidadMilesimas: number;
+  tipo: string;
+  usuarioId: string | null;
+  motivo: string | null;
+  ventaId?: string | null;
+  compraId?: string | null;
+}
+
+export function sentenciaMovimientoInventario(m: FilaMovimientoInventario): Sentencia {
+  return {
+    sql: SQL_MOVIMIENTO,
+    parametros: [
+      m.id,
+      m.negocioId,
+      m.creadoEn,
+      m.articuloId,
+      m.cantidadMilesimas,
+      m.tipo,
+      m.usuarioId,
+      m.motivo,
+      m.ventaId ?? null,
+      m.compraId ?? null,
+    ],
+  };
 }
 
 const filaArticulo = z.object({ id: texto, nombre: texto, anulado_en: textoONulo, permite_fraccion: enteroONulo });
@@ -55,7 +85,7 @@ export function repositorioExistencias(adaptador: AdaptadorExistencias): Reposit
     },
     leerExistencia: (negocioId, articuloId) => leerExistencia(adaptador, negocioId, articuloId),
     guardarMovimientos: (movimientos, rastro) =>
-      adaptador.ejecutarLote([...movimientos.map(sentenciaMovimiento), ...sentenciasDeRastro(rastro)]),
+      adaptador.ejecutarLote([...movimientos.map(sentenciaMovimientoInventario), ...sentenciasDeRastro(rastro)]),
     async leerIva(negocioId) {
       const [f] = await filas(adaptador, z.object({ iva_puntos_base: entero }), 'SELECT iva_puntos_base FROM negocio WHERE id = ?', [negocioId]);
       if (!f) throw new Error('No se encontró el negocio');

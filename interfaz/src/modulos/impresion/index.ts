@@ -1,15 +1,14 @@
 // Tickets e impresión: lo que usan los demás módulos.
-export * from './documento';
-export * from './ticketVenta';
-export * from './code128';
-export * from './dibujo';
-export * from './escpos';
-export * from './repositorio';
-export * from './negocio';
-export * from './acciones';
-export * from './ticketPrueba';
-export * from './pantallas/usarImpresion';
-export * from './pantallas/PantallaImpresoras';
-export * from './pantallas/PantallasNegocio';
+export { abrirCajon, abrirCajonSinEsperar, hayCajon, imprimirTicket, textosFalloCajon, textosFalloImpresion, type ResultadoCajon, type ResultadoImpresion } from './acciones';
+export { modulosCode128, patronesCode128, valoresCode128 } from './code128';
+export { ALTO_BARRAS, ALTO_BLOQUE_CODIGO, ALTO_LINEA, ESCALA, ESPACIO_CODIGO, ESPACIO_SEPARADOR, FUENTE_TICKET, GROSOR_SEPARADOR, HUECO_CELDAS, HUECO_SEPARADOR, PESOS_CARGADOS, TAMANO_LEYENDA, TRAZO_SEPARADOR, anchosCeldas, anchosPuntosValidos, cargarFuentesTicket, convertirAMapaDeBits, cortarLineas, dibujarTicket, fuenteCanvas, maquetarTicket, medidorDeContexto, pintarTicket, type Contexto2D, type ImagenRgba, type MapaDeBits, type MedirTexto, type TicketMaquetado, type TramoTexto, type Trazo } from './dibujo';
+export { SEPARADOR, filaCentrada, filaConcepto, filaEtiquetaValor, filaTitulo, filasEncabezadoNegocio, formatearFechaTicket, fragmento, nombresMetodoPago, type Alineacion, type BloqueTicket, type CeldaTicket, type CodigoBarrasTicket, type DocumentoTicket, type EncabezadoNegocio, type FilaTicket, type Fragmento, type MetodoPago, type PesoFuente, type SeparadorTicket } from './documento';
+export { ComandosEscPos, FILAS_POR_BANDA, bytesAbrirCajon, bytesTicket, type ConectorCajon } from './escpos';
+export { LARGOS_NEGOCIO, LARGO_CAMPO_RFC, LARGO_NOMBRE_NEGOCIO, cambiarDatosNegocio, claveNegocio, datosNegocioVacios, largoTexto, leerDatosTicket, limpiarTexto, patronRfc, validarDatosNegocio, type CampoNegocio, type DatosNegocioEscritos, type EntradaCambiarDatosNegocio } from './negocio';
+export { CLAVE_CAJON, CLAVE_IMPRESORA, CLAVE_IMPRIMIR_AL_COBRAR, anchosPapel, conectoresCajon, esAnchoPuntos, guardarCajonDinero, guardarImpresoraTickets, guardarImprimirAlCobrar, imprimirCrudo, leerCajonDinero, leerImpresoraTickets, leerImprimirAlCobrar, listarImpresoras, repositorioNegocio, type AdaptadorDatos, type AnchoPuntos, type CajonDinero, type DatosNegocio, type Impresora, type ImpresoraTickets, type RepositorioNegocio } from './repositorio';
+export { armarTicketVenta, type CobroEnTicket, type DetalleEnTicket, type OpcionesTicket, type PresentacionEnTicket, type RegistrosVentaTicket, type VentaEnTicket } from './ticketVenta';
 export { pulsoCajon } from './pantallas/cajon';
+export { PantallaImpresoras, TarjetaCajonDinero, TarjetaImpresoraTickets, opcionesImpresora, textoDeError, type AperturaCajonAMano, type ResultadoCajonAMano } from './pantallas/PantallaImpresoras';
+export { FormularioDatosNegocio, PantallaNegocio, PantallaTicket, VistaPreviaTicket } from './pantallas/PantallasNegocio';
 export { pantallasImpresion } from './pantallas/registro';
+export { MODULO_IMPRESORAS, OPCION_IMPRESORAS, REVISAR_IMPRESORA, TEXTO_IMPRESO, VentanaProblemaImpresion, usarImpresion, type AccionImpresion, type ContextoImpresion, type FalloImpresion, type Impresion } from './pantallas/usarImpresion';

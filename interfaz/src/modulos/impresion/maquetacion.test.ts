@@ -9,7 +9,7 @@ import {
 } from './dibujo';
 import { SEPARADOR, fragmento, type DocumentoTicket, type FilaTicket } from './documento';
 import { armarTicketVenta } from './ticketVenta';
-import { opcionesTicketPrueba, registrosVentaPrueba } from './ticketPrueba';
+import { opcionesTicketPrueba, registrosVentaPrueba } from '../ventas';
 import { hayFuentesLiberation, medirFijo, medirLiberation } from '../../../pruebas/ayudantes/medidorFuente';
 
 const barras = (t: Trazo[]) => t.filter((x): x is Extract<Trazo, { tipo: 'barra' }> => x.tipo === 'barra');

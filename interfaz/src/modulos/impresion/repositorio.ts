@@ -5,6 +5,7 @@ import { invocar } from '../../plataforma';
 import { sentenciasDeRastro, type Rastro } from '../../nucleo';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import type { ConectorCajon } from './escpos';
+import { leerAjusteDispositivo, sentenciaAjusteDispositivo } from '../equipo';
 
 /** Lo que se usa del adaptador de la base de datos. */
 export type AdaptadorDatos = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
@@ -44,19 +45,10 @@ export const CLAVE_IMPRESORA = 'impresora_tickets';
 export const CLAVE_IMPRIMIR_AL_COBRAR = 'imprimir_al_cobrar';
 export const CLAVE_CAJON = 'cajon_dinero';
 
-const SQL_LEER_AJUSTE = 'SELECT valor FROM ajuste_dispositivo WHERE clave = ?';
-const SQL_GUARDAR_AJUSTE =
-  'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ' +
-  'ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor, actualizado_en = excluded.actualizado_en';
-
-async function leerAjuste(adaptador: AdaptadorDatos, clave: string): Promise<string | null> {
-  const filas = await adaptador.consultar(SQL_LEER_AJUSTE, [clave]);
-  const valor = filas[0]?.valor;
-  return typeof valor === 'string' ? valor : null;
-}
+const leerAjuste = leerAjusteDispositivo;
 
 function guardarAjuste(adaptador: AdaptadorDatos, clave: string, valor: string, instante: string): Promise<void> {
-  return adaptador.ejecutarLote([{ sql: SQL_GUARDAR_AJUSTE, parametros: [clave, valor, instante] }]);
+  return adaptador.ejecutarLote([sentenciaAjusteDispositivo(clave, valor, instante)]);
 }
 
 function jsonO(valor: string | null): unknown {

@@ -8,7 +8,7 @@ import {
   type OpcionesTicket,
   type RegistrosVentaTicket,
 } from './ticketVenta';
-import { opcionesTicketPrueba, registrosVentaPrueba } from './ticketPrueba';
+import { opcionesTicketPrueba, registrosVentaPrueba } from '../ventas';
 
 const ZONA = 'America/Mexico_City';
 

@@ -3,8 +3,8 @@
 import { z } from 'zod';
 import { formatearCantidad, normalizarBusqueda } from '../../nucleo';
 import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
-import { leerPreciosPorArticulo, preciosDeArticulo } from '../precios/repositorioListas';
-import type { PreciosArticulo } from '../precios/tipos';
+import { leerPreciosPorArticulo, preciosDeArticulo } from './repositorio';
+import type { PreciosArticulo } from './tipos';
 import { articuloDeFila, filaArticulo, type AdaptadorCatalogo } from './repositorio';
 import type { Articulo } from './tipos';
 

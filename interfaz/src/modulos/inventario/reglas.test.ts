@@ -1,17 +1,8 @@
 // Reglas puras del catálogo: códigos, empaques, precios por cantidad, costo y ganancia.
 import { describe, expect, it } from 'vitest';
 import { ErrorDominio } from '../../nucleo';
-import {
-  calcularGanancia,
-  costoPorUnidad,
-  describirPreciosCantidad,
-  normalizarCodigo,
-  validarPreciosCantidad,
-  validarPreciosLista,
-  validarPresentacion,
-  type DatosPresentacion,
-  type Escalon,
-} from '.';
+import { calcularGanancia, costoPorUnidad, describirPreciosCantidad, normalizarCodigo, validarPreciosCantidad, validarPreciosLista, validarPresentacion } from './reglas';
+import { type DatosPresentacion, type Escalon } from './tipos';
 
 function resultado(f: () => unknown): unknown {
   try {

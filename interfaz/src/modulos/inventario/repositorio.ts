@@ -1,8 +1,10 @@
 // Repositorios del catálogo sobre el adaptador de la base. Cada sentencia
 // filtra por `negocio_id`; cada escritura es un solo lote con su rastro al final.
 import { z } from 'zod';
+import { leerAjusteDispositivo, sentenciaAjusteDispositivo } from '../equipo';
+import { sentenciaMovimientoInventario } from '../existencias';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type GeneradorId, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { sentenciaCambioPendiente, sentenciasDeRastro, type GeneradorId, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
 import type {
   Anulacion,
   Articulo,
@@ -12,6 +14,7 @@ import type {
   MovimientoInicial,
   PrecioCantidad,
   PrecioLista,
+  PreciosArticulo,
   Presentacion,
   Unidad,
   UnidadListada,
@@ -203,12 +206,7 @@ function sqlCambiarArticulo(a: Articulo): Sentencia {
 }
 
 function sqlMovimientoInicial(negocioId: string, m: MovimientoInicial, creadoEn: string): Sentencia {
-  return {
-    sql:
-      'INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, usuario_id, motivo) ' +
-      "VALUES (?, ?, ?, ?, ?, 'entrada_inicial', ?, NULL)",
-    parametros: [m.id, negocioId, creadoEn, m.articuloId, m.cantidadMilesimas, m.usuarioId],
-  };
+  return sentenciaMovimientoInventario({ ...m, negocioId, creadoEn, tipo: 'entrada_inicial', motivo: null });
 }
 
 function sqlAnular(tabla: 'categoria' | 'unidad' | 'articulo', a: Anulacion): Sentencia {
@@ -416,6 +414,17 @@ async function buscarListaPrecios(adaptador: AdaptadorCatalogo, negocioId: strin
   return f ? { id: f.id, negocioId: f.negocio_id, nombre: f.nombre, anuladoEn: f.anulado_en } : null;
 }
 
+/** Las listas vigentes por nombre, para las columnas de precio del editor de productos. */
+export async function leerListasVigentes(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ListaPrecios[]> {
+  const lista = await filas(
+    adaptador,
+    filaConNombre,
+    'SELECT id, negocio_id, nombre, anulado_en FROM lista_precios WHERE negocio_id = ? AND anulado_en IS NULL ORDER BY nombre COLLATE NOCASE, id',
+    [negocioId],
+  );
+  return lista.map((f) => ({ id: f.id, negocioId: f.negocio_id, nombre: f.nombre, anuladoEn: f.anulado_en }));
+}
+
 /** Cambios de precios por cantidad y de lista de un producto, listos para su lote. */
 export interface CambiosPrecios {
   escalonesNuevos: { id: string; desdeMilesimas: number; precioCentavos: number }[];
@@ -595,11 +604,6 @@ export const unidadesBase: readonly { nombre: string; abreviatura: string; permi
 
 export const AJUSTE_UNIDADES_BASE = 'unidades_base_creadas';
 
-const SQL_COLA =
-  'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) VALUES (?, ?, ?, ?, ?, ?)';
-const SQL_AJUSTE =
-  'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ' +
-  'ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor, actualizado_en = excluded.actualizado_en';
 
 export interface CreacionUnidadesBase {
   negocioId: string;
@@ -614,10 +618,7 @@ export interface CreacionUnidadesBase {
  * para que el arranque nunca falle por el índice único de nombres.
  */
 export async function crearUnidadesBase(adaptador: AdaptadorCatalogo, c: CreacionUnidadesBase): Promise<void> {
-  const [ajuste] = await filas(adaptador, z.object({ valor: texto }), 'SELECT valor FROM ajuste_dispositivo WHERE clave = ?', [
-    AJUSTE_UNIDADES_BASE,
-  ]);
-  if (ajuste?.valor === c.negocioId) return;
+  if ((await leerAjusteDispositivo(adaptador, AJUSTE_UNIDADES_BASE)) === c.negocioId) return;
   const existentes = await filas(adaptador, z.object({ nombre: texto }), 'SELECT nombre FROM unidad WHERE negocio_id = ? AND anulado_en IS NULL', [
     c.negocioId,
   ]);
@@ -631,11 +632,59 @@ export async function crearUnidadesBase(adaptador: AdaptadorCatalogo, c: Creacio
         sql: 'INSERT INTO unidad (id, negocio_id, nombre, abreviatura, permite_fraccion, creado_en) VALUES (?, ?, ?, ?, ?, ?)',
         parametros: [id, c.negocioId, u.nombre, u.abreviatura, unoCero(u.permiteFraccion), c.ahora],
       },
-      { sql: SQL_COLA, parametros: [c.generarId(), c.negocioId, 'unidad', id, 'crear', c.ahora] },
+      sentenciaCambioPendiente({ id: c.generarId(), negocioId: c.negocioId, entidad: 'unidad', entidadId: id, operacion: 'crear', creadoEn: c.ahora }),
     );
   }
-  lote.push({ sql: SQL_AJUSTE, parametros: [AJUSTE_UNIDADES_BASE, c.negocioId, c.ahora] });
+  lote.push(sentenciaAjusteDispositivo(AJUSTE_UNIDADES_BASE, c.negocioId, c.ahora));
   await adaptador.ejecutarLote(lote);
+}
+
+// ---------------------------------------------------- precios al vender
+
+const SQL_ESCALONES_NEGOCIO =
+  'SELECT articulo_id, desde_milesimas, precio_centavos FROM precio_cantidad WHERE negocio_id = ? AND anulado_en IS NULL ' +
+  'ORDER BY articulo_id, desde_milesimas, id';
+
+const SQL_PRECIOS_LISTA_NEGOCIO =
+  'SELECT p.articulo_id, p.lista_precios_id, p.precio_centavos FROM precio_lista p ' +
+  'JOIN lista_precios l ON l.id = p.lista_precios_id AND l.negocio_id = p.negocio_id ' +
+  'WHERE p.negocio_id = ? AND p.anulado_en IS NULL AND l.anulado_en IS NULL ' +
+  'ORDER BY p.articulo_id, l.nombre COLLATE NOCASE, l.id';
+
+/** Las reglas de precio de un producto que no tiene ninguna. */
+export function sinReglasDePrecio(): PreciosArticulo {
+  return { preciosCantidad: [], preciosLista: [] };
+}
+
+/**
+ * Las reglas de precio de cada producto del negocio: sus escalones vigentes y
+ * sus precios en listas vigentes. Un producto que no aparece no tiene reglas
+ * (`preciosDeArticulo` lo responde con las dos listas vacías).
+ */
+export async function leerPreciosPorArticulo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<Map<string, PreciosArticulo>> {
+  const [escalones, precios] = await Promise.all([
+    filas(adaptador, z.object({ articulo_id: texto, desde_milesimas: entero, precio_centavos: entero }), SQL_ESCALONES_NEGOCIO, [negocioId]),
+    filas(adaptador, z.object({ articulo_id: texto, lista_precios_id: texto, precio_centavos: entero }), SQL_PRECIOS_LISTA_NEGOCIO, [
+      negocioId,
+    ]),
+  ]);
+  const mapa = new Map<string, PreciosArticulo>();
+  const de = (id: string) => {
+    let reglas = mapa.get(id);
+    if (!reglas) {
+      reglas = sinReglasDePrecio();
+      mapa.set(id, reglas);
+    }
+    return reglas;
+  };
+  for (const e of escalones) de(e.articulo_id).preciosCantidad.push({ desdeMilesimas: e.desde_milesimas, precioCentavos: e.precio_centavos });
+  for (const p of precios) de(p.articulo_id).preciosLista.push({ listaPreciosId: p.lista_precios_id, precioCentavos: p.precio_centavos });
+  return mapa;
+}
+
+/** Las reglas de un producto en la búsqueda de `leerPreciosPorArticulo`. */
+export function preciosDeArticulo(mapa: ReadonlyMap<string, PreciosArticulo>, articuloId: string): PreciosArticulo {
+  return mapa.get(articuloId) ?? sinReglasDePrecio();
 }
 
 /** La tasa de IVA del negocio, la misma que se cobra en la venta. */

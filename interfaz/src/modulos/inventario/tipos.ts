@@ -146,3 +146,21 @@ export interface MovimientoInicial {
   cantidadMilesimas: number;
   usuarioId: string;
 }
+
+/** Desde esa cantidad, ese precio por unidad. */
+export interface EscalonPrecio {
+  desdeMilesimas: number;
+  precioCentavos: number;
+}
+
+export interface PrecioEnLista {
+  listaPreciosId: string;
+  precioCentavos: number;
+}
+
+/** Las reglas de precio de un producto al vender. */
+export interface PreciosArticulo {
+  /** En `desdeMilesimas` creciente. */
+  preciosCantidad: EscalonPrecio[];
+  preciosLista: PrecioEnLista[];
+}

@@ -4,7 +4,7 @@
 // está aquí invalida el documento. Primero se revisa cada campo y cada fila; las
 // reglas de cada clase corren después y se juntan todas, no paran en la primera.
 import { z } from 'zod';
-import { LARGOS_NEGOCIO } from '../impresion/negocio';
+import { LARGOS_NEGOCIO } from '../impresion';
 import {
   bandera,
   entero,

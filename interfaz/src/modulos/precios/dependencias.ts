@@ -1,6 +1,6 @@
 // Servicios que reciben las operaciones de listas de precios y de promociones.
 import { generarId, reloj, zonaHorariaNegocio, type Dependencias, type DependenciasConZona } from '../../nucleo';
-import { repositorioUsuarios } from '../usuarios/repositorio';
+import { repositorioUsuarios } from '../usuarios';
 import { repositorioListasPrecios, type AdaptadorPrecios, type RepositorioListasPrecios } from './repositorioListas';
 import { repositorioPromociones, type RepositorioPromociones } from './repositorioPromociones';
 

@@ -1,13 +1,13 @@
 // Listas de precios y promociones: la cara pública del módulo.
-export * from './tipos';
-export * from './reglasPromociones';
-export * from './repositorioListas';
-export * from './repositorioPromociones';
-export * from './dependencias';
-export * from './listas';
-export * from './promociones';
-export * from './formularioPromocion';
-export * from './pantallas/PantallaListasPrecios';
-export * from './pantallas/FormularioPromocion';
-export * from './pantallas/PantallaPromociones';
+export { dependenciasListasPrecios, dependenciasPromociones, type DependenciasListasPrecios, type DependenciasPromociones } from './dependencias';
+export { formularioDe, formularioNuevo, leerFormularioPromocion, leerPiezas, leerPorcentaje, rebajaEfectiva, textosErrorPromocion, type CampoPromocion, type CamposFormularioPromocion, type ErroresPromocion, type LecturaPromocion, type MiembroFormulario, type RebajaFormulario } from './formularioPromocion';
+export { CLAVE_LISTAS_PRECIOS, LARGO_NOMBRE_LISTA, cambiarPrecioEnLista, crearListaPrecios, darDeBajaListaPrecios, editarListaPrecios, textoSinPrecio, validarNombreLista, type EntradaBajaLista, type EntradaCrearLista, type EntradaEditarLista, type EntradaPrecioEnLista } from './listas';
+export { anularPromocion, crearPromocion, editarPromocion, pausarPromocion, type EntradaAnularPromocion, type EntradaCrearPromocion, type EntradaEditarPromocion, type EntradaPausarPromocion } from './promociones';
+export { CLAVE_PROMOCIONES, claveMiembros, costoSueltoCombo, describirPromocion, estadoPromocion, filtrarPromociones, limitesPromocion, ordenEstados, precioConPorcentaje, precioDeDescuento, revisarProductosPromocion, textoFechasPromocion, textoMiembros, textoTicketsDelMes, validarPromocion, type ArticuloConPrecio, type FechasPromocion, type FiltroPromociones, type LectorCatalogoPromociones, type PromocionParaPrecio } from './reglasPromociones';
+export { buscarListaPrecios, leerListasConConteo, leerListasPrecios, leerPreciosCantidad, leerPreciosDeLista, leerPreciosListaDeArticulo, repositorioListasPrecios, sentenciasPrecioLista, type AdaptadorPrecios, type AnulacionLista, type CambioPrecioLista, type RepositorioListasPrecios } from './repositorioListas';
+export { leerNombresPromociones, leerProductosParaPromociones, leerPromociones, leerPromocionesConDetalle, leerVentasConPromocion, repositorioPromociones, sentenciasPromocionNueva, ventasPorPromocion, type AnulacionPromocion, type CifrasPromocion, type PeriodoDias, type ProductoParaPromocion, type RepositorioPromociones, type VentaConPromocion, type VentasPorPromocion } from './repositorioPromociones';
+export { alcancesPromocion, clasesPromocion, type AlcancePromocion, type ArticuloPromocion, type ClasePromocion, type DatosPromocion, type EscalonDeArticulo, type EstadoPromocion, type ListaConConteo, type ListaPrecios, type MiembroCombo, type MiembroComboConDetalle, type PrecioDeLista, type PrecioLista, type PrecioListaDeArticulo, type ProductoPromocion, type Promocion, type PromocionConDetalle, type PromocionValidada } from './tipos';
+export { FormularioPromocion, MAXIMO_SUGERENCIAS, buscarProductos, notaSoloPorPieza } from './pantallas/FormularioPromocion';
+export { MAXIMO_FILAS_PRECIOS, PantallaListasPrecios, filtrarProductos, textoClientes, textoNotaListas, textoProductosConPrecio } from './pantallas/PantallaListasPrecios';
+export { PantallaPromociones, textoFalloPausa, textoNotaPromociones } from './pantallas/PantallaPromociones';
 export { pantallasPrecios } from './pantallas/registro';

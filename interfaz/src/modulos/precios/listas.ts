@@ -2,7 +2,7 @@
 // precio de un producto en una lista. Cada uno revisa el permiso, valida, arma
 // su rastro y escribe un solo lote; lo que no cambia nada no escribe nada.
 import { armarRastro, ErrorDominio, errorSinPermiso, exigirPermiso, puedeHacer, type ContextoAccion, largoTexto } from '../../nucleo';
-import { validarPreciosLista } from '../inventario/reglas';
+import { validarPreciosLista } from '../inventario';
 import type { DependenciasListasPrecios } from './dependencias';
 import type { ListaPrecios } from './tipos';
 

@@ -5,7 +5,7 @@
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
-import { sentenciasDePrecios, sinCambiosPrecios } from '../inventario/repositorio';
+import { sentenciasDePrecios, sinCambiosPrecios } from '../inventario';
 import type {
   EscalonDeArticulo,
   ListaConConteo,
@@ -13,7 +13,6 @@ import type {
   PrecioDeLista,
   PrecioLista,
   PrecioListaDeArticulo,
-  PreciosArticulo,
 } from './tipos';
 import { hayFila as hay, leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
@@ -107,54 +106,6 @@ export async function leerPreciosDeLista(adaptador: AdaptadorPrecios, negocioId:
     costoCentavos: f.costo_centavos,
     precioListaCentavos: f.precio_lista,
   }));
-}
-
-// ---------------------------------------------------- precios al vender
-
-const SQL_ESCALONES_NEGOCIO =
-  'SELECT articulo_id, desde_milesimas, precio_centavos FROM precio_cantidad WHERE negocio_id = ? AND anulado_en IS NULL ' +
-  'ORDER BY articulo_id, desde_milesimas, id';
-
-const SQL_PRECIOS_LISTA_NEGOCIO =
-  'SELECT p.articulo_id, p.lista_precios_id, p.precio_centavos FROM precio_lista p ' +
-  'JOIN lista_precios l ON l.id = p.lista_precios_id AND l.negocio_id = p.negocio_id ' +
-  'WHERE p.negocio_id = ? AND p.anulado_en IS NULL AND l.anulado_en IS NULL ' +
-  'ORDER BY p.articulo_id, l.nombre COLLATE NOCASE, l.id';
-
-/** Las reglas de precio de un producto que no tiene ninguna. */
-export function sinReglasDePrecio(): PreciosArticulo {
-  return { preciosCantidad: [], preciosLista: [] };
-}
-
-/**
- * Las reglas de precio de cada producto del negocio: sus escalones vigentes y
- * sus precios en listas vigentes. Un producto que no aparece no tiene reglas
- * (`preciosDeArticulo` lo responde con las dos listas vacías).
- */
-export async function leerPreciosPorArticulo(adaptador: AdaptadorPrecios, negocioId: string): Promise<Map<string, PreciosArticulo>> {
-  const [escalones, precios] = await Promise.all([
-    filas(adaptador, z.object({ articulo_id: texto, desde_milesimas: entero, precio_centavos: entero }), SQL_ESCALONES_NEGOCIO, [negocioId]),
-    filas(adaptador, z.object({ articulo_id: texto, lista_precios_id: texto, precio_centavos: entero }), SQL_PRECIOS_LISTA_NEGOCIO, [
-      negocioId,
-    ]),
-  ]);
-  const mapa = new Map<string, PreciosArticulo>();
-  const de = (id: string) => {
-    let reglas = mapa.get(id);
-    if (!reglas) {
-      reglas = sinReglasDePrecio();
-      mapa.set(id, reglas);
-    }
-    return reglas;
-  };
-  for (const e of escalones) de(e.articulo_id).preciosCantidad.push({ desdeMilesimas: e.desde_milesimas, precioCentavos: e.precio_centavos });
-  for (const p of precios) de(p.articulo_id).preciosLista.push({ listaPreciosId: p.lista_precios_id, precioCentavos: p.precio_centavos });
-  return mapa;
-}
-
-/** Las reglas de un producto en la búsqueda de `leerPreciosPorArticulo`. */
-export function preciosDeArticulo(mapa: ReadonlyMap<string, PreciosArticulo>, articuloId: string): PreciosArticulo {
-  return mapa.get(articuloId) ?? sinReglasDePrecio();
 }
 
 /** Escalones vigentes de un producto por cantidad inicial, para su editor. */

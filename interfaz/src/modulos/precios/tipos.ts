@@ -1,4 +1,5 @@
 // Registros de listas de precios y promociones tal como los leen y escriben sus repositorios.
+import type { EscalonPrecio, PrecioEnLista } from '../inventario';
 
 // ------------------------------------------------------------ listas de precios
 
@@ -36,24 +37,6 @@ export interface PrecioDeLista {
   costoCentavos: number | null;
   /** Null cuando la lista no le tiene precio. */
   precioListaCentavos: number | null;
-}
-
-/** Desde esa cantidad, ese precio por unidad. */
-export interface EscalonPrecio {
-  desdeMilesimas: number;
-  precioCentavos: number;
-}
-
-export interface PrecioEnLista {
-  listaPreciosId: string;
-  precioCentavos: number;
-}
-
-/** Las reglas de precio de un producto al vender. */
-export interface PreciosArticulo {
-  /** En `desdeMilesimas` creciente. */
-  preciosCantidad: EscalonPrecio[];
-  preciosLista: PrecioEnLista[];
 }
 
 /** Un precio de lista de un producto para su editor, con el nombre de la lista. */

@@ -10,12 +10,12 @@ import {
   type Sentencia,
 } from '../../nucleo';
 import type { Usuario } from '../usuarios';
-import { sentenciaAjuste, sentenciaPonerseAlDia, CLAVE_ULTIMA_COPIA_USB } from './ajustes';
+import { CLAVE_NEGOCIO_ID, consultaAjusteDispositivo, sentenciaAjusteDispositivo, sentenciaPonerseAlDia } from '../equipo';
+import { CLAVE_ULTIMA_COPIA_USB } from './ajustes';
 import type { ComandosCopias } from './comandos';
 import { clasificarCopia } from './politica';
 import type { InspeccionCopia, OrigenCopia, Preparacion, RevisionCopia } from './tipos';
 
-const SQL_NEGOCIO = "SELECT valor FROM ajuste_dispositivo WHERE clave = 'negocio_id'";
 const SQL_VENTAS =
   'SELECT (SELECT count(*) FROM venta WHERE negocio_id = ?1) AS ventas, ' +
   '(SELECT folio FROM venta WHERE negocio_id = ?1 ORDER BY folio DESC LIMIT 1) AS folio, ' +
@@ -29,7 +29,8 @@ function danada(preparacion: Preparacion): InspeccionCopia {
 export async function inspeccionarCopia(comandos: ComandosCopias, preparacion: Preparacion): Promise<InspeccionCopia> {
   if (!preparacion.valida) return danada(preparacion);
   try {
-    const [ajuste] = await comandos.consultarCopia(SQL_NEGOCIO, []);
+    const consulta = consultaAjusteDispositivo(CLAVE_NEGOCIO_ID);
+    const [ajuste] = await comandos.consultarCopia(consulta.sql, consulta.parametros);
     const negocioId = ajuste?.['valor'];
     if (typeof negocioId !== 'string') {
       return { valida: true, version: preparacion.version, negocioId: null, ultimaVenta: null, ventas: 0 };
@@ -91,7 +92,7 @@ export async function auditarRestauracion(
 export function sentenciasRestauracion(rastro: Rastro, ultimaCopiaUsb: number | null): Sentencia[] {
   const instante = rastro.bitacora.creadoEn;
   const sentencias = [...sentenciasDeRastro(rastro), sentenciaPonerseAlDia(rastro.bitacora.negocioId, instante)];
-  if (ultimaCopiaUsb !== null) sentencias.push(sentenciaAjuste(CLAVE_ULTIMA_COPIA_USB, String(ultimaCopiaUsb), instante));
+  if (ultimaCopiaUsb !== null) sentencias.push(sentenciaAjusteDispositivo(CLAVE_ULTIMA_COPIA_USB, String(ultimaCopiaUsb), instante));
   return sentencias;
 }
 

@@ -2,7 +2,14 @@
 // claves del equipo que dicen hasta dónde se llegó y el acomodo en las tablas.
 import { z } from 'zod';
 import type { AdaptadorBase, Sentencia } from '../../plataforma/baseDatos';
-import { ordenRestauracion, type DocumentoSync } from '../nube/documentos';
+import {
+  leerAjustesDispositivo,
+  leerNegocioDelEquipo,
+  leerPonerseAlDia,
+  sentenciaAjusteDispositivo,
+  sentenciaBorrarAjustesDispositivo,
+} from '../equipo';
+import { ordenRestauracion, type DocumentoSync } from '../nube';
 import { sentenciasDocumento } from './filas';
 
 export const DOCUMENTOS_POR_ACOMODO = 200;
@@ -28,14 +35,6 @@ export interface AlmacenRestauracion {
 
 const CLAVES_DESCARGA = ['restauracion_negocio', 'restauracion_cursor', 'restauracion_descargada'] as const;
 
-export function sentenciaAjuste(clave: string, valor: string, ahora: string): Sentencia {
-  return {
-    sql:
-      'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ' +
-      'ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor, actualizado_en = excluded.actualizado_en',
-    parametros: [clave, valor, ahora],
-  };
-}
 
 /** La versión que se guarda: la propia más la de cada fila de sus listas. */
 export function versionSumada(datos: Record<string, unknown>): number {
@@ -50,7 +49,6 @@ export function versionSumada(datos: Record<string, unknown>): number {
   return total;
 }
 
-const esquemaAjuste = z.object({ clave: z.string(), valor: z.string() });
 const esquemaEnEspera = z.object({
   entidad: z.string(),
   entidad_id: z.string(),
@@ -66,13 +64,7 @@ const cursorDe = (texto: string | undefined) => {
 };
 
 export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRestauracion {
-  async function ajustes(claves: readonly string[]): Promise<Map<string, string>> {
-    const filas = await adaptador.consultar(
-      `SELECT clave, valor FROM ajuste_dispositivo WHERE clave IN (${claves.map(() => '?').join(', ')})`,
-      [...claves],
-    );
-    return new Map(filas.map((f) => esquemaAjuste.parse(f)).map((f) => [f.clave, f.valor]));
-  }
+  const ajustes = (claves: readonly string[]) => leerAjustesDispositivo(adaptador, claves);
 
   const sentenciasEnEspera = (filas: z.output<typeof esquemaEnEspera>[], negocioId: string) =>
     filas.flatMap((f) => sentenciasDocumento(f.entidad, JSON.parse(f.datos) as Record<string, unknown>, negocioId));
@@ -100,8 +92,8 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
           parametros: [d.entidad, id, negocioId, versionSumada(datos), ordenRestauracion[d.entidad], String(datos.creadoEn ?? ''), JSON.stringify(datos)],
         };
       });
-      sentencias.push(sentenciaAjuste('restauracion_negocio', negocioId, ahora), sentenciaAjuste('restauracion_cursor', String(cursor), ahora));
-      if (completa) sentencias.push(sentenciaAjuste('restauracion_descargada', 'si', ahora));
+      sentencias.push(sentenciaAjusteDispositivo('restauracion_negocio', negocioId, ahora), sentenciaAjusteDispositivo('restauracion_cursor', String(cursor), ahora));
+      if (completa) sentencias.push(sentenciaAjusteDispositivo('restauracion_descargada', 'si', ahora));
       await adaptador.ejecutarLote(sentencias);
     },
 
@@ -155,17 +147,17 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
       );
       const hay = z.object({ roles: z.number(), unidades: z.number() }).parse(clases);
       const cierre: Sentencia[] = [
-        sentenciaAjuste('restaurado_en', ahora, ahora),
-        sentenciaAjuste('negocio_y_dueno_encolados', n, ahora),
+        sentenciaAjusteDispositivo('restaurado_en', ahora, ahora),
+        sentenciaAjusteDispositivo('negocio_y_dueno_encolados', n, ahora),
       ];
       const traido = a.get('restauracion_cursor');
-      if (traido !== undefined) cierre.push(sentenciaAjuste('restauracion_traido_hasta', traido, ahora));
-      if (!a.has('negocio_id')) cierre.push(sentenciaAjuste('negocio_id', n, ahora));
-      if (hay.roles) cierre.push(sentenciaAjuste('roles_base_creados', n, ahora));
-      if (hay.unidades) cierre.push(sentenciaAjuste('unidades_base_creadas', n, ahora));
+      if (traido !== undefined) cierre.push(sentenciaAjusteDispositivo('restauracion_traido_hasta', traido, ahora));
+      if (!a.has('negocio_id')) cierre.push(sentenciaAjusteDispositivo('negocio_id', n, ahora));
+      if (hay.roles) cierre.push(sentenciaAjusteDispositivo('roles_base_creados', n, ahora));
+      if (hay.unidades) cierre.push(sentenciaAjusteDispositivo('unidades_base_creadas', n, ahora));
       cierre.push(
         { sql: 'DELETE FROM restauracion_documento WHERE negocio_id = ?', parametros: [n] },
-        { sql: `DELETE FROM ajuste_dispositivo WHERE clave IN (${CLAVES_DESCARGA.map(() => '?').join(', ')})`, parametros: [...CLAVES_DESCARGA] },
+        sentenciaBorrarAjustesDispositivo(CLAVES_DESCARGA),
       );
       await adaptador.ejecutarLote(cierre);
     },
@@ -173,20 +165,6 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
 }
 
 // ------------------------------------------------------- ponerse al día
-
-export async function leerPonerseAlDia(adaptador: Pick<AdaptadorBase, 'consultar'>): Promise<string | null> {
-  const filas = await adaptador.consultar("SELECT valor FROM ajuste_dispositivo WHERE clave = 'ponerse_al_dia'");
-  const fila = filas[0];
-  return fila ? z.object({ valor: z.string() }).parse(fila).valor : null;
-}
-
-export async function borrarPonerseAlDia(adaptador: Pick<AdaptadorBase, 'ejecutarLote'>): Promise<void> {
-  await adaptador.ejecutarLote([{ sql: "DELETE FROM ajuste_dispositivo WHERE clave = 'ponerse_al_dia'", parametros: [] }]);
-}
-
-export function sentenciaPonerseAlDia(negocioId: string, ahora: string): Sentencia {
-  return sentenciaAjuste('ponerse_al_dia', negocioId, ahora);
-}
 
 export type NecesidadRestauracion = 'primera' | 'ponerse_al_dia' | null;
 
@@ -199,11 +177,7 @@ export async function leerNecesidadRestauracion(
   adaptador: Pick<AdaptadorBase, 'consultar'>,
   negocioSesionId: string,
 ): Promise<NecesidadRestauracion> {
-  const [fila] = await adaptador.consultar(
-    "SELECT EXISTS (SELECT 1 FROM ajuste_dispositivo a JOIN negocio n ON n.id = a.valor WHERE a.clave = 'negocio_id') AS hay_negocio, " +
-      "(SELECT valor FROM ajuste_dispositivo WHERE clave = 'ponerse_al_dia') AS ponerse_al_dia",
-  );
-  const f = z.object({ hay_negocio: z.number(), ponerse_al_dia: z.string().nullable() }).parse(fila);
-  if (!f.hay_negocio) return 'primera';
-  return f.ponerse_al_dia === negocioSesionId ? 'ponerse_al_dia' : null;
+  const [negocio, ponerseAlDia] = await Promise.all([leerNegocioDelEquipo(adaptador), leerPonerseAlDia(adaptador)]);
+  if (negocio === null) return 'primera';
+  return ponerseAlDia === negocioSesionId ? 'ponerse_al_dia' : null;
 }

@@ -1,8 +1,8 @@
 // Traer el negocio de la nube a este equipo: bajar por páginas a la tabla de
 // espera (se retoma donde quedó) y después acomodar en las tablas.
-import type { ErrorCliente, ResultadoApi } from '../nube/cliente';
-import type { PaginaCambios } from '../nube/contratoApi';
-import { validarDocumentoSync, type DocumentoSync } from '../nube/documentos';
+import type { ErrorCliente, ResultadoApi } from '../nube';
+import type { PaginaCambios } from '../nube';
+import { validarDocumentoSync, type DocumentoSync } from '../nube';
 import type { AlmacenRestauracion, Persona } from './almacen';
 
 export type MotivoFallo = 'sin_conexion' | 'servidor' | 'datos_invalidos' | 'base_local';

@@ -2,6 +2,7 @@
 // marcan sus filas al volver la respuesta y el resumen que ve la gente.
 // Ninguna fila se borra: termina enviada o rechazada para siempre.
 import type { AdaptadorBase, Sentencia, ValorSql } from '../../plataforma/baseDatos';
+import { sentenciasMarcarCola } from '../../nucleo';
 import { esEntidadSync, leerDocumentoSync, type DocumentoArmado, type EntidadSync } from '../nube';
 
 export const FILAS_POR_LECTURA = 2000;
@@ -135,27 +136,7 @@ export function crearLectorCola(adaptador: AdaptadorCola, negocioId: string): Le
     },
 
     async marcar({ enviadas, rechazadas }, ahora) {
-      const sentencias: Sentencia[] = [];
-      const porTrozos = (ids: string[], armar: (marcas: string) => { sql: string; parametros: ValorSql[] }) => {
-        for (let i = 0; i < ids.length; i += IDS_POR_SENTENCIA) {
-          const trozo = ids.slice(i, i + IDS_POR_SENTENCIA);
-          const { sql, parametros } = armar(trozo.map(() => '?').join(', '));
-          sentencias.push({ sql, parametros: [...parametros, ...trozo] });
-        }
-      };
-      // Cada UPDATE exige el negocio y que la fila siga pendiente: una fila se marca una sola vez.
-      const condicion = (marcas: string) =>
-        `WHERE negocio_id = ? AND enviado_en IS NULL AND rechazado_en IS NULL AND id IN (${marcas})`;
-      porTrozos(enviadas, (marcas) => ({
-        sql: `UPDATE cola_cambios SET enviado_en = ? ${condicion(marcas)}`,
-        parametros: [ahora, negocioId],
-      }));
-      for (const { entradas, motivo } of rechazadas) {
-        porTrozos(entradas, (marcas) => ({
-          sql: `UPDATE cola_cambios SET rechazado_en = ?, motivo_rechazo = ? ${condicion(marcas)}`,
-          parametros: [ahora, motivo, negocioId],
-        }));
-      }
+      const sentencias = sentenciasMarcarCola(negocioId, { enviadas, rechazadas }, ahora, IDS_POR_SENTENCIA);
       if (sentencias.length > 0) await adaptador.ejecutarLote(sentencias);
     },
   };

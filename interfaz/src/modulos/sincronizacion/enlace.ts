@@ -2,7 +2,7 @@
 // cada 5 s (si subió el número de pendientes, la próxima vuelta se adelanta)
 // y, con la sesión del mismo negocio, el programador de subidas.
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import type { ClienteApi } from '../nube/cliente';
+import type { ClienteApi } from '../nube';
 import { crearLectorCola, leerResumenCola, type ResumenCola } from './cola';
 import { enviarLote } from './envio';
 import { crearProgramadorSync, type EstadoSincronizacion, type OpcionesProgramador, type ProgramadorSync } from './programador';

@@ -1,9 +1,9 @@
 // Una subida: toma un lote de la cola, revisa cada documento contra el
 // contrato, lo recorta a lo que cabe y marca las filas según lo que conteste
 // el servicio. Lo que no se pudo mandar queda pendiente para otra vuelta.
-import type { ErrorCliente, ResultadoApi } from '../nube/cliente';
-import type { RespuestaLote } from '../nube/contratoApi';
-import { bytesUtf8 } from '../nube/cliente';
+import type { ErrorCliente, ResultadoApi } from '../nube';
+import type { RespuestaLote } from '../nube';
+import { bytesUtf8 } from '../nube';
 import { validarDocumentoSync, type ProblemaDocumento } from '../nube';
 import { DOCUMENTOS_POR_LOTE, type Descarte, type DocumentoTomado, type LectorCola } from './cola';
 

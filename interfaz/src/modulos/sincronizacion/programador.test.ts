@@ -1,7 +1,8 @@
 // El programador de subidas con un reloj falso y un azar fijo: cada espera se
 // sabe al milisegundo. Las respuestas de `enviar` se dan en orden.
 import { describe, expect, it, vi } from 'vitest';
-import { crearProgramadorSync, type EstadoSincronizacion, type ResultadoEnvio } from '.';
+import { type ResultadoEnvio } from './envio';
+import { crearProgramadorSync, type EstadoSincronizacion } from './programador';
 import { relojFalso, soltar } from '../../../pruebas/ayudantes/relojFalso';
 
 const ENVIADO: ResultadoEnvio = { tipo: 'enviado', enviados: 1, rechazados: 0, hayMas: false };

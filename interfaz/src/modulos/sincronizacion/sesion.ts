@@ -5,8 +5,8 @@
 // mismo dos veces cerraría la sesión.
 import { z } from 'zod';
 import { invocar } from '../../plataforma/invocar';
-import type { ClienteApi, ErrorCliente, FalloNube, ResultadoApi } from '../nube/cliente';
-import { rolesCuenta, type Dispositivo, type TokensSesion } from '../nube/contratoApi';
+import type { ClienteApi, ErrorCliente, FalloNube, ResultadoApi } from '../nube';
+import { rolesCuenta, type Dispositivo, type TokensSesion } from '../nube';
 
 export const NOMBRE_SECRETO_SESION = 'sesion';
 export const ANTICIPO_RENOVACION_MS = 60000;

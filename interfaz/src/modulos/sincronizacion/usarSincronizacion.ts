@@ -2,7 +2,7 @@
 // aplicación, rehecho cuando cambia el negocio de la base o de la sesión.
 import { useEffect, useMemo, useState } from 'react';
 import { usarEnLinea } from '../../kit/conexion';
-import type { ClienteApi } from '../nube/cliente';
+import type { ClienteApi } from '../nube';
 import { avisoSincronizacion, type AvisoSincronizacion } from './aviso';
 import type { ResumenCola } from './cola';
 import { crearEnlaceSincronizacion, type EnlaceSincronizacion, type OpcionesEnlace } from './enlace';

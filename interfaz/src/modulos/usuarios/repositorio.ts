@@ -6,6 +6,7 @@ import {
   esNivel,
   generarId as generarIdNucleo,
   permisosDueno,
+  sentenciaCambioPendiente,
   sentenciasDeRastro,
   type GeneradorId,
   type ParametroSentencia,
@@ -13,6 +14,7 @@ import {
   type Rastro,
   type Sentencia,
 } from '../../nucleo';
+import { CLAVE_NEGOCIO_ID, leerAjusteDispositivo, sentenciaAjusteDispositivo, sentenciaNegocioDelEquipo } from '../equipo';
 import { rolesUsuario, type FilaNivel, type MapaNivelesRol, type Rol, type RolListado, type Usuario, type UsuarioListado } from './tipos';
 import { leerFilas as filas, entero, texto, textoONulo } from '../../plataforma/filas';
 
@@ -324,29 +326,10 @@ export function repositorioUsuarios(adaptador: AdaptadorUsuarios): RepositorioUs
 
 // ------------------------------------------------- negocio de este equipo
 
-const SQL_AJUSTE = 'SELECT valor FROM ajuste_dispositivo WHERE clave = ?';
-const SQL_AJUSTE_UNA_VEZ =
-  'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ON CONFLICT (clave) DO NOTHING';
-const SQL_AJUSTE_REEMPLAZA =
-  'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ' +
-  'ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor, actualizado_en = excluded.actualizado_en';
-const SQL_COLA =
-  'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) VALUES (?, ?, ?, ?, ?, ?)';
+const leerAjuste = leerAjusteDispositivo;
 
-async function leerAjuste(adaptador: AdaptadorUsuarios, clave: string): Promise<string | null> {
-  const [f] = await filas(adaptador, z.object({ valor: texto }), SQL_AJUSTE, [clave]);
-  return f?.valor ?? null;
-}
-
-/** El negocio al que pertenece esta computadora, o null. */
-export async function leerNegocioDelEquipo(adaptador: AdaptadorUsuarios): Promise<{ id: string; nombre: string } | null> {
-  const [f] = await filas(
-    adaptador,
-    z.object({ id: texto, nombre: texto }),
-    "SELECT n.id, n.nombre FROM ajuste_dispositivo a JOIN negocio n ON n.id = a.valor WHERE a.clave = 'negocio_id'",
-    [],
-  );
-  return f ?? null;
+function cola(id: string, negocioId: string, entidad: string, entidadId: string, creadoEn: string): Sentencia {
+  return sentenciaCambioPendiente({ id, negocioId, entidad, entidadId, operacion: 'crear', creadoEn });
 }
 
 export interface Vinculacion {
@@ -363,12 +346,12 @@ export interface Vinculacion {
 export async function vincularEquipoANegocio(adaptador: AdaptadorUsuarios, v: Vinculacion): Promise<'otro_negocio' | 'listo'> {
   const generarId = v.generarId ?? generarIdNucleo;
   const [negocioDelEquipo, encolado] = await Promise.all([
-    leerAjuste(adaptador, 'negocio_id'),
+    leerAjuste(adaptador, CLAVE_NEGOCIO_ID),
     leerAjuste(adaptador, 'negocio_y_dueno_encolados'),
   ]);
   if (negocioDelEquipo !== null && negocioDelEquipo !== v.negocio.id) return 'otro_negocio';
   const lote: Sentencia[] = [
-    { sql: SQL_AJUSTE_UNA_VEZ, parametros: ['negocio_id', v.negocio.id, v.ahora] },
+    sentenciaNegocioDelEquipo(v.negocio.id, v.ahora),
     {
       sql: 'INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING',
       parametros: [v.negocio.id, v.negocio.nombre, v.ahora],
@@ -380,9 +363,9 @@ export async function vincularEquipoANegocio(adaptador: AdaptadorUsuarios, v: Vi
   ];
   if (encolado !== v.negocio.id) {
     lote.push(
-      { sql: SQL_COLA, parametros: [generarId(), v.negocio.id, 'negocio', v.negocio.id, 'crear', v.ahora] },
-      { sql: SQL_COLA, parametros: [generarId(), v.negocio.id, 'usuario', v.dueno.id, 'crear', v.ahora] },
-      { sql: SQL_AJUSTE_REEMPLAZA, parametros: ['negocio_y_dueno_encolados', v.negocio.id, v.ahora] },
+      cola(generarId(), v.negocio.id, 'negocio', v.negocio.id, v.ahora),
+      cola(generarId(), v.negocio.id, 'usuario', v.dueno.id, v.ahora),
+      sentenciaAjusteDispositivo('negocio_y_dueno_encolados', v.negocio.id, v.ahora),
     );
   }
   await adaptador.ejecutarLote(lote);
@@ -421,8 +404,8 @@ export async function crearRolesBase(adaptador: AdaptadorUsuarios, c: CreacionRo
       sql: 'UPDATE usuario SET rol_id = ?, version = version + 1 WHERE negocio_id = ? AND rol = ? AND rol_id IS NULL',
       parametros: [id, c.negocioId, rol.rolAnterior],
     });
-    lote.push({ sql: SQL_COLA, parametros: [c.generarId(), c.negocioId, 'rol', id, 'crear', c.ahora] });
+    lote.push(cola(c.generarId(), c.negocioId, 'rol', id, c.ahora));
   }
-  lote.push({ sql: SQL_AJUSTE_REEMPLAZA, parametros: ['roles_base_creados', c.negocioId, c.ahora] });
+  lote.push(sentenciaAjusteDispositivo('roles_base_creados', c.negocioId, c.ahora));
   await adaptador.ejecutarLote(lote);
 }

@@ -1,1 +1,12 @@
+export { aplicarPromociones, type RenglonMotor } from './precios/motor';
+export { ahorroPromocion, mejorPrecioPromocion, resolverPrecio, respetarPrecioCotizado, sumarSueltasPorArticulo, type ParPrecios } from './precios/resolucion';
+export { dependenciasVenta, type DependenciasVenta } from './registrar/dependencias';
+export { columnasPresentacionDetalle, presentacionDeDetalle } from './registrar/detalle';
+export { CLAVE_VENTA, registrarVenta } from './registrar/operacion';
+export { estaVendida, leerArticulosParaVenta, leerIva } from './registrar/repositorio';
+export { type ArticuloParaVenta, type EntradaRegistrarVenta, type RenglonVenta } from './registrar/tipos';
+export { calcularCobros, metodosPago, type Pago } from './reglas/cobros';
+export { armarRegistrosVenta, guardarRegistrosVenta, type Cobro, type DetalleVenta, type EntradaVenta, type GuardadorVenta, type RegistrosVenta, type RenglonEntradaVenta, type Venta } from './reglas/registros';
+export { SQL_FOLIO_VENTA, loteVenta, sentenciasVenta } from './reglas/sentencias';
+export { imprimirTicketPrueba, opcionesTicketPrueba, registrosVentaPrueba } from './ticketPrueba';
 export { pantallasVentas } from './pantallas/registro';

@@ -3,7 +3,8 @@ import { Lock } from 'lucide-react';
 import { Boton, Tarjeta, Vacio } from '../../../kit';
 import { puedeEscribir } from '../../../nucleo';
 import { CLAVE_APERTURA } from '../operaciones';
-import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
+import type { Contexto } from '../../../contexto';
+import { puedeAbrirOpcion } from '../../../nucleo';
 
 export const MODULO_CAJA = 'caja';
 export const OPCION_CORTE = 'Corte de caja';

@@ -28,7 +28,8 @@ import { leerReglaCorte, leerResumenSesion, leerSesionAbierta, leerUltimoCorte }
 import type { ReglaCorte, ResultadoCorte, ResumenSesion, SesionCaja, UltimoCorte } from '../tipos';
 import { MODULO_CAJA } from './PantallaCajaCerrada';
 import { ConteoEfectivo, contadoDe, DesgloseSesion, ResumenDiferencia } from './piezasConteo';
-import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
+import type { Contexto } from '../../../contexto';
+import { puedeAbrirOpcion } from '../../../nucleo';
 import { dependenciasCaja } from '../dependencias';
 import { pulsoCajon } from '../../impresion';
 import { pedirCopiaSinEsperar } from '../../respaldos';

@@ -26,7 +26,8 @@ import { leerMovimientosSesion, leerSesionAbierta } from '../repositorio';
 import type { MovimientoSesion, SesionCaja } from '../tipos';
 import './caja.css';
 import { PantallaCajaCerrada } from './PantallaCajaCerrada';
-import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
+import type { Contexto } from '../../../contexto';
+import { puedeAbrirOpcion } from '../../../nucleo';
 import { dependenciasCaja } from '../dependencias';
 import { pulsoCajon } from '../../impresion';
 

@@ -25,7 +25,8 @@ import { leerClientesConSaldo } from '../repositorio';
 import type { ClienteConSaldo } from '../tipos';
 import { DialogoAbono, DialogoAjuste } from './dialogos';
 import { InsigniaEstado, recordar } from './PantallaClientes';
-import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
+import type { Contexto } from '../../../contexto';
+import { puedeAbrirOpcion } from '../../../nucleo';
 
 export const MODULO_CLIENTES = 'clientes';
 export const OPCION_CLIENTES = 'Clientes';

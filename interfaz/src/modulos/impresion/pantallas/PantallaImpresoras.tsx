@@ -1,8 +1,7 @@
 // "Impresoras y hardware": la impresora de tickets de esta computadora y el cajón de dinero.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { BotonChico, CampoSelector, Interruptor, Tarjeta, TextoEstado, type OpcionSelector } from '../../../kit';
-import { mensajeDeError, puedeHacer } from '../../../nucleo';
-import { abrirCajonAMano, dependenciasAperturaCajon } from '../../caja';
+import { puedeHacer } from '../../../nucleo';
 import { leerDatosTicket } from '../negocio';
 import {
   anchosPapel,
@@ -20,7 +19,6 @@ import {
   type Impresora,
   type ImpresoraTickets,
 } from '../repositorio';
-import { imprimirTicketPrueba } from '../ticketPrueba';
 import type { ConectorCajon } from '../escpos';
 import type { Contexto } from '../../../contexto';
 import './impresion.css';
@@ -77,10 +75,13 @@ export function TarjetaImpresoraTickets({
   adaptador,
   negocio,
   cajero,
+  imprimirPrueba,
 }: {
   adaptador: AdaptadorDatos;
   negocio: { id: string; nombre: string };
   cajero: string;
+  /** Lo presta la venta, que arma el ticket de prueba con sus reglas; sin él no se ofrece. */
+  imprimirPrueba?: Contexto['imprimirTicketPrueba'];
 }) {
   const montado = usarMontado();
   const [impresoras, setImpresoras] = useState<Impresora[]>([]);
@@ -133,12 +134,13 @@ export function TarjetaImpresoraTickets({
   }
 
   async function probar() {
+    if (!imprimirPrueba) return;
     const nombre = elegida;
     setOcupado(true);
     setMensaje(`Enviando a ${nombre}…`);
     try {
       const datos = await leerDatosTicket(adaptador, negocio);
-      await imprimirTicketPrueba({ nombre, anchoPuntos: ancho }, { negocio: datos, cajero });
+      await imprimirPrueba({ nombre, anchoPuntos: ancho }, { negocio: datos, cajero });
       if (montado.current) setMensaje(`Ticket de prueba enviado a ${nombre}.`);
     } catch (error) {
       if (montado.current) setMensaje(`No se pudo imprimir: ${textoDeError(error)}`);
@@ -185,9 +187,11 @@ export function TarjetaImpresoraTickets({
         <BotonChico variante="principal" disabled={elegida === '' || ocupado} onClick={() => void guardar()}>
           Guardar impresora
         </BotonChico>
-        <BotonChico disabled={elegida === '' || ocupado} onClick={() => void probar()}>
-          Imprimir prueba
-        </BotonChico>
+        {imprimirPrueba && (
+          <BotonChico disabled={elegida === '' || ocupado} onClick={() => void probar()}>
+            Imprimir prueba
+          </BotonChico>
+        )}
         <BotonChico onClick={() => void buscar()}>Buscar impresoras</BotonChico>
       </div>
       {mensaje && (
@@ -293,26 +297,19 @@ export function TarjetaCajonDinero({
   );
 }
 
-/** La apertura a mano de la caja, con su permiso y su bitácora, para esta computadora. */
-function abrirCajonDesdeConfiguracion(contexto: Contexto): AperturaCajonAMano {
-  return async (motivo, sesionCajaId) => {
-    try {
-      const entrada = { ...contexto.accion, motivo, sesionCajaId };
-      return await abrirCajonAMano(entrada, dependenciasAperturaCajon(contexto.adaptador), contexto.adaptador);
-    } catch (error) {
-      return { error: true, texto: mensajeDeError(error) };
-    }
-  };
-}
-
 export function PantallaImpresoras({ contexto }: { contexto: Contexto }) {
   return (
     <div className="impresion-tarjetas">
-      <TarjetaImpresoraTickets adaptador={contexto.adaptador} negocio={contexto.negocio} cajero={contexto.usuario.nombre} />
+      <TarjetaImpresoraTickets
+        adaptador={contexto.adaptador}
+        negocio={contexto.negocio}
+        cajero={contexto.usuario.nombre}
+        imprimirPrueba={contexto.imprimirTicketPrueba}
+      />
       <TarjetaCajonDinero
         adaptador={contexto.adaptador}
         puedeAbrirCajon={puedeHacer(contexto.permisos, 'abrir_cajon')}
-        abrirCajonAMano={abrirCajonDesdeConfiguracion(contexto)}
+        abrirCajonAMano={contexto.abrirCajonAMano}
       />
     </div>
   );

@@ -26,14 +26,14 @@ import {
   type ColumnaTabla,
 } from '../../../kit';
 import { formatearPesos, puedeEscribir, puedeVer, textoPorcentaje } from '../../../nucleo';
-import { leerListasPrecios } from '../../precios';
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
 import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
 import { dependenciasCatalogo } from '../dependencias';
-import { leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
+import { leerListasVigentes, leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
 import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
 import { FormularioProducto } from './FormularioProducto';
-import { puedeAbrirOpcion, type Contexto } from '../../../contexto';
+import type { Contexto } from '../../../contexto';
+import { puedeAbrirOpcion } from '../../../nucleo';
 import './productos.css';
 
 type Filtro = 'todos' | 'agotados' | 'por-acabarse' | 'caducidad';
@@ -82,7 +82,7 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
       listarCategorias(adaptador, negocioId),
       listarUnidades(adaptador, negocioId),
       leerTasaIva(adaptador, negocioId),
-      leerListasPrecios(adaptador, negocioId),
+      leerListasVigentes(adaptador, negocioId),
     ]);
     return { productos, categorias, unidades, iva, listas };
   }, [adaptador, negocioId]);

@@ -4,8 +4,8 @@
 // el ahorro que se guarda. No guarda nada entre corridas ni lee la base: la
 // terminal lo corre en cada cambio del carrito y la venta lo corre igual.
 import { milesimasPorUnidad } from '../../../nucleo';
-import { estadoPromocion } from '../../precios/reglasPromociones';
-import type { MiembroCombo, Promocion } from '../../precios/tipos';
+import { estadoPromocion } from '../../precios';
+import type { MiembroCombo, Promocion } from '../../precios';
 import { calcularImporteRenglon, multiplicarSeguro } from '../../../nucleo';
 import type { PromocionRenglon } from '../reglas/registros';
 import type { AhorroPromocion } from './resolucion';

@@ -3,8 +3,8 @@
 // precios iguales se queda el que iba antes. La venta, la terminal y las
 // cotizaciones ponen precio con estas mismas funciones: el ticket que se ve es
 // el que se guarda.
-import { estadoPromocion, precioDeDescuento, type FechasPromocion, type PromocionParaPrecio } from '../../precios/reglasPromociones';
-import type { EscalonPrecio, PrecioEnLista } from '../../precios/tipos';
+import { estadoPromocion, precioDeDescuento, type FechasPromocion, type PromocionParaPrecio } from '../../precios';
+import type { EscalonPrecio, PrecioEnLista } from '../../inventario';
 import { calcularImporteRenglon, multiplicarSeguro } from '../../../nucleo';
 
 export { estadoPromocion, precioDeDescuento };

@@ -1,6 +1,6 @@
 // Servicios que recibe el registro de una venta.
 import { generarId, reloj, zonaHorariaNegocio, type DependenciasConZona } from '../../../nucleo';
-import { repositorioUsuarios } from '../../usuarios/repositorio';
+import { repositorioUsuarios } from '../../usuarios';
 import { repositorioVenta, type AdaptadorVenta, type RepositorioVenta } from './repositorio';
 
 export type DependenciasVenta = DependenciasConZona<RepositorioVenta>;

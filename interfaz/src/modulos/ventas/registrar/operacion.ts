@@ -3,8 +3,8 @@
 // saldo del cliente), pone los precios como los mostró la terminal, arma los
 // registros y los guarda en un solo lote. Si algo falla no se escribe nada.
 import { armarRastro, diaEnZona, ErrorDominio, errorSinPermiso, esEnteroSeguro, exigirPermiso, puedeEscribir, type ContextoAccion, type Rastro, type ValorAuditable, type PresentacionVendida } from '../../../nucleo';
-import { evaluarReglaCorte } from '../../caja/reglaCorte';
-import { autorizarAccion } from '../../usuarios/autorizacion';
+import { evaluarReglaCorte } from '../../caja';
+import { autorizarAccion } from '../../usuarios';
 import {
   ahorroPromocion,
   aplicarPromociones,

@@ -2,13 +2,14 @@
 // por `negocio_id`; la venta se escribe en un solo lote y después se lee su folio.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../../plataforma/baseDatos';
-import type { ParametroSentencia, Rastro, Sentencia } from '../../../nucleo';
-import { leerReglaCorte, leerSesionAbierta, leerVentaSinExistencias, type ReglaCorte, type SesionCaja } from '../../caja';
-import { buscarCliente, leerSaldoCliente } from '../../clientes/repositorio';
-import type { Cliente } from '../../clientes/tipos';
-import { buscarListaPrecios, leerPreciosPorArticulo, preciosDeArticulo } from '../../precios/repositorioListas';
-import { leerPromociones } from '../../precios/repositorioPromociones';
-import type { ListaPrecios, Promocion } from '../../precios/tipos';
+import { ejecutarConGuardas, type ParametroSentencia, type Rastro, type Sentencia } from '../../../nucleo';
+import { guardaSesionAbierta, leerReglaCorte, leerSesionAbierta, leerVentaSinExistencias, type ReglaCorte, type SesionCaja } from '../../caja';
+import { buscarCliente, leerSaldoCliente } from '../../clientes';
+import type { Cliente } from '../../clientes';
+import { leerPreciosPorArticulo, preciosDeArticulo } from '../../inventario';
+import { buscarListaPrecios } from '../../precios';
+import { leerPromociones } from '../../precios';
+import type { ListaPrecios, Promocion } from '../../precios';
 import { loteVenta, SQL_FOLIO_VENTA, type RegistrosVenta } from '../reglas';
 import type { ArticuloParaVenta, CotizacionConRenglones, PresentacionParaVenta } from './tipos';
 import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../../plataforma/filas';
@@ -171,23 +172,6 @@ export async function estaVendida(adaptador: AdaptadorVenta, negocioId: string, 
 
 // ------------------------------------------------------------------ guardar
 
-// Las lecturas de la venta corren fuera de su lote: si entre tanto otra
-// pantalla hizo el corte, este INSERT intenta una sesión con `cerrada_en` y sin
-// `cerrada_por`, que la regla `sesion_caja_corte` rechaza, y el lote entero se
-// deshace. Así la venta y su efectivo nunca caen en una sesión ya cortada.
-const SQL_SESION_SIGUE_ABIERTA =
-  'INSERT INTO sesion_caja (id, negocio_id, creado_en, dispositivo_id, abierta_por, abierta_en, cerrada_en) ' +
-  'SELECT ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS ' +
-  '(SELECT 1 FROM sesion_caja WHERE negocio_id = ? AND id = ? AND cerrada_en IS NULL)';
-
-/** El seguro que tumba el lote cuando la sesión de la venta ya no está abierta. */
-export function sentenciaSesionAbierta(negocioId: string, sesionId: string, usuarioId: string, instante: string): Sentencia {
-  return {
-    sql: SQL_SESION_SIGUE_ABIERTA,
-    parametros: [sesionId, negocioId, instante, '', usuarioId, instante, instante, negocioId, sesionId],
-  };
-}
-
 export interface RepositorioVenta {
   leerArticulosParaVenta(negocioId: string, ids: readonly string[]): Promise<ArticuloParaVenta[]>;
   leerIva(negocioId: string): Promise<number>;
@@ -219,11 +203,11 @@ export function repositorioVenta(adaptador: AdaptadorVenta): RepositorioVenta {
     estaVendida: (negocioId, cotizacionId) => estaVendida(adaptador, negocioId, cotizacionId),
     async guardarVenta(registros, rastros) {
       const { venta } = registros;
-      const lote = loteVenta(registros, rastros);
-      if (venta.sesionCajaId !== null) {
-        lote.unshift(sentenciaSesionAbierta(venta.negocioId, venta.sesionCajaId, venta.usuarioId, venta.creadoEn));
-      }
-      await adaptador.ejecutarLote(lote);
+      const lote: Sentencia[] = loteVenta(registros, rastros);
+      // Las lecturas corren fuera del lote: si entre tanto otra pantalla hizo el
+      // corte, la venta y su efectivo no caen en la sesión ya cortada.
+      if (venta.sesionCajaId !== null) lote.unshift(guardaSesionAbierta(venta.negocioId, venta.sesionCajaId));
+      await ejecutarConGuardas(adaptador, lote);
       const [f] = await adaptador.consultar(SQL_FOLIO_VENTA, [venta.negocioId, venta.id]);
       if (!f) throw new Error('La venta se guardó, pero no se encontró su folio');
       return { folio: f.folio };

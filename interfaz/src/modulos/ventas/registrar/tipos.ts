@@ -2,7 +2,7 @@
 import { type ContextoAccion, type Descuento } from '../../../nucleo';
 import type { Pago } from '../reglas';
 import type { PromocionDelArticulo } from '../precios';
-import type { EscalonPrecio, PrecioEnLista } from '../../precios/tipos';
+import type { EscalonPrecio, PrecioEnLista } from '../../inventario';
 
 /** Un renglón del ticket: piezas sueltas en milésimas, o paquetes enteros. */
 export type RenglonVenta =

@@ -2,8 +2,11 @@
 // folio lo calcula la propia inserción como el mayor del negocio más uno: corre
 // dentro de la transacción del lote, así una venta que falla no gasta número y
 // una misma computadora nunca repite folio.
-import { sentenciasDeRastro, type CambioPendiente, type Rastro, type Sentencia } from '../../../nucleo';
-import type { Cobro, DetalleVenta, MovimientoEfectivo, MovimientoFiado, MovimientoInventario, RegistrosVenta, Venta } from './registros';
+import { sentenciaCambioPendiente, sentenciasDeRastro, type Rastro, type Sentencia } from '../../../nucleo';
+import { sentenciasMovimientoEfectivo } from '../../caja';
+import { sentenciaMovimientoFiado } from '../../clientes';
+import { sentenciaMovimientoInventario } from '../../existencias';
+import type { Cobro, DetalleVenta, RegistrosVenta, Venta } from './registros';
 
 const SQL_VENTA =
   'INSERT INTO venta (id, negocio_id, dispositivo_id, usuario_id, total_centavos, cambio_centavos, ' +
@@ -20,22 +23,6 @@ const SQL_DETALLE =
 const SQL_COBRO =
   'INSERT INTO cobro (id, negocio_id, venta_id, metodo_pago, monto_centavos, recibido_centavos, creado_en) ' +
   'VALUES (?, ?, ?, ?, ?, ?, ?)';
-
-const SQL_MOVIMIENTO_INVENTARIO =
-  'INSERT INTO movimiento_inventario (id, negocio_id, articulo_id, cantidad_milesimas, tipo, venta_id, usuario_id, ' +
-  'motivo, creado_en) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)';
-
-const SQL_MOVIMIENTO_EFECTIVO =
-  'INSERT INTO movimiento_efectivo (id, negocio_id, sesion_caja_id, usuario_id, monto_centavos, tipo, venta_id, ' +
-  'motivo, creado_en) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)';
-
-const SQL_MOVIMIENTO_FIADO =
-  'INSERT INTO movimiento_fiado (id, negocio_id, cliente_id, usuario_id, monto_centavos, tipo, venta_id, ' +
-  'sesion_caja_id, motivo, forma_pago, redondeo_efectivo_centavos, anula_id, creado_en) ' +
-  'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)';
-
-const SQL_COLA =
-  'INSERT INTO cola_cambios (id, negocio_id, entidad, entidad_id, operacion, creado_en) VALUES (?, ?, ?, ?, ?, ?)';
 
 /** Lee el folio que la inserción le dio a la venta. */
 export const SQL_FOLIO_VENTA = 'SELECT folio FROM venta WHERE negocio_id = ? AND id = ?';
@@ -97,69 +84,6 @@ function sentenciaCobro(c: Cobro): Sentencia {
   };
 }
 
-/** Campos de un movimiento de inventario de cualquier documento (venta, devolución, anulación). */
-export interface FilaMovimientoInventario extends Omit<MovimientoInventario, 'tipo' | 'ventaId' | 'motivo' | 'usuarioId'> {
-  tipo: string;
-  ventaId: string | null;
-  usuarioId: string | null;
-  motivo: string | null;
-}
-
-export interface FilaMovimientoEfectivo extends Omit<MovimientoEfectivo, 'tipo' | 'ventaId' | 'motivo'> {
-  tipo: string;
-  ventaId: string | null;
-  motivo: string | null;
-}
-
-export interface FilaMovimientoFiado
-  extends Omit<MovimientoFiado, 'tipo' | 'ventaId' | 'motivo' | 'formaPago' | 'redondeoEfectivoCentavos' | 'anulaId'> {
-  tipo: string;
-  ventaId: string | null;
-  motivo: string | null;
-  formaPago: string | null;
-  redondeoEfectivoCentavos: number;
-  anulaId: string | null;
-}
-
-export function sentenciaMovimientoInventario(m: FilaMovimientoInventario): Sentencia {
-  return {
-    sql: SQL_MOVIMIENTO_INVENTARIO,
-    parametros: [m.id, m.negocioId, m.articuloId, m.cantidadMilesimas, m.tipo, m.ventaId, m.usuarioId, m.motivo, m.creadoEn],
-  };
-}
-
-export function sentenciaMovimientoEfectivo(m: FilaMovimientoEfectivo): Sentencia {
-  return {
-    sql: SQL_MOVIMIENTO_EFECTIVO,
-    parametros: [m.id, m.negocioId, m.sesionCajaId, m.usuarioId, m.montoCentavos, m.tipo, m.ventaId, m.motivo, m.creadoEn],
-  };
-}
-
-export function sentenciaMovimientoFiado(m: FilaMovimientoFiado): Sentencia {
-  return {
-    sql: SQL_MOVIMIENTO_FIADO,
-    parametros: [
-      m.id,
-      m.negocioId,
-      m.clienteId,
-      m.usuarioId,
-      m.montoCentavos,
-      m.tipo,
-      m.ventaId,
-      m.sesionCajaId,
-      m.motivo,
-      m.formaPago,
-      m.redondeoEfectivoCentavos,
-      m.anulaId,
-      m.creadoEn,
-    ],
-  };
-}
-
-function sentenciaCola(c: CambioPendiente): Sentencia {
-  return { sql: SQL_COLA, parametros: [c.id, c.negocioId, c.entidad, c.entidadId, c.operacion, c.creadoEn] };
-}
-
 /**
  * La venta, sus renglones, cobros y movimientos, y una sola fila de cola: los
  * renglones, cobros y movimientos viajan dentro del documento de la venta.
@@ -169,9 +93,9 @@ export function sentenciasVenta(registros: RegistrosVenta): Sentencia[] {
   for (const d of registros.detalles) sentencias.push(sentenciaDetalle(d));
   for (const c of registros.cobros) sentencias.push(sentenciaCobro(c));
   for (const m of registros.movimientos) sentencias.push(sentenciaMovimientoInventario(m));
-  if (registros.movimientoEfectivo) sentencias.push(sentenciaMovimientoEfectivo(registros.movimientoEfectivo));
+  if (registros.movimientoEfectivo) sentencias.push(...sentenciasMovimientoEfectivo(registros.movimientoEfectivo));
   if (registros.movimientoFiado) sentencias.push(sentenciaMovimientoFiado(registros.movimientoFiado));
-  sentencias.push(sentenciaCola(registros.cambioPendiente));
+  sentencias.push(sentenciaCambioPendiente(registros.cambioPendiente));
   return sentencias;
 }
 

@@ -1,10 +1,17 @@
 // El ticket de prueba de la pantalla de impresoras: una venta de ejemplo que no se guarda.
+// Vive con la venta porque se arma con sus reglas; la pantalla lo recibe prestado.
 import { reloj as relojSistema, zonaHorariaNegocio, type GeneradorId, type Reloj } from '../../nucleo';
-import { armarYGuardarVenta } from '../ventas/reglas';
-import { convertirAMapaDeBits, dibujarTicket } from './dibujo';
-import { bytesTicket } from './escpos';
-import { imprimirCrudo, type DatosNegocio } from './repositorio';
-import { armarTicketVenta, type OpcionesTicket, type RegistrosVentaTicket } from './ticketVenta';
+import { armarYGuardarVenta } from './reglas/registros';
+import {
+  armarTicketVenta,
+  bytesTicket,
+  convertirAMapaDeBits,
+  dibujarTicket,
+  imprimirCrudo,
+  type DatosNegocio,
+  type OpcionesTicket,
+  type RegistrosVentaTicket,
+} from '../impresion';
 
 export const AVISO_TICKET_PRUEBA = '*** TICKET DE PRUEBA ***';
 

@@ -1,2 +1,0 @@
-export * from './tabla';
-export * from './vistas';
