@@ -36,6 +36,7 @@ import {
   textoPeriodo,
   totalColumna,
   type CeldaReporte,
+  type CifraResumen,
   type ColumnaReporte,
   type GraficaResumen,
   type TablaReporte,
@@ -88,7 +89,7 @@ function notasCosto(p: TotalRentabilidad): (string | false)[] {
   ];
 }
 
-function cifraPesos(titulo: string, centavos: number, extra: Omit<import('./tabla').CifraResumen, 'titulo' | 'valor'> = {}) {
+function cifraPesos(titulo: string, centavos: number, extra: Omit<CifraResumen, 'titulo' | 'valor'> = {}): CifraResumen {
   return { titulo, valor: pesos(centavos), ...extra };
 }
 
