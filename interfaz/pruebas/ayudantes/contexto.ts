@@ -2,6 +2,7 @@
 // la prueba: la base abierta, las copias de verdad y el dueño en este equipo.
 // Cada prueba cambia solo lo que le importa.
 import { afterEach, beforeEach, vi } from 'vitest';
+import { configure } from '@testing-library/react';
 import type { Contexto } from '../../src/contexto';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import type { AdaptadorBase } from '../../src/plataforma/baseDatos';
@@ -16,6 +17,10 @@ import { DISPOSITIVO, DUENO, NEGOCIO } from './escenarios/usuarios';
 
 /** Lo que una prueba cambia; del usuario basta lo que le importe (su id, su nombre). */
 export type CambiosContexto = Partial<Omit<Contexto, 'usuario'>> & { usuario?: Partial<UsuarioSesion> };
+
+// Las pantallas leen del host real: con la máquina cargada, una carga pasa del segundo que
+// esperan por omisión las búsquedas de Testing Library.
+configure({ asyncUtilTimeout: 5000 });
 
 // Nadie escucha en este puerto: si algo intentara ir a la nube, fallaría sin salir de la máquina.
 const NUBE_INALCANZABLE = 'http://127.0.0.1:9';
