@@ -1,7 +1,8 @@
 // guardar_archivo sobre carpetas temporales de verdad: revisiones previas, reemplazo del destino,
 // el temporal junto al destino y su limpieza cuando la escritura falla.
+#include "servicios/archivo.hpp"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +22,6 @@
 #include "base_datos/base_datos.hpp"
 #include "comandos/despachador.hpp"
 #include "configuracion/configuracion.hpp"
-#include "servicios/archivo.hpp"
 
 using namespace quelma;
 using nlohmann::json;
@@ -120,7 +121,7 @@ TEST_F(Archivo, LasRevisionesPreviasVanEnOrdenYNoTocanElDisco) {
       {"/tmp/ventas.txt", 1, "extension_no_permitida"},
       {"/tmp/ventas.csv.bak", 1, "extension_no_permitida"},
       {"/tmp/ventas.cs", 1, "extension_no_permitida"},
-      {"/tmp/carpeta.csv/", 1, "extension_no_permitida"},  // sin nombre de archivo
+      {"/tmp/carpeta.csv/", 1, "extension_no_permitida"},     // sin nombre de archivo
       {"/tmp/ventas.txt", grande, "extension_no_permitida"},  // la extensión antes que el tamaño
       {"/tmp/ventas.csv", grande, "archivo_muy_grande"},
       {"/tmp/ventas.CSV", archivo::TAMANO_MAXIMO, nullptr},

@@ -137,7 +137,7 @@ TEST_F(Despacho, AdmisionYEmparejamiento) {
 }
 
 TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
-  int inmediatos = 0, trabajadores = 0, propias = 0;
+  int inmediatos = 0, trabajadores = 0, propias = 0, en_orden = 0;
   for (auto nombre : nombres_comandos()) {
     const Comando* c = buscar_comando(nombre);
     ASSERT_NE(c, nullptr) << nombre;
@@ -148,12 +148,18 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
       case ClaseComando::inmediato: ++inmediatos; break;
       case ClaseComando::tarea_trabajador: ++trabajadores; break;
       case ClaseComando::tarea_propia: ++propias; break;
+      case ClaseComando::tarea_en_orden: ++en_orden; break;
     }
   }
   EXPECT_EQ(nombres_comandos().size(), 21u);
-  EXPECT_EQ(inmediatos, 5);
+  EXPECT_EQ(inmediatos, 2);
   EXPECT_EQ(trabajadores, 14);
   EXPECT_EQ(propias, 2);
+  // El llavero puede tardar en contestar: los secretos no corren en el hilo de la ventana, pero
+  // sí uno tras otro, en el orden en que llegan.
+  EXPECT_EQ(en_orden, 3);
+  for (auto nombre : {"leer_secreto", "guardar_secreto", "borrar_secreto"})
+    EXPECT_EQ(buscar_comando(nombre)->clase, ClaseComando::tarea_en_orden) << nombre;
   EXPECT_EQ(buscar_comando("calcular_hash_pin")->clase, ClaseComando::tarea_propia);
   EXPECT_EQ(buscar_comando("guardar_archivo")->clase, ClaseComando::inmediato);
 }
@@ -162,9 +168,9 @@ TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {
   Despachador d(config, base);
   // Un inmediato responde antes de que vuelva llamar().
   bool respondido = false;
-  d.llamar("main", "guardar_secreto", R"({"nombre":"x"})", [&](Respuesta r) {
+  d.llamar("main", "datos_equipo", "{}", [&](Respuesta r) {
     respondido = true;
-    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.ok) << r.texto;
   });
   EXPECT_TRUE(respondido);
   for (int i = 0; i < 40; ++i) d.llamar("main", "consultar", R"({"sql":"select 1","parametros":[]})", rec.para(1000 + i));

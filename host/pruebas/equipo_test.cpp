@@ -1,10 +1,10 @@
 // datos_equipo por el despachador real, con COMPUTERNAME puesta, vacía, rota o sin definir.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -23,8 +23,10 @@ class Equipo : public ::testing::Test {
     if (const char* v = std::getenv("COMPUTERNAME")) anterior_ = v;
   }
   void TearDown() override {
-    if (anterior_) setenv("COMPUTERNAME", anterior_->c_str(), 1);
-    else unsetenv("COMPUTERNAME");
+    if (anterior_)
+      setenv("COMPUTERNAME", anterior_->c_str(), 1);
+    else
+      unsetenv("COMPUTERNAME");
   }
 
   json datos() {
@@ -54,7 +56,7 @@ TEST_F(Equipo, QuitaLosEspaciosDeUnicodeDeLosExtremosDeComputername) {
       {"Caja\u00a0 de  atrás", "Caja\u00a0 de  atrás"},  // los de en medio se quedan
       {"  ", ""},
       {"", ""},
-      {"CAJA\xff", ""},  // no es UTF-8
+      {"CAJA\xff", ""},      // no es UTF-8
       {"\xed\xa0\x80", ""},  // un sustituto suelto
   };
   for (const auto& c : casos) {

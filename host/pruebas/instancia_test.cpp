@@ -1,6 +1,7 @@
 // Instancia única: dos procesos, la principal muerta con kill -9 y varios arranques a la vez.
-#include <gtest/gtest.h>
+#include "plataforma/instancia.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-
-#include "plataforma/instancia.hpp"
 
 using namespace quelma;
 namespace fs = std::filesystem;
@@ -39,8 +38,10 @@ class Instancia : public ::testing::Test {
     std::vector<OtraInstancia> r;
     auto fin = std::chrono::steady_clock::now() + limite;
     while (r.size() < n && std::chrono::steady_clock::now() < fin) {
-      if (auto o = inst.atender()) r.push_back(*o);
-      else std::this_thread::sleep_for(5ms);
+      if (auto o = inst.atender())
+        r.push_back(*o);
+      else
+        std::this_thread::sleep_for(5ms);
     }
     return r;
   }
@@ -170,8 +171,10 @@ TEST_F(Instancia, SinCarpetaDeEjecucionUsableVaAUnaPrivadaEnTmp) {
   auto c = InstanciaUnica::carpeta(id);
   ASSERT_TRUE(c);
   EXPECT_EQ(*c, raiz / "privada" / id);
-  if (antes) setenv("XDG_RUNTIME_DIR", guardado.c_str(), 1);
-  else unsetenv("XDG_RUNTIME_DIR");
+  if (antes)
+    setenv("XDG_RUNTIME_DIR", guardado.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(InstanciaMensaje, IdaYVueltaYMensajesMalFormados) {

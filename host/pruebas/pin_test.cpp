@@ -1,13 +1,15 @@
 // Hash de PIN: ida y vuelta, hashes con otros parámetros, textos dañados o hechos a mano
 // que pedirían demasiada memoria, y cálculo simultáneo desde varias tareas.
+#include "servicios/pin.hpp"
+
 #include <argon2.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <thread>
@@ -17,7 +19,6 @@
 #include "comandos/comandos.hpp"
 #include "comandos/despachador.hpp"
 #include "configuracion/configuracion.hpp"
-#include "servicios/pin.hpp"
 
 using namespace quelma;
 using nlohmann::json;
@@ -135,10 +136,9 @@ TEST(HashPin, ParametrosMayoresQueLosPropiosSeRehusan) {
 
 TEST(HashPin, FallasDeLaFuncionDeHashDanSuTexto) {
   // Sal de 4 bytes y salida de 3: válidos como PHC, rechazados por Argon2.
-  EXPECT_EQ(verificar("1357", "$argon2id$v=19$m=64,t=1,p=1$c2FsdA$" + pin::base64_sin_relleno(
-                                                                            reinterpret_cast<const std::uint8_t*>(
-                                                                                "0123456789abcdef0123456789abcdef"),
-                                                                            32)),
+  EXPECT_EQ(verificar("1357", "$argon2id$v=19$m=64,t=1,p=1$c2FsdA$" +
+                                  pin::base64_sin_relleno(
+                                      reinterpret_cast<const std::uint8_t*>("0123456789abcdef0123456789abcdef"), 32)),
             std::unexpected<std::string>(argon2_error_message(ARGON2_SALT_TOO_SHORT)));
   EXPECT_EQ(verificar("1357", "$argon2id$v=19$m=64,t=1,p=1$c2Fsc2Fsc2Fsc2Fs$YWJj"),
             std::unexpected<std::string>(argon2_error_message(ARGON2_OUTPUT_TOO_SHORT)));

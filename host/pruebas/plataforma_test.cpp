@@ -1,6 +1,5 @@
 // Admisión y decodificación de las operaciones de plataforma que piden las páginas.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,16 +22,40 @@ Resultado<PeticionPlataforma> pedir(std::string_view ventana, std::string_view o
 
 TEST(PlataformaAdmision, LaVentanaDeRegistroSoloTieneSusSeisOperaciones) {
   namespace op = operaciones;
-  const std::vector<std::string_view> permitidas = {op::emitir_a, op::cerrar, op::minimizar, op::alternar_maximizar,
-                                                    op::arrastrar, op::esta_maximizada};
-  const std::vector<std::string_view> todas = {
-      op::mostrar, op::ocultar, op::cerrar, op::minimizar, op::desminimizar, op::alternar_maximizar, op::arrastrar,
-      op::enfocar, op::es_visible, op::esta_maximizada, op::esta_minimizada, op::factor_escala, op::posicion_exterior,
-      op::tamano_interior, op::listar_ventanas, op::crear_ventana, op::emitir, op::emitir_a, op::escuchar,
-      op::dejar_de_escuchar, op::version_app, op::nombre_app, op::identificador_app, op::dialogo_abrir,
-      op::dialogo_guardar, op::abrir_url, op::reiniciar, op::buscar_actualizacion, op::descargar_actualizacion,
-      op::instalar_actualizacion};
-  const std::string args = R"({"etiqueta":"main","evento":"registro-enviado","pagina":"x.html","url":"https://wa.me/1"})";
+  const std::vector<std::string_view> permitidas = {op::emitir_a,           op::cerrar,    op::minimizar,
+                                                    op::alternar_maximizar, op::arrastrar, op::esta_maximizada};
+  const std::vector<std::string_view> todas = {op::mostrar,
+                                               op::ocultar,
+                                               op::cerrar,
+                                               op::minimizar,
+                                               op::desminimizar,
+                                               op::alternar_maximizar,
+                                               op::arrastrar,
+                                               op::enfocar,
+                                               op::es_visible,
+                                               op::esta_maximizada,
+                                               op::esta_minimizada,
+                                               op::factor_escala,
+                                               op::posicion_exterior,
+                                               op::tamano_interior,
+                                               op::listar_ventanas,
+                                               op::crear_ventana,
+                                               op::emitir,
+                                               op::emitir_a,
+                                               op::escuchar,
+                                               op::dejar_de_escuchar,
+                                               op::version_app,
+                                               op::nombre_app,
+                                               op::identificador_app,
+                                               op::dialogo_abrir,
+                                               op::dialogo_guardar,
+                                               op::abrir_url,
+                                               op::reiniciar,
+                                               op::buscar_actualizacion,
+                                               op::descargar_actualizacion,
+                                               op::instalar_actualizacion};
+  const std::string args =
+      R"({"etiqueta":"main","evento":"registro-enviado","pagina":"x.html","url":"https://wa.me/1"})";
   for (auto o : todas) {
     bool debe = std::find(permitidas.begin(), permitidas.end(), o) != permitidas.end();
     auto r = pedir("registro", o, o == op::emitir_a ? args : "{}");
@@ -57,7 +80,8 @@ TEST(PlataformaAdmision, LaVentanaDestinoEsLaQueLlamaSalvoQueSePuedaVerLasDemas)
   auto otra = pedir("registro", "ventana:minimizar", R"({"etiqueta":"main"})");
   ASSERT_FALSE(otra);
   EXPECT_EQ(otra.error(), "La ventana registro no puede actuar sobre la ventana main");
-  auto aviso = pedir("registro", "evento:emitir_a", R"({"etiqueta":"main","evento":"registro-enviado","datos":{"correo":"a@b.mx"}})");
+  auto aviso = pedir("registro", "evento:emitir_a",
+                     R"({"etiqueta":"main","evento":"registro-enviado","datos":{"correo":"a@b.mx"}})");
   ASSERT_TRUE(aviso) << aviso.error();
   EXPECT_EQ(aviso->etiqueta, "main");
   EXPECT_EQ(aviso->datos_json, R"({"correo":"a@b.mx"})");
@@ -72,19 +96,18 @@ TEST(PlataformaAdmision, ElAbridorSoloAdmiteHttpsAlAnfitrionDeMensajeria) {
     const char* url;
     bool admitida;
   };
-  for (auto [url, admitida] : std::vector<Caso>{
-           {"https://wa.me/5215512345678", true},
-           {"https://wa.me/5215512345678?text=Hola%20Juan", true},
-           {"HTTPS://WA.ME/x", true},
-           {"https://wa.me", true},
-           {"http://wa.me/5215512345678", false},
-           {"https://otro.example.com/wa.me", false},
-           {"https://wa.me.example.com/", false},
-           {"https://wa.me@malo.example.com/", false},
-           {"https://wa.me:8443/", false},
-           {"https://wa.me/a b", false},
-           {"javascript:alert(1)", false},
-           {"", false}}) {
+  for (auto [url, admitida] : std::vector<Caso>{{"https://wa.me/5215512345678", true},
+                                                {"https://wa.me/5215512345678?text=Hola%20Juan", true},
+                                                {"HTTPS://WA.ME/x", true},
+                                                {"https://wa.me", true},
+                                                {"http://wa.me/5215512345678", false},
+                                                {"https://otro.example.com/wa.me", false},
+                                                {"https://wa.me.example.com/", false},
+                                                {"https://wa.me@malo.example.com/", false},
+                                                {"https://wa.me:8443/", false},
+                                                {"https://wa.me/a b", false},
+                                                {"javascript:alert(1)", false},
+                                                {"", false}}) {
     auto r = pedir("main", "abridor:abrir_url", std::string(R"({"url":")") + url + "\"}");
     EXPECT_EQ(static_cast<bool>(r), admitida) << url;
     if (!admitida) {
@@ -107,9 +130,11 @@ TEST(PlataformaDecodificacion, ArgumentosConLosTextosDelDespachador) {
            {"webview:crear", R"({"etiqueta":"a b","pagina":"registro.html"})",
             "invalid args `etiqueta` for command `webview:crear`: invalid value: \"a b\", expected a window label"},
            {"webview:crear", R"({"etiqueta":"r","pagina":"https://malo.example.com/"})",
-            "invalid args `pagina` for command `webview:crear`: invalid value: \"https://malo.example.com/\", expected a page of the application"},
+            "invalid args `pagina` for command `webview:crear`: invalid value: \"https://malo.example.com/\", expected "
+            "a page of the application"},
            {"webview:crear", R"({"etiqueta":"r","pagina":"../../etc/passwd"})",
-            "invalid args `pagina` for command `webview:crear`: invalid value: \"../../etc/passwd\", expected a page of the application"},
+            "invalid args `pagina` for command `webview:crear`: invalid value: \"../../etc/passwd\", expected a page "
+            "of the application"},
            {"webview:crear", R"({"etiqueta":"r","pagina":"r.html","ancho":"grande"})",
             "invalid args `ancho` for command `webview:crear`: invalid type: string \"grande\", expected a number"},
            {"webview:crear", R"({"etiqueta":"r","pagina":"r.html","visible":1})",
@@ -117,9 +142,11 @@ TEST(PlataformaDecodificacion, ArgumentosConLosTextosDelDespachador) {
            {"evento:emitir", R"({})",
             "invalid args `evento` for command `evento:emitir`: command evento:emitir missing required key evento"},
            {"evento:escuchar", R"({"evento":"con espacio"})",
-            "invalid args `evento` for command `evento:escuchar`: invalid value: \"con espacio\", expected an event name"},
+            "invalid args `evento` for command `evento:escuchar`: invalid value: \"con espacio\", expected an event "
+            "name"},
            {"dialogo:guardar", R"({"filtros":[{"nombre":"CSV"}]})",
-            "invalid args `extensiones` for command `dialogo:guardar`: command dialogo:guardar missing required key extensiones"},
+            "invalid args `extensiones` for command `dialogo:guardar`: command dialogo:guardar missing required key "
+            "extensiones"},
            {"dialogo:guardar", R"({"filtros":[{"nombre":"CSV","extensiones":["c/v"]}]})",
             "invalid args `extensiones` for command `dialogo:guardar`: invalid value: \"c/v\", expected an extension"},
            {"abridor:abrir_url", R"({"url":5})",
@@ -145,7 +172,8 @@ TEST(PlataformaDecodificacion, OpcionesDeLaVentanaNuevaYDelDialogo) {
   EXPECT_FALSE(v.maximizada);
   EXPECT_EQ(v.x, 10);
   EXPECT_EQ(v.y, -4);
-  auto d = pedir("main", "dialogo:guardar", R"({"filtros":[{"nombre":"Hoja","extensiones":[".xlsx","XLS"]}],"rutaPredeterminada":"/tmp/r.xlsx"})");
+  auto d = pedir("main", "dialogo:guardar",
+                 R"({"filtros":[{"nombre":"Hoja","extensiones":[".xlsx","XLS"]}],"rutaPredeterminada":"/tmp/r.xlsx"})");
   ASSERT_TRUE(d) << d.error();
   ASSERT_EQ(d->dialogo.filtros.size(), 1u);
   EXPECT_EQ(d->dialogo.filtros[0].extensiones, (std::vector<std::string>{"xlsx", "XLS"}));
@@ -175,11 +203,11 @@ TEST(PlataformaDialogo, ElGuardadoPoneLaExtensionDelFiltroSiNoTraeNinguna) {
     const char* esperada;
   };
   for (auto [ruta, filtro, esperada] : std::vector<Caso>{{"/tmp/ventas", 0, "/tmp/ventas.csv"},
-                                                          {"/tmp/ventas", 1, "/tmp/ventas.xlsx"},
-                                                          {"/tmp/ventas", -1, "/tmp/ventas.csv"},
-                                                          {"/tmp/ventas.", 0, "/tmp/ventas.csv"},
-                                                          {"/tmp/ventas.pdf", 0, "/tmp/ventas.pdf"},
-                                                          {"/tmp/v.1/ventas", 0, "/tmp/v.1/ventas.csv"}})
+                                                         {"/tmp/ventas", 1, "/tmp/ventas.xlsx"},
+                                                         {"/tmp/ventas", -1, "/tmp/ventas.csv"},
+                                                         {"/tmp/ventas.", 0, "/tmp/ventas.csv"},
+                                                         {"/tmp/ventas.pdf", 0, "/tmp/ventas.pdf"},
+                                                         {"/tmp/v.1/ventas", 0, "/tmp/v.1/ventas.csv"}})
     EXPECT_EQ(con_extension(ruta, filtros, filtro), esperada) << ruta;
   EXPECT_EQ(con_extension("/tmp/ventas", {}, 0), "/tmp/ventas");
 }

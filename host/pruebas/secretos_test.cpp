@@ -1,13 +1,22 @@
 // Secretos contra el llavero de pruebas (scripts/servicios/llavero.sh), por el despachador real.
 // Las pruebas corren en paralelo sobre el mismo llavero: cada una usa nombres propios.
+#include "plataforma/secretos.hpp"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "ajustes.hpp"
 #include "base_datos/base_datos.hpp"
@@ -26,11 +35,13 @@ class Secretos : public ::testing::Test {
       GTEST_SKIP() << "DBUS_SESSION_BUS_ADDRESS no está definido: falta el llavero de pruebas (make test lo levanta)";
   }
 
-  // Los comandos de secretos son inmediatos: la respuesta llega antes de que vuelva la llamada.
+  // Los comandos de secretos corren fuera del hilo que llama: se espera su respuesta.
   Respuesta llamar(const std::string& comando, const json& args) {
-    Respuesta r{false, "sin respuesta"};
-    despachador_.llamar("main", comando, args.dump(), [&](Respuesta x) { r = std::move(x); });
-    return r;
+    auto promesa = std::make_shared<std::promise<Respuesta>>();
+    auto futuro = promesa->get_future();
+    despachador_.llamar("main", comando, args.dump(), [promesa](Respuesta x) { promesa->set_value(std::move(x)); });
+    if (futuro.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return {false, "sin respuesta"};
+    return futuro.get();
   }
   Respuesta leer(const std::string& nombre) { return llamar("leer_secreto", {{"nombre", nombre}}); }
   Respuesta guardar(const std::string& nombre, const std::string& valor) {
@@ -125,6 +136,180 @@ TEST_F(Secretos, LeerSinEntradaYBorrarDosVecesNoSonErrores) {
   espera_ok(borrar(nombre), "null");
   espera_ok(borrar(nombre), "null");
   espera_ok(leer(nombre), "null");
+}
+
+// Un almacén que no contesta hasta que la prueba lo suelta, como un llavero esperando que el
+// usuario lo desbloquee. Anota en qué hilo corrió y qué le pidieron.
+class AlmacenLento final : public plataforma::AlmacenSecretos, public plataforma::EntradaSecreta {
+ public:
+  Resultado<std::unique_ptr<plataforma::EntradaSecreta>> abrir(std::string_view, std::string_view usuario) override {
+    std::unique_lock l(m_);
+    hilo_ = std::this_thread::get_id();
+    usuario_ = usuario;
+    empezado_ = true;
+    maximo_dentro_ = std::max(maximo_dentro_, ++dentro_);
+    cv_.notify_all();
+    // Con tope: si el cuerpo corriera en el hilo que llama, la prueba falla en vez de colgarse.
+    cv_.wait_for(l, std::chrono::seconds(5), [&] { return suelto_; });
+    --dentro_;
+    if (!abre_) return fallo("el servicio no está");
+    return std::unique_ptr<plataforma::EntradaSecreta>(std::make_unique<Vista>(*this));
+  }
+  Resultado<std::optional<std::string>> leer() override {
+    std::lock_guard l(m_);
+    return valor_;
+  }
+  Resultado<void> guardar(std::string_view v) override {
+    std::lock_guard l(m_);
+    if (guardar_falla_) return fallo("disco lleno");
+    valor_ = std::string(v);
+    return {};
+  }
+  Resultado<void> borrar() override {
+    std::lock_guard l(m_);
+    valor_.reset();
+    return {};
+  }
+
+  void soltar() {
+    std::lock_guard l(m_);
+    suelto_ = true;
+    cv_.notify_all();
+  }
+  bool esperar_inicio() {
+    std::unique_lock l(m_);
+    return cv_.wait_for(l, std::chrono::seconds(5), [&] { return empezado_; });
+  }
+  std::thread::id hilo() {
+    std::lock_guard l(m_);
+    return hilo_;
+  }
+  // Cuántas llamadas llegaron a estar a la vez dentro del almacén.
+  int maximo_dentro() {
+    std::lock_guard l(m_);
+    return maximo_dentro_;
+  }
+  bool abre_ = true;
+  bool guardar_falla_ = true;
+
+ private:
+  // La entrada que entrega abrir: delega en el almacén, que vive más que ella.
+  struct Vista final : plataforma::EntradaSecreta {
+    explicit Vista(AlmacenLento& a) : a(a) {}
+    Resultado<std::optional<std::string>> leer() override { return a.leer(); }
+    Resultado<void> guardar(std::string_view v) override { return a.guardar(v); }
+    Resultado<void> borrar() override { return a.borrar(); }
+    AlmacenLento& a;
+  };
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool suelto_ = false, empezado_ = false;
+  int dentro_ = 0, maximo_dentro_ = 0;
+  std::optional<std::string> valor_ = "valor lento";
+  std::thread::id hilo_;
+  std::string usuario_;
+};
+
+class SecretosSinBloquear : public ::testing::Test {
+ protected:
+  void SetUp() override { anterior_ = plataforma::sustituir_almacen(&almacen); }
+  void TearDown() override {
+    almacen.soltar();
+    despachador.esperar_tareas();
+    plataforma::sustituir_almacen(anterior_);
+  }
+
+  std::future<Respuesta> enviar(const std::string& comando, const json& args) {
+    auto promesa = std::make_shared<std::promise<Respuesta>>();
+    auto futuro = promesa->get_future();
+    despachador.llamar("main", comando, args.dump(), [promesa](Respuesta x) { promesa->set_value(std::move(x)); });
+    return futuro;
+  }
+
+  AlmacenLento almacen;
+  Configuracion config = *contexto_generado();
+  BaseDatos base;
+  Despachador despachador{config, base};
+
+ private:
+  plataforma::AlmacenSecretos* anterior_ = nullptr;
+};
+
+// Mientras el llavero no contesta, la llamada vuelve enseguida y otro comando se contesta antes.
+TEST_F(SecretosSinBloquear, UnSecretoLentoNoDetieneAlQueLlamaNiAOtrosComandos) {
+  auto inicio = std::chrono::steady_clock::now();
+  auto secreto = enviar("leer_secreto", {{"nombre", "sesion"}});
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2)) << "leer_secreto bloqueó al que llama";
+  ASSERT_TRUE(almacen.esperar_inicio());
+  EXPECT_NE(almacen.hilo(), std::this_thread::get_id());
+
+  auto otro = enviar("datos_equipo", json::object());
+  ASSERT_EQ(otro.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  EXPECT_TRUE(otro.get().ok);
+  EXPECT_EQ(secreto.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+  almacen.soltar();
+  ASSERT_EQ(secreto.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto r = secreto.get();
+  ASSERT_TRUE(r.ok) << r.texto;
+  EXPECT_EQ(json::parse(r.texto), "valor lento");
+}
+
+// Fuera del hilo principal las respuestas y los errores son los mismos textos que antes.
+TEST_F(SecretosSinBloquear, LasRespuestasYLosErroresNoCambianFueraDelHiloPrincipal) {
+  almacen.soltar();
+  struct Caso {
+    const char* comando;
+    json args;
+    bool ok;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {"leer_secreto", {{"nombre", "sesion"}}, true, "\"valor lento\""},
+      {"guardar_secreto",
+       {{"nombre", "sesion"}, {"valor", "x"}},
+       false,
+       "No se pudo guardar en el almacén seguro: disco lleno"},
+      {"borrar_secreto", {{"nombre", "sesion"}}, true, "null"},
+      {"leer_secreto", {{"nombre", "Sesion"}}, false, "Nombre de secreto no válido: Sesion"},
+      {"guardar_secreto", {{"nombre", "sesion"}}, false, "missing required key valor"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando + std::string(" ") + c.args.dump());
+    auto f = enviar(c.comando, c.args);
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto r = f.get();
+    EXPECT_EQ(r.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(json::parse(r.texto), json::parse(c.texto));
+    } else {
+      EXPECT_NE(r.texto.find(c.texto), std::string::npos) << r.texto;
+    }
+  }
+  almacen.abre_ = false;
+  auto r = enviar("borrar_secreto", {{"nombre", "sesion"}}).get();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.texto, "No se pudo abrir el almacén seguro: el servicio no está");
+}
+
+// Antes los secretos se atendían al llegar, uno por uno; fuera del hilo de la ventana siguen igual:
+// un leer enviado tras un guardar lento no se le adelanta ni entra al almacén a la vez.
+TEST_F(SecretosSinBloquear, LosSecretosSeAtiendenUnoTrasOtroEnElOrdenEnQueLlegan) {
+  almacen.guardar_falla_ = false;
+  auto guardado = enviar("guardar_secreto", {{"nombre", "sesion"}, {"valor", "nuevo"}});
+  ASSERT_TRUE(almacen.esperar_inicio());
+  auto leido = enviar("leer_secreto", {{"nombre", "sesion"}});
+  auto borrado = enviar("borrar_secreto", {{"nombre", "sesion"}});
+  auto leido_despues = enviar("leer_secreto", {{"nombre", "sesion"}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  almacen.soltar();
+  for (auto* f : {&guardado, &leido, &borrado, &leido_despues})
+    ASSERT_EQ(f->wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(guardado.get().texto, "null");
+  EXPECT_EQ(leido.get().texto, "\"nuevo\"");
+  EXPECT_EQ(borrado.get().texto, "null");
+  EXPECT_EQ(leido_despues.get().texto, "null");
+  EXPECT_EQ(almacen.maximo_dentro(), 1);
 }
 
 }  // namespace

@@ -2,17 +2,18 @@
 // aplicación. Lee una llamada JSON por línea en stdin y escribe una respuesta por línea en stdout.
 //   entrada: {"id": 1, "ventana": "main", "comando": "consultar", "args": {...}}
 //   salida:  {"id": 1, "ok": <valor>}  o  {"id": 1, "error": "texto"}
-#include <nlohmann/json.hpp>
-
 #include <iostream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/despachador.hpp"
 #include "configuracion/configuracion.hpp"
 
-int main() {
+namespace {
+
+int correr() {
   using nlohmann::json;
   std::ios::sync_with_stdio(false);
   auto configuracion = quelma::contexto_generado();
@@ -23,7 +24,10 @@ int main() {
   quelma::BaseDatos base;
   std::mutex salida;
   auto escribir = [&](const json& id, const quelma::Respuesta& r) {
-    std::string linea = "{\"id\":" + id.dump() + (r.ok ? ",\"ok\":" + r.texto : ",\"error\":" + json(r.texto).dump(-1, ' ', false, json::error_handler_t::replace)) + "}\n";
+    std::string linea = "{\"id\":" + id.dump() +
+                        (r.ok ? ",\"ok\":" + r.texto
+                              : ",\"error\":" + json(r.texto).dump(-1, ' ', false, json::error_handler_t::replace)) +
+                        "}\n";
     std::lock_guard l(salida);
     std::cout << linea << std::flush;
   };
@@ -43,7 +47,7 @@ int main() {
         escribir(nullptr, {false, "se esperaba un objeto"});
         continue;
       }
-      auto texto_de = [&](const char* clave, std::string omision) {
+      auto texto_de = [&](const char* clave, const std::string& omision) {
         auto it = llamada.find(clave);
         return it != llamada.end() && it->is_string() ? it->get<std::string>() : omision;
       };
@@ -51,8 +55,22 @@ int main() {
       std::string ventana = texto_de("ventana", "main");
       std::string comando = texto_de("comando", "");
       std::string args = llamada.contains("args") ? llamada["args"].dump() : "{}";
-      despachador.llamar(ventana, comando, std::move(args), [&, id](quelma::Respuesta r) { escribir(id, r); });
+      despachador.llamar(ventana, comando, std::move(args), [&, id](const quelma::Respuesta& r) { escribir(id, r); });
     }
   }  // el despachador espera las tareas en curso antes de salir
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  // Una excepción que escapara terminaría sin decir por qué: se dice y se sale con error.
+  try {
+    return correr();
+  } catch (const std::exception& e) {
+    std::cerr << "quelma-comandos: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "quelma-comandos: error desconocido\n";
+  }
+  return 1;
 }

@@ -1,6 +1,8 @@
 // Ventanas reales de GTK y WebKit (necesitan pantalla: bajo `make test`, Xvfb con openbox): el
 // vigilante de `main`, traer una ventana al frente en un segundo arranque, el esquema propio y la
 // negativa a navegar fuera de él.
+#include "plataforma/gtk/shell.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -12,16 +14,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/despachador.hpp"
 #include "configuracion/configuracion.hpp"
 #include "plataforma/actualizador.hpp"
-#include "plataforma/gtk/shell.hpp"
 
 using namespace quelma;
 using namespace std::chrono_literals;
@@ -43,7 +44,9 @@ bool girar_hasta(const std::function<bool()>& condicion, std::chrono::millisecon
   return condicion();
 }
 
-void girar(std::chrono::milliseconds t) { girar_hasta([] { return false; }, t); }
+void girar(std::chrono::milliseconds t) {
+  girar_hasta([] { return false; }, t);
+}
 
 std::string evaluar(WebKitWebView* vista, const std::string& guion) {
   struct Estado {
@@ -220,10 +223,13 @@ TEST_F(Ventanas, ElEsquemaPropioEsSeguroYNoSeNavegaAOtroOrigen) {
   arrancar();
   WebKitWebView* v = shell->vista("main");
   EXPECT_EQ(std::string(webkit_web_view_get_uri(v)), "quelma://app/index.html");
-  EXPECT_EQ(evaluar(v, "String(window.isSecureContext && typeof crypto.randomUUID === 'function' && !!crypto.subtle)"), "true");
+  EXPECT_EQ(evaluar(v, "String(window.isSecureContext && typeof crypto.randomUUID === 'function' && !!crypto.subtle)"),
+            "true");
   EXPECT_EQ(evaluar(v, "window.__quelmaVentana"), "main");
   // La política de contenido llega con la página: un guion en línea no corre.
-  evaluar(v, "const s = document.createElement('script'); s.textContent = 'window.__enLinea = 1'; document.head.append(s); 1");
+  evaluar(
+      v,
+      "const s = document.createElement('script'); s.textContent = 'window.__enLinea = 1'; document.head.append(s); 1");
   EXPECT_EQ(evaluar(v, "String(window.__enLinea)"), "undefined");
   evaluar(v, "location.href = 'https://ejemplo.example.com/'; 1");
   girar(500ms);
@@ -235,7 +241,8 @@ GtkWidget* buscar_toplevel(GType tipo) {
   GList* lista = gtk_window_list_toplevels();
   GtkWidget* r = nullptr;
   for (GList* l = lista; l; l = l->next)
-    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, tipo) && gtk_widget_get_visible(GTK_WIDGET(l->data))) r = GTK_WIDGET(l->data);
+    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, tipo) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      r = GTK_WIDGET(l->data);
   g_list_free(lista);
   return r;
 }

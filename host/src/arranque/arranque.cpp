@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t PILA_CONTEXTO = 8 * 1024 * 1024;
+constexpr size_t PILA_CONTEXTO = size_t{8} * 1024 * 1024;
 
 struct SalidaContexto {
   std::optional<Resultado<Configuracion>> resultado;
@@ -105,12 +105,17 @@ int run(int argc, char** argv) {
   SalidaContexto salida;
   pthread_attr_t atributos;
   pthread_t hilo;
-  if (pthread_attr_init(&atributos) != 0 || pthread_attr_setstacksize(&atributos, PILA_CONTEXTO) != 0 ||
-      pthread_create(&hilo, &atributos, &hilo_contexto, &salida) != 0) {
+  bool creado = pthread_attr_init(&atributos) == 0;
+  if (creado) {
+    // Los atributos se sueltan también cuando el hilo no se pudo crear.
+    creado = pthread_attr_setstacksize(&atributos, PILA_CONTEXTO) == 0 &&
+             pthread_create(&hilo, &atributos, &hilo_contexto, &salida) == 0;
+    pthread_attr_destroy(&atributos);
+  }
+  if (!creado) {
     std::cerr << "unable to create thread with 8MiB stack\n";
     return 1;
   }
-  pthread_attr_destroy(&atributos);
   pthread_join(hilo, nullptr);
   if (!salida.resultado || !*salida.resultado) {
     std::cerr << (salida.resultado ? salida.resultado->error() : std::string("la configuración no se armó")) << "\n";
@@ -146,15 +151,19 @@ int run(int argc, char** argv) {
       std::cerr << "no se pudo iniciar Quelma: " << r.error() << "\n";
       return 1;
     }
-    g_unix_fd_add(
-        instancia->descriptor(), G_IO_IN,
+    using Par = std::pair<InstanciaUnica*, Shell*>;
+    const guint vigia = g_unix_fd_add_full(
+        G_PRIORITY_DEFAULT, instancia->descriptor(), G_IO_IN,
         +[](gint, GIOCondition, gpointer datos) -> gboolean {
-          auto* par = static_cast<std::pair<InstanciaUnica*, Shell*>*>(datos);
-          if (auto otra = par->first->atender()) par->second->al_abrir_otra_instancia(otra->argumentos, otra->directorio);
+          auto* par = static_cast<Par*>(datos);
+          if (auto otra = par->first->atender())
+            par->second->al_abrir_otra_instancia(otra->argumentos, otra->directorio);
           return G_SOURCE_CONTINUE;
         },
-        new std::pair<InstanciaUnica*, Shell*>(&*instancia, &shell));
+        new Par(&*instancia, &shell), +[](gpointer datos) { delete static_cast<Par*>(datos); });
     gtk_main();
+    // El shell muere al salir de este bloque: la vigía de otras instancias se quita antes.
+    g_source_remove(vigia);
   }
   return 0;
 }

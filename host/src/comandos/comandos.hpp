@@ -16,6 +16,7 @@ enum class ClaseComando {
   inmediato,         // en el hilo principal, antes de que vuelva el despachador
   tarea_trabajador,  // tarea cuyo trabajo va al grupo de hilos bloqueantes
   tarea_propia,      // tarea que trabaja en su propio hilo del motor de tareas (hash de PIN)
+  tarea_en_orden,    // tarea de un hilo aparte que las corre de una en una, en el orden de llegada (secretos)
 };
 
 // El despachador decodifica los argumentos según la tabla antes de llamar al cuerpo: el cuerpo

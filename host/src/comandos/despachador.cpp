@@ -44,15 +44,18 @@ Despachador::Despachador(const Configuracion& configuracion, BaseDatos& base)
   unsigned n = std::max(4u, std::thread::hardware_concurrency());
   bloqueante_ = std::make_unique<PoolHilos>(std::min(n, 16u));
   tareas_ = std::make_unique<PoolHilos>(4);
+  en_orden_ = std::make_unique<PoolHilos>(1);
 }
 
 Despachador::~Despachador() {
   esperar_tareas();
+  en_orden_.reset();
   tareas_.reset();
   bloqueante_.reset();
 }
 
 void Despachador::esperar_tareas() {
+  en_orden_->esperar_vacio();
   tareas_->esperar_vacio();
   bloqueante_->esperar_vacio();
 }
@@ -81,6 +84,11 @@ bool Despachador::manejador_comandos(std::string_view nombre, std::string args_j
       break;
     case ClaseComando::tarea_propia:
       tareas_->encolar([c, a = std::move(args_json), r = std::move(responder), this]() mutable {
+        r(correr(*c, a, base_));
+      });
+      break;
+    case ClaseComando::tarea_en_orden:
+      en_orden_->encolar([c, a = std::move(args_json), r = std::move(responder), this]() mutable {
         r(correr(*c, a, base_));
       });
       break;

@@ -37,6 +37,7 @@ class Despachador {
   BaseDatos& base_;
   std::unique_ptr<PoolHilos> bloqueante_;
   std::unique_ptr<PoolHilos> tareas_;
+  std::unique_ptr<PoolHilos> en_orden_;  // un solo hilo: lo que llega primero corre primero
 };
 
 }  // namespace quelma

@@ -31,9 +31,9 @@ constexpr std::array<Comando, 21> TABLA = {{
     {"verificar_hash_pin", tarea_propia, comando_verificar_hash_pin, {{{"pin", T::texto}, {"hash", T::texto}}}},
     {"listar_impresoras", tarea_trabajador, comando_listar_impresoras, {}},
     {"imprimir_crudo", tarea_trabajador, comando_imprimir_crudo, {{{"impresora", T::texto}, {"datos", T::bytes}}}},
-    {"leer_secreto", inmediato, comando_leer_secreto, {{{"nombre", T::texto}}}},
-    {"guardar_secreto", inmediato, comando_guardar_secreto, {{{"nombre", T::texto}, {"valor", T::texto}}}},
-    {"borrar_secreto", inmediato, comando_borrar_secreto, {{{"nombre", T::texto}}}},
+    {"leer_secreto", tarea_en_orden, comando_leer_secreto, {{{"nombre", T::texto}}}},
+    {"guardar_secreto", tarea_en_orden, comando_guardar_secreto, {{{"nombre", T::texto}, {"valor", T::texto}}}},
+    {"borrar_secreto", tarea_en_orden, comando_borrar_secreto, {{{"nombre", T::texto}}}},
     {"guardar_archivo", inmediato, comando_guardar_archivo, {{{"ruta", T::texto}, {"contenido", T::bytes}}}},
     {"datos_equipo", inmediato, comando_datos_equipo, {}},
 }};

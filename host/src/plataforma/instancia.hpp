@@ -1,8 +1,6 @@
 #pragma once
-// Una sola instancia por usuario y aplicación: un archivo candado (flock) y un socket Unix en la
-// carpeta de ejecución del usuario. No depende de D-Bus: sin sesión de D-Bus la unicidad de
-// GApplication falla en silencio. El kernel suelta el candado cuando el proceso muere, aun con
-// kill -9, y la siguiente instancia principal borra el socket viejo antes de escuchar.
+// Una sola instancia por usuario y aplicación: la primera en arrancar es la principal y las que
+// arrancan después le entregan su línea de órdenes y terminan. Implementación en plataforma/linux.
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/manejadores.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace quelma {
@@ -37,11 +36,11 @@ class InstanciaUnica {
   static Resultado<InstanciaUnica> tomar(std::string_view identificador, const OtraInstancia& esta,
                                          std::optional<std::filesystem::path> carpeta_fija = std::nullopt);
 
-  bool principal() const { return escucha_ >= 0; }
+  bool principal() const { return static_cast<bool>(escucha_); }
   bool entregado() const { return entregado_; }
 
   // Descriptor del socket que escucha (para vigilarlo desde el bucle de eventos); -1 si no es principal.
-  int descriptor() const { return escucha_; }
+  int descriptor() const { return escucha_.get(); }
 
   // Acepta una conexión pendiente y lee lo que entrega. Nada si no había nadie o si el mensaje vino
   // mal formado o de otro usuario. No bloquea más de `espera` por conexión.
@@ -49,8 +48,8 @@ class InstanciaUnica {
 
  private:
   InstanciaUnica() = default;
-  int candado_ = -1;
-  int escucha_ = -1;
+  Descriptor candado_;  // se declara antes: se suelta después de dejar de escuchar
+  Descriptor escucha_;
   bool entregado_ = false;
   std::filesystem::path socket_;
 };

@@ -1,15 +1,14 @@
 #include "plataforma/operaciones.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <tuple>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "comandos/argumentos.hpp"
 #include "configuracion/configuracion.hpp"
+#include "plataforma/tabla_operaciones.hpp"
 
 namespace quelma {
 
@@ -19,15 +18,10 @@ using Json = nlohmann::json;
 namespace arg = argumentos;
 namespace op = operaciones;
 
-// Operaciones que actúan sobre una ventana y aceptan `etiqueta` (por omisión, la propia).
-constexpr std::array OPERACIONES_VENTANA = {
-    op::mostrar,        op::ocultar,         op::cerrar,           op::minimizar,       op::desminimizar,
-    op::alternar_maximizar, op::arrastrar,   op::enfocar,          op::es_visible,      op::esta_maximizada,
-    op::esta_minimizada, op::esta_enfocada,  op::factor_escala,    op::posicion_exterior, op::tamano_interior,
-    op::tamano_exterior, op::titulo,         op::tema};
-
+// Las que actúan sobre una ventana aceptan `etiqueta` (por omisión, la propia).
 bool es_operacion_ventana(std::string_view o) {
-  return std::find(OPERACIONES_VENTANA.begin(), OPERACIONES_VENTANA.end(), o) != OPERACIONES_VENTANA.end();
+  const auto* operacion = plataforma::buscar_operacion(o);
+  return operacion && operacion->cuerpo_ventana;
 }
 
 Resultado<bool> logico(const Json& args, std::string_view clave, std::string_view o, bool omision) {
@@ -43,7 +37,8 @@ Resultado<std::optional<int>> entero(const Json& args, std::string_view clave, s
   // Las posiciones llegan en unidades lógicas y pueden traer decimales: se redondean.
   if (!v->is_number()) return fallo(arg::error_argumento(clave, o, arg::tipo_invalido(*v, "a number")));
   double d = v->get<double>();
-  if (!(d > -1e6 && d < 1e6)) return fallo(arg::error_argumento(clave, o, "invalid value: " + v->dump() + ", out of range"));
+  if (!(d > -1e6 && d < 1e6))
+    return fallo(arg::error_argumento(clave, o, "invalid value: " + v->dump() + ", out of range"));
   return std::optional<int>(static_cast<int>(d < 0 ? d - 0.5 : d + 0.5));
 }
 
@@ -73,7 +68,8 @@ Resultado<std::vector<FiltroDialogo>> filtros(const Json& args, std::string_view
       bool limpia = !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '-' || c == '*';
       });
-      if (!limpia) return fallo(arg::error_argumento("extensiones", o, "invalid value: " + e.dump() + ", expected an extension"));
+      if (!limpia)
+        return fallo(arg::error_argumento("extensiones", o, "invalid value: " + e.dump() + ", expected an extension"));
       filtro.extensiones.push_back(std::move(s));
     }
     r.push_back(std::move(filtro));
@@ -84,9 +80,8 @@ Resultado<std::vector<FiltroDialogo>> filtros(const Json& args, std::string_view
 // Una página propia: ruta relativa sin esquema, sin subir de carpeta.
 bool pagina_valida(std::string_view p) {
   if (p.empty() || p.size() > 256 || p[0] == '/' || p.find("..") != std::string_view::npos) return false;
-  return std::all_of(p.begin(), p.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '/';
-  });
+  return std::all_of(p.begin(), p.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '/'; });
 }
 
 Resultado<PeticionPlataforma> decodificar(PeticionPlataforma p, const Json& args) {
@@ -100,12 +95,14 @@ Resultado<PeticionPlataforma> decodificar(PeticionPlataforma p, const Json& args
     auto etiqueta = arg::texto(args, "etiqueta", o);
     if (!etiqueta) return fallo(etiqueta.error());
     if (!etiqueta_valida(*etiqueta))
-      return fallo(arg::error_argumento("etiqueta", o, "invalid value: " + Json(*etiqueta).dump() + ", expected a window label"));
+      return fallo(arg::error_argumento("etiqueta", o,
+                                        "invalid value: " + Json(*etiqueta).dump() + ", expected a window label"));
     v.etiqueta = *etiqueta;
     auto pagina = arg::texto(args, "pagina", o);
     if (!pagina) return fallo(pagina.error());
     if (!pagina_valida(*pagina))
-      return fallo(arg::error_argumento("pagina", o, "invalid value: " + Json(*pagina).dump() + ", expected a page of the application"));
+      return fallo(arg::error_argumento(
+          "pagina", o, "invalid value: " + Json(*pagina).dump() + ", expected a page of the application"));
     v.pagina = *pagina;
     auto titulo = texto_opcional(args, "titulo", o);
     if (!titulo) return fallo(titulo.error());
@@ -115,16 +112,15 @@ Resultado<PeticionPlataforma> decodificar(PeticionPlataforma p, const Json& args
       if (!n) return fallo(n.error());
       *destino = std::max(0, n->value_or(0));
     }
-    for (auto [clave, destino] : {std::pair{"x", &v.x}, std::pair{"y", &v.y}, std::pair{"ancho", &v.ancho},
-                                  std::pair{"alto", &v.alto}}) {
+    for (auto [clave, destino] :
+         {std::pair{"x", &v.x}, std::pair{"y", &v.y}, std::pair{"ancho", &v.ancho}, std::pair{"alto", &v.alto}}) {
       auto n = entero(args, clave, o);
       if (!n) return fallo(n.error());
       *destino = *n;
     }
-    for (auto [clave, destino, omision] : {std::tuple{"visible", &v.visible, true},
-                                           std::tuple{"marcoNativo", &v.marco_nativo, true},
-                                           std::tuple{"maximizada", &v.maximizada, false},
-                                           std::tuple{"centrada", &v.centrada, false}}) {
+    for (auto [clave, destino, omision] :
+         {std::tuple{"visible", &v.visible, true}, std::tuple{"marcoNativo", &v.marco_nativo, true},
+          std::tuple{"maximizada", &v.maximizada, false}, std::tuple{"centrada", &v.centrada, false}}) {
       auto b = logico(args, clave, o, omision);
       if (!b) return fallo(b.error());
       *destino = *b;
@@ -134,7 +130,8 @@ Resultado<PeticionPlataforma> decodificar(PeticionPlataforma p, const Json& args
     auto evento = arg::texto(args, "evento", o);
     if (!evento) return fallo(evento.error());
     if (!evento_valido(*evento))
-      return fallo(arg::error_argumento("evento", o, "invalid value: " + Json(*evento).dump() + ", expected an event name"));
+      return fallo(
+          arg::error_argumento("evento", o, "invalid value: " + Json(*evento).dump() + ", expected an event name"));
     p.evento = *evento;
     if (o == op::emitir_a) {
       auto e = arg::texto(args, "etiqueta", o);
@@ -222,9 +219,12 @@ Resultado<MensajePagina> decodificar_mensaje(std::string_view texto) {
   auto tipo = m.find("tipo");
   if (tipo == m.end() || !tipo->is_string()) return fallo("mensaje no válido: falta `tipo`");
   const auto t = tipo->get<std::string>();
-  if (t == "comando") r.es_comando = true;
-  else if (t == "plataforma") r.es_comando = false;
-  else return fallo("mensaje no válido: tipo " + t);
+  if (t == "comando")
+    r.es_comando = true;
+  else if (t == "plataforma")
+    r.es_comando = false;
+  else
+    return fallo("mensaje no válido: tipo " + t);
   auto nombre = m.find(r.es_comando ? "nombre" : "operacion");
   if (nombre == m.end() || !nombre->is_string()) return fallo("mensaje no válido: falta el nombre");
   r.nombre = nombre->get<std::string>();
@@ -240,11 +240,14 @@ std::string con_extension(std::string ruta, const std::vector<FiltroDialogo>& fi
   if (filtros.empty()) return ruta;
   std::filesystem::path p(ruta);
   if (p.has_extension() && p.extension() != ".") return ruta;
-  const auto& f = filtros[filtro_elegido >= 0 && filtro_elegido < static_cast<int>(filtros.size()) ? filtro_elegido : 0];
+  const auto& f =
+      filtros[filtro_elegido >= 0 && filtro_elegido < static_cast<int>(filtros.size()) ? filtro_elegido : 0];
   for (const auto& e : f.extensiones) {
     if (e.find('*') != std::string::npos) continue;
     if (!ruta.empty() && ruta.back() == '.') ruta.pop_back();
-    return ruta + "." + e;
+    ruta += '.';
+    ruta += e;
+    return ruta;
   }
   return ruta;
 }

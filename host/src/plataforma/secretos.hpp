@@ -33,4 +33,9 @@ class AlmacenSecretos {
 // El almacén del sistema (Secret Service por libsecret en Linux).
 AlmacenSecretos& almacen_del_sistema();
 
+// El que usan los comandos: el del sistema, salvo que las pruebas pongan otro.
+AlmacenSecretos& almacen();
+// Pone otro almacén (nulo: vuelve el del sistema) y devuelve el que había puesto.
+AlmacenSecretos* sustituir_almacen(AlmacenSecretos* otro);
+
 }  // namespace quelma::plataforma

@@ -91,8 +91,10 @@ class Lector {
   // [+-]hh[:mm[:ss]] en segundos.
   std::optional<int32_t> hora() {
     int signo = 1;
-    if (tomar('-')) signo = -1;
-    else tomar('+');
+    if (tomar('-'))
+      signo = -1;
+    else
+      tomar('+');
     auto numero = [&]() -> std::optional<int> {
       size_t inicio = i_;
       int n = 0;
@@ -236,7 +238,7 @@ Resultado<ZonaTzif> leer_tzif(std::string_view datos) {
   if (n < 44 || datos.substr(0, 4) != "TZif") return fallo("no es un archivo TZif");
   if (p[4] < '2') return fallo("TZif versión 1 sin datos de 64 bits");
   auto conteos = [&](size_t base, uint32_t* c) {
-    for (int i = 0; i < 6; ++i) c[i] = be32(p + base + 20 + 4 * i);
+    for (std::size_t i = 0; i < 6; ++i) c[i] = be32(p + base + 20 + 4 * i);
   };
   uint32_t c[6];
   conteos(0, c);
@@ -249,7 +251,7 @@ Resultado<ZonaTzif> leer_tzif(std::string_view datos) {
   const size_t tam = size_t(c[3]) * 9 + size_t(c[4]) * 6 + c[5] + size_t(c[2]) * 12 + c[1] + c[0];
   if (q + tam > n || c[4] == 0) return fallo("TZif truncado");
   ZonaTzif z;
-  for (uint32_t i = 0; i < c[3]; ++i) z.transiciones.push_back(be64(p + q + 8 * i));
+  for (uint32_t i = 0; i < c[3]; ++i) z.transiciones.push_back(be64(p + q + size_t{8} * i));
   q += size_t(c[3]) * 8;
   for (uint32_t i = 0; i < c[3]; ++i) {
     if (p[q + i] >= c[4]) return fallo("TZif con un tipo fuera de rango");
@@ -258,8 +260,8 @@ Resultado<ZonaTzif> leer_tzif(std::string_view datos) {
   q += c[3];
   for (uint32_t i = 0; i < c[4]; ++i) {
     TipoTzif t;
-    t.desfase = static_cast<int32_t>(be32(p + q + 6 * i));
-    t.verano = p[q + 6 * i + 4] != 0;
+    t.desfase = static_cast<int32_t>(be32(p + q + size_t{6} * i));
+    t.verano = p[q + size_t{6} * i + 4] != 0;
     z.tipos.push_back(t);
   }
   q += tam - size_t(c[3]) * 9;
@@ -318,7 +320,8 @@ Resultado<ZonaIcu> convertir(const ZonaTzif& z) {
     auto regla = leer_pie(z.pie);
     if (!regla) return fallo("regla POSIX no reconocida: " + z.pie);
     verano = normalizar(*regla);
-    if (!verano && !regla->con_reglas) agregar(n ? z.transiciones.back() + 1 : std::numeric_limits<int32_t>::min(), {regla->estandar, 0});
+    if (!verano && !regla->con_reglas)
+      agregar(n ? z.transiciones.back() + 1 : std::numeric_limits<int32_t>::min(), {regla->estandar, 0});
   }
   if (verano) {
     const int64_t ultima = r.transiciones.empty() ? 0 : r.transiciones.back();
@@ -357,7 +360,8 @@ std::string leer_archivo(const fs::path& p) {
 
 void escribir_vector(std::ostringstream& o, const char* clave, const std::vector<int32_t>& v) {
   o << "            " << clave << ":intvector {";
-  for (size_t i = 0; i < v.size(); ++i) o << (i % 12 == 0 ? "\n                " : " ") << v[i] << (i + 1 < v.size() ? "," : "");
+  for (size_t i = 0; i < v.size(); ++i)
+    o << (i % 12 == 0 ? "\n                " : " ") << v[i] << (i + 1 < v.size() ? "," : "");
   o << "\n            }\n";
 }
 
@@ -375,8 +379,10 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
     std::istringstream campos(linea);
     std::string tipo, a, b;
     campos >> tipo >> a >> b;
-    if (tipo == "Z") zonas.insert(a);
-    else if (tipo == "L") enlaces[b] = a;
+    if (tipo == "Z")
+      zonas.insert(a);
+    else if (tipo == "L")
+      enlaces[b] = a;
   }
   if (zonas.empty()) return fallo("tzdata.zi sin zonas");
   auto destino = [&](std::string nombre) {
@@ -421,8 +427,9 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
     }
     auto tz = leer_tzif(leer_archivo(carpeta / nombre));
     if (!tz) return fallo(nombre + ": " + tz.error());
-    auto icu = convertir(*tz);
-    if (!icu) return fallo(nombre + ": " + icu.error());
+    auto convertida = convertir(*tz);
+    if (!convertida) return fallo(nombre + ": " + convertida.error());
+    const auto* icu = &*convertida;
     o << "        /* " << nombre << " */ :table {\n";
     std::vector<int32_t> antes, medio, despues, desfases;
     for (int64_t t : icu->transiciones) {
@@ -472,8 +479,10 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
   o << "    }\n    Regions:array {\n";
   for (const auto& nombre : nombres) {
     std::string r = "001";
-    if (auto it = region.find(nombre); it != region.end()) r = it->second;
-    else if (auto it2 = region.find(destino(nombre)); it2 != region.end()) r = it2->second;
+    if (auto it = region.find(nombre); it != region.end())
+      r = it->second;
+    else if (auto it2 = region.find(destino(nombre)); it2 != region.end())
+      r = it2->second;
     o << "        \"" << r << "\",\n";
   }
   o << "    }\n}\n";
@@ -481,8 +490,8 @@ Resultado<std::string> generar_zoneinfo64(const fs::path& carpeta) {
 }
 
 std::string citar_claves(std::string_view texto) {
-  static const std::set<std::string_view> tipos = {"intvector", "int", "binary", "bin", "table", "array",
-                                                   "string", "alias", "import", "process"};
+  static const std::set<std::string_view> tipos = {"intvector", "int",    "binary", "bin",    "table",
+                                                   "array",     "string", "alias",  "import", "process"};
   std::string r;
   r.reserve(texto.size() + texto.size() / 8);
   while (!texto.empty()) {

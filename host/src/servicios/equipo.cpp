@@ -1,9 +1,9 @@
 // Descripción del equipo para el dispositivo que se registra en la nube.
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

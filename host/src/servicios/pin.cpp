@@ -1,12 +1,13 @@
 #include "servicios/pin.hpp"
 
 #include <argon2.h>
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "comandos/comandos.hpp"
+#include "plataforma/azar.hpp"
 
 namespace quelma {
 
@@ -85,10 +86,14 @@ Resultado<void> leer_parametros(std::string_view campo, HashPhc& h) {
     if (!valor) return mal_formado("valor de parámetro no válido");
     bool* visto = nullptr;
     std::uint32_t* destino = nullptr;
-    if (nombre == "m") visto = &hay_m, destino = &h.memoria;
-    else if (nombre == "t") visto = &hay_t, destino = &h.pasadas;
-    else if (nombre == "p") visto = &hay_p, destino = &h.carriles;
-    else return mal_formado("parámetro desconocido");
+    if (nombre == "m")
+      visto = &hay_m, destino = &h.memoria;
+    else if (nombre == "t")
+      visto = &hay_t, destino = &h.pasadas;
+    else if (nombre == "p")
+      visto = &hay_p, destino = &h.carriles;
+    else
+      return mal_formado("parámetro desconocido");
     if (*visto) return mal_formado("parámetro repetido");
     *visto = true;
     *destino = *valor;
@@ -99,9 +104,12 @@ Resultado<void> leer_parametros(std::string_view campo, HashPhc& h) {
 
 argon2_type tipo_argon2(Variante v) {
   switch (v) {
-    case Variante::argon2d: return Argon2_d;
-    case Variante::argon2i: return Argon2_i;
-    case Variante::argon2id: break;
+    case Variante::argon2d:
+      return Argon2_d;
+    case Variante::argon2i:
+      return Argon2_i;
+    case Variante::argon2id:
+      break;
   }
   return Argon2_id;
 }
@@ -143,10 +151,14 @@ Resultado<HashPhc> leer_hash(std::string_view texto) {
   HashPhc h;
   std::size_t i = 0;
   const std::string_view id = campos[i++];
-  if (id == "argon2id") h.variante = Variante::argon2id;
-  else if (id == "argon2i") h.variante = Variante::argon2i;
-  else if (id == "argon2d") h.variante = Variante::argon2d;
-  else return mal_formado("algoritmo desconocido");
+  if (id == "argon2id")
+    h.variante = Variante::argon2id;
+  else if (id == "argon2i")
+    h.variante = Variante::argon2i;
+  else if (id == "argon2d")
+    h.variante = Variante::argon2d;
+  else
+    return mal_formado("algoritmo desconocido");
 
   if (i < campos.size() && campos[i].starts_with("v=")) {
     const auto v = leer_entero(campos[i].substr(2));
@@ -183,12 +195,11 @@ Resultado<HashPhc> leer_hash(std::string_view texto) {
 
 Resultado<std::string> calcular(std::string_view pin) {
   std::array<std::uint8_t, kBytesSal> sal{};
-  if (auto r = llenar_al_azar(sal.data(), sal.size()); !r) return std::unexpected(std::move(r.error()));
-  const std::size_t largo =
-      argon2_encodedlen(kPasadas, kMemoriaKiB, kCarriles, kBytesSal, kBytesSalida, Argon2_id);
+  if (auto r = plataforma::llenar_al_azar(sal.data(), sal.size()); !r) return std::unexpected(std::move(r.error()));
+  const std::size_t largo = argon2_encodedlen(kPasadas, kMemoriaKiB, kCarriles, kBytesSal, kBytesSalida, Argon2_id);
   std::string texto(largo, '\0');
-  const int rc = argon2_hash(kPasadas, kMemoriaKiB, kCarriles, pin.data(), pin.size(), sal.data(), sal.size(),
-                             nullptr, kBytesSalida, texto.data(), texto.size(), Argon2_id, ARGON2_VERSION_13);
+  const int rc = argon2_hash(kPasadas, kMemoriaKiB, kCarriles, pin.data(), pin.size(), sal.data(), sal.size(), nullptr,
+                             kBytesSalida, texto.data(), texto.size(), Argon2_id, ARGON2_VERSION_13);
   if (rc != ARGON2_OK) return fallo(argon2_error_message(rc));
   texto.resize(texto.find('\0'));
   return texto;
@@ -197,13 +208,16 @@ Resultado<std::string> calcular(std::string_view pin) {
 Resultado<bool> verificar(std::string_view pin, std::string_view hash) {
   auto h = leer_hash(hash);
   if (!h) return std::unexpected(std::move(h.error()));
-  if (!h->sal || !h->salida) return false;
-  std::vector<std::uint8_t> calculada(h->salida->size());
-  const int rc = argon2_hash(h->pasadas, h->memoria, h->carriles, pin.data(), pin.size(), h->sal->data(),
-                             h->sal->size(), calculada.data(), calculada.size(), nullptr, 0,
-                             tipo_argon2(h->variante), h->version);
+  const HashPhc& leido = *h;
+  if (!leido.sal || !leido.salida) return false;
+  const auto& sal = *leido.sal;
+  const auto& salida = *leido.salida;
+  std::vector<std::uint8_t> calculada(salida.size());
+  const int rc =
+      argon2_hash(leido.pasadas, leido.memoria, leido.carriles, pin.data(), pin.size(), sal.data(), sal.size(),
+                  calculada.data(), calculada.size(), nullptr, 0, tipo_argon2(leido.variante), leido.version);
   if (rc != ARGON2_OK) return fallo(argon2_error_message(rc));
-  return iguales_en_tiempo_constante(calculada, *h->salida);
+  return iguales_en_tiempo_constante(calculada, salida);
 }
 
 }  // namespace pin

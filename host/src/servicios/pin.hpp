@@ -41,9 +41,6 @@ Resultado<std::string> calcular(std::string_view pin);
 // true si el PIN corresponde; false si no, o si el hash no trae sal o salida.
 Resultado<bool> verificar(std::string_view pin, std::string_view hash);
 
-// Sal del generador criptográfico del sistema.
-Resultado<void> llenar_al_azar(std::uint8_t* destino, std::size_t bytes);
-
 std::string base64_sin_relleno(const std::uint8_t* datos, std::size_t bytes);
 
 }  // namespace quelma::pin

@@ -1,12 +1,13 @@
 // Secretos con nombre en el almacén seguro del sistema, bajo el identificador de la aplicación.
-#include <nlohmann/json.hpp>
+// Corren en el grupo de hilos: el llavero puede tardar segundos en contestar y la ventana no espera.
+#include "plataforma/secretos.hpp"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "ajustes.hpp"
 #include "comandos/comandos.hpp"
-#include "plataforma/secretos.hpp"
 
 namespace quelma {
 
@@ -24,7 +25,7 @@ bool nombre_valido(std::string_view nombre) {
 Resultado<std::unique_ptr<plataforma::EntradaSecreta>> abrir_entrada(const Json& args) {
   const auto& nombre = args.at("nombre").get_ref<const std::string&>();
   if (!nombre_valido(nombre)) return fallo("Nombre de secreto no válido: " + nombre);
-  auto entrada = plataforma::almacen_del_sistema().abrir(ajustes::identificador, nombre);
+  auto entrada = plataforma::almacen().abrir(ajustes::identificador, nombre);
   if (!entrada) return fallo("No se pudo abrir el almacén seguro: " + entrada.error());
   return entrada;
 }
@@ -36,8 +37,9 @@ Resultado<Json> comando_leer_secreto(const Json& args, BaseDatos&) {
   if (!entrada) return fallo(entrada.error());
   auto valor = (*entrada)->leer();
   if (!valor) return fallo("No se pudo leer del almacén seguro: " + valor.error());
-  if (!*valor) return Json(nullptr);
-  return Json(std::move(**valor));
+  const std::optional<std::string>& leido = *valor;
+  if (!leido) return Json(nullptr);
+  return Json(*leido);
 }
 
 Resultado<Json> comando_guardar_secreto(const Json& args, BaseDatos&) {

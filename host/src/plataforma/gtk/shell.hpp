@@ -1,7 +1,11 @@
 #pragma once
-// Ventanas y vistas web sobre GTK3 y WebKitGTK: el esquema propio que sirve los archivos de la
-// interfaz, el canal de llamadas de la página, las operaciones de ventana, los eventos entre
-// ventanas, los diálogos de archivos, el manejador de carga de página y el vigilante de `main`.
+// Ventanas y vistas web sobre GTK3 y WebKitGTK: la implementación de plataforma::Ventanas.
+// Repartida por tema: shell.cpp (ventanas, eventos, carga de página y vigilante de `main`),
+// esquema.cpp (archivos de la interfaz), canal.cpp (mensajes de la página), ventana.cpp
+// (operaciones de ventana) y dialogos.cpp (diálogos de archivos).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -13,18 +17,16 @@
 #include <vector>
 
 #include "nucleo/resultado.hpp"
+#include "plataforma/linux/manejadores_glib.hpp"
 #include "plataforma/operaciones.hpp"
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitUserContentManager WebKitUserContentManager;
+#include "plataforma/ventanas.hpp"
 
 namespace quelma {
 
 struct Configuracion;
 class Despachador;
 class Actualizador;
+struct VentanaGtk;
 
 inline constexpr std::string_view ESQUEMA = "quelma";
 inline constexpr std::string_view ORIGEN = "quelma://app";
@@ -50,16 +52,17 @@ struct OpcionesShell {
   std::function<void()> al_cerrar_ultima;  // por omisión, sale del bucle de GTK
 };
 
-class Shell {
+class Shell final : public plataforma::Ventanas {
  public:
-  Shell(const Configuracion& configuracion, Despachador& despachador, Actualizador& actualizador, OpcionesShell opciones);
-  ~Shell();
+  Shell(const Configuracion& configuracion, Despachador& despachador, Actualizador& actualizador,
+        OpcionesShell opciones);
+  ~Shell() override;
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
   // Crea la ventana `main` como la declara la configuración (oculta) y carga su página.
   Resultado<void> crear_principal();
-  Resultado<void> crear_ventana(const OpcionesVentana& opciones);
+  Resultado<void> crear_ventana(const OpcionesVentana& opciones) override;
 
   // Lo que hace la instancia que corre cuando arrancan el programa otra vez.
   void al_abrir_otra_instancia(const std::vector<std::string>& argumentos, const std::string& directorio);
@@ -69,37 +72,47 @@ class Shell {
   bool existe(std::string_view etiqueta) const;
   std::optional<bool> es_visible(std::string_view etiqueta) const;
   std::optional<bool> esta_minimizada(std::string_view etiqueta) const;
-  std::vector<std::string> etiquetas() const;
+  std::vector<std::string> etiquetas() const override;
   WebKitWebView* vista(std::string_view etiqueta) const;
   GtkWidget* ventana_gtk(std::string_view etiqueta) const;
   int vigilantes_iniciados() const { return vigilantes_; }
 
-  // Una operación de plataforma ya admitida; la respuesta puede llegar después (diálogos).
-  void ejecutar(const PeticionPlataforma& peticion, std::function<void(bool ok, std::string texto)> responder);
+  // Una operación de plataforma ya admitida, por la tabla de operaciones; la respuesta puede
+  // llegar después (diálogos, actualizador).
+  void ejecutar(const PeticionPlataforma& peticion, plataforma::Contestar responder);
 
-  struct Ventana;
+  // plataforma::Ventanas
+  plataforma::Ventana* ventana(std::string_view etiqueta) override;
+  void emitir(const std::string& evento, const std::string& datos_json, const std::string& origen,
+              const std::optional<std::string>& destino) override;
+  plataforma::Regreso regreso() override;
 
  private:
-  friend struct Enlaces;
-  void recibir_mensaje(Ventana& v, std::string mensaje, std::function<void(std::string)> contestar);
-  void al_cargar_pagina(Ventana& v, bool termino);
+  friend struct EnlacesVista;
+  friend struct EnlacesEsquema;
+  friend struct EnlacesCanal;
+  // esquema.cpp
+  void registrar_esquema();
+  bool navegacion_permitida(std::string_view uri) const;
+  // canal.cpp
+  void conectar_canal(VentanaGtk& v);
+  void recibir_mensaje(VentanaGtk& v, const std::string& mensaje, const std::function<void(std::string)>& contestar);
+  // shell.cpp
+  void al_cargar_pagina(VentanaGtk& v, bool termino);
   void vigilar_ventana_principal();
   void al_destruirse(const std::string& etiqueta);
-  void emitir(const std::string& evento, const std::string& datos_json, const std::string& origen,
-              const std::optional<std::string>& destino);
-  WebKitWebView* nueva_vista(Ventana& v);
-  Ventana* buscar(std::string_view etiqueta) const;
-  bool navegacion_permitida(std::string_view uri) const;
-  void abrir_dialogo(Ventana& v, const PeticionPlataforma& p, std::function<void(bool, std::string)> responder);
+  WebKitWebView* nueva_vista(VentanaGtk& v);
+  VentanaGtk* buscar(std::string_view etiqueta) const;
 
   const Configuracion& configuracion_;
   Despachador& despachador_;
   Actualizador& actualizador_;
   OpcionesShell opciones_;
-  WebKitWebContext* contexto_ = nullptr;
+  // Se suelta después de las vistas: es un miembro y las ventanas se destruyen en el cuerpo.
+  ObjetoG<WebKitWebContext> contexto_;
   std::string csp_;
   std::vector<std::string> marcos_;  // orígenes de frame-src, con su "/" final
-  std::map<std::string, std::unique_ptr<Ventana>, std::less<>> ventanas_;
+  std::map<std::string, std::unique_ptr<VentanaGtk>, std::less<>> ventanas_;
   // Quien sigue vivo: los vigilantes y las respuestas que llegan tarde lo consultan en el hilo principal.
   std::shared_ptr<Shell*> vivo_;
   int vigilantes_ = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/manejadores.hpp"
 #include "plataforma/impresion.hpp"
 
 namespace quelma::plataforma {
@@ -87,15 +88,8 @@ bool razones_sin_conexion(const char* razones) {
   return false;
 }
 
-struct CerrarHttp {
-  void operator()(http_t* h) const { httpClose(h); }
-};
-using Http = std::unique_ptr<http_t, CerrarHttp>;
-
-struct LiberarIpp {
-  void operator()(ipp_t* i) const { ippDelete(i); }
-};
-using Ipp = std::unique_ptr<ipp_t, LiberarIpp>;
+using Http = Propio<http_t, httpClose>;
+using Ipp = Propio<ipp_t, ippDelete>;
 
 Resultado<Http> conectar() {
   errno = 0;
@@ -142,7 +136,7 @@ class ImpresoraCups final : public ImpresoraAbierta {
   }
 
   Escritura escribir(std::span<const std::uint8_t> datos) override {
-    constexpr std::size_t TROZO = 64 * 1024;
+    constexpr std::size_t TROZO = std::size_t{64} * 1024;
     Escritura e;
     while (e.escritos < datos.size()) {
       std::size_t n = std::min(TROZO, datos.size() - e.escritos);

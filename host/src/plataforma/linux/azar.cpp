@@ -1,12 +1,12 @@
-// Sal de los hashes de PIN: el generador criptográfico del núcleo, sin archivos de por medio.
+// Bytes al azar del generador criptográfico del núcleo, sin archivos de por medio.
+#include "plataforma/azar.hpp"
+
 #include <sys/random.h>
 
 #include <cerrno>
 #include <system_error>
 
-#include "servicios/pin.hpp"
-
-namespace quelma::pin {
+namespace quelma::plataforma {
 
 Resultado<void> llenar_al_azar(std::uint8_t* destino, std::size_t bytes) {
   std::size_t listos = 0;
@@ -21,4 +21,4 @@ Resultado<void> llenar_al_azar(std::uint8_t* destino, std::size_t bytes) {
   return {};
 }
 
-}  // namespace quelma::pin
+}  // namespace quelma::plataforma

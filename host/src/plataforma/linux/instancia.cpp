@@ -1,3 +1,7 @@
+// Instancia única sobre un archivo candado (flock) y un socket Unix en la carpeta de ejecución
+// del usuario. No depende de D-Bus: sin sesión de D-Bus la unicidad de GApplication falla en
+// silencio. El kernel suelta el candado cuando el proceso muere, aun con kill -9, y la siguiente
+// instancia principal borra el socket viejo antes de escuchar.
 #include "plataforma/instancia.hpp"
 
 #include <fcntl.h>
@@ -12,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+
+#include "base/manejadores.hpp"
 
 namespace quelma {
 
@@ -77,20 +84,16 @@ constexpr size_t MAXIMO_MENSAJE = 1 << 20;
 bool entregar(const fs::path& ruta, const std::string& mensaje, bool& entregado) {
   sockaddr_un dir;
   if (!llenar_direccion(ruta, dir)) return false;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) {
-    close(fd);
-    return false;
-  }
+  Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return false;
+  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) return false;
   auto limite = reloj::now() + milliseconds(3000);
   entregado = false;
-  if (escribir_todo(fd, mensaje, limite)) {
-    shutdown(fd, SHUT_WR);
+  if (escribir_todo(fd.get(), mensaje, limite)) {
+    shutdown(fd.get(), SHUT_WR);
     char acuse = 0;
-    if (esperar(fd, POLLIN, limite) && recv(fd, &acuse, 1, 0) == 1) entregado = acuse == '1';
+    if (esperar(fd.get(), POLLIN, limite) && recv(fd.get(), &acuse, 1, 0) == 1) entregado = acuse == '1';
   }
-  close(fd);
   return true;
 }
 
@@ -121,19 +124,15 @@ std::optional<OtraInstancia> decodificar_otra_instancia(std::string_view datos) 
 }
 
 InstanciaUnica::InstanciaUnica(InstanciaUnica&& otra) noexcept
-    : candado_(otra.candado_), escucha_(otra.escucha_), entregado_(otra.entregado_), socket_(std::move(otra.socket_)) {
-  otra.candado_ = -1;
-  otra.escucha_ = -1;
-  otra.socket_.clear();
-}
+    : candado_(std::move(otra.candado_)),
+      escucha_(std::move(otra.escucha_)),
+      entregado_(otra.entregado_),
+      socket_(std::exchange(otra.socket_, {})) {}
 
 InstanciaUnica::~InstanciaUnica() {
-  if (escucha_ >= 0) {
-    // El socket se borra mientras todavía se tiene el candado: nadie más puede estar usándolo.
-    unlink(socket_.c_str());
-    close(escucha_);
-  }
-  if (candado_ >= 0) close(candado_);
+  // El socket se borra mientras todavía se tiene el candado: nadie más puede estar usándolo.
+  // El candado se suelta al final, al destruirse después de la escucha.
+  if (escucha_) unlink(socket_.c_str());
 }
 
 Resultado<fs::path> InstanciaUnica::carpeta(std::string_view identificador) {
@@ -148,7 +147,7 @@ Resultado<fs::path> InstanciaUnica::carpeta(std::string_view identificador) {
 }
 
 Resultado<InstanciaUnica> InstanciaUnica::tomar(std::string_view identificador, const OtraInstancia& esta,
-                                                 std::optional<fs::path> carpeta_fija) {
+                                                std::optional<fs::path> carpeta_fija) {
   fs::path dir;
   if (carpeta_fija) {
     auto r = asegurar_carpeta(*carpeta_fija);
@@ -162,28 +161,26 @@ Resultado<InstanciaUnica> InstanciaUnica::tomar(std::string_view identificador, 
   const fs::path ruta_candado = dir / (std::string(identificador) + ".lock");
   const fs::path ruta_socket = dir / (std::string(identificador) + ".sock");
   sockaddr_un dir_socket;
-  if (!llenar_direccion(ruta_socket, dir_socket)) return fallo("ruta del socket demasiado larga: " + ruta_socket.string());
+  if (!llenar_direccion(ruta_socket, dir_socket))
+    return fallo("ruta del socket demasiado larga: " + ruta_socket.string());
 
   InstanciaUnica inst;
-  inst.candado_ = open(ruta_candado.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (inst.candado_ < 0) return fallo(error_sistema("no se pudo abrir " + ruta_candado.string()));
+  inst.candado_.reiniciar(open(ruta_candado.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!inst.candado_) return fallo(error_sistema("no se pudo abrir " + ruta_candado.string()));
 
   const std::string mensaje = codificar_otra_instancia(esta);
   // La instancia principal pudo tomar el candado y aún no escuchar, o morir entre tanto:
   // se reintenta el candado y la conexión hasta un límite.
   auto limite = reloj::now() + milliseconds(3000);
   for (;;) {
-    if (flock(inst.candado_, LOCK_EX | LOCK_NB) == 0) {
+    if (flock(inst.candado_.get(), LOCK_EX | LOCK_NB) == 0) {
       unlink(ruta_socket.c_str());  // socket viejo de una instancia que murió
-      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      if (fd < 0) return fallo(error_sistema("no se pudo crear el socket"));
-      if (bind(fd, reinterpret_cast<sockaddr*>(&dir_socket), sizeof dir_socket) != 0 || listen(fd, 16) != 0) {
-        auto e = error_sistema("no se pudo escuchar en " + ruta_socket.string());
-        close(fd);
-        return fallo(e);
-      }
+      Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      if (!fd) return fallo(error_sistema("no se pudo crear el socket"));
+      if (bind(fd.get(), reinterpret_cast<sockaddr*>(&dir_socket), sizeof dir_socket) != 0 || listen(fd.get(), 16) != 0)
+        return fallo(error_sistema("no se pudo escuchar en " + ruta_socket.string()));
       chmod(ruta_socket.c_str(), 0600);
-      inst.escucha_ = fd;
+      inst.escucha_ = std::move(fd);
       inst.socket_ = ruta_socket;
       return inst;
     }
@@ -195,39 +192,26 @@ Resultado<InstanciaUnica> InstanciaUnica::tomar(std::string_view identificador, 
 }
 
 std::optional<OtraInstancia> InstanciaUnica::atender(milliseconds espera) {
-  if (escucha_ < 0) return std::nullopt;
-  int fd = accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (!escucha_) return std::nullopt;
+  Descriptor fd(accept4(escucha_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  if (!fd) return std::nullopt;
   struct ucred cred {};
   socklen_t largo = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &largo) != 0 || cred.uid != getuid()) {
-    close(fd);
-    return std::nullopt;
-  }
+  if (getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &largo) != 0 || cred.uid != getuid()) return std::nullopt;
   auto limite = reloj::now() + espera;
   std::string datos;
   char buf[4096];
   for (;;) {
-    if (!esperar(fd, POLLIN, limite)) {
-      close(fd);
-      return std::nullopt;
-    }
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (!esperar(fd.get(), POLLIN, limite)) return std::nullopt;
+    ssize_t n = recv(fd.get(), buf, sizeof buf, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
     datos.append(buf, static_cast<size_t>(n));
-    if (datos.size() > MAXIMO_MENSAJE) {
-      close(fd);
-      return std::nullopt;
-    }
+    if (datos.size() > MAXIMO_MENSAJE) return std::nullopt;
   }
   auto r = decodificar_otra_instancia(datos);
-  if (r) escribir_todo(fd, "1", limite);
-  close(fd);
+  if (r) escribir_todo(fd.get(), "1", limite);
   return r;
 }
 
