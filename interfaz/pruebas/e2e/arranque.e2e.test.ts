@@ -16,10 +16,11 @@ afterAll(async () => {
 });
 
 describe('ventana principal', () => {
-  it('arranca oculta y la página la muestra maximizada', async () => {
-    expect(await app.plataforma('ventana:es_visible')).toBe(false);
+  it('la página muestra la ventana maximizada en cuanto tiene su primera pantalla', async () => {
+    // Arranca oculta: la muestra la página (sin esperar al vigilante de 10 s).
+    await hasta(async () => (await app.plataforma<boolean>('ventana:es_visible')) === true, 8000);
+    expect(Date.now() - app.arrancoEn).toBeLessThan(9000);
     expect(await app.plataforma('ventana:mostrar')).toBeNull();
-    expect(await app.plataforma('ventana:es_visible')).toBe(true);
     await hasta(async () => (await app.plataforma<boolean>('ventana:esta_maximizada')) === true, 3000);
     const tamano = await app.plataforma<{ ancho: number; alto: number }>('ventana:tamano_interior');
     expect(tamano.ancho).toBeGreaterThan(1024);
@@ -37,8 +38,9 @@ describe('ventana principal', () => {
     );
     expect(await app.llamar('comando', 'no_existe')).toEqual({ error: 'Command no_existe not allowed by ACL' });
     // La base de verdad, en la carpeta de datos de la aplicación.
+    // La página ya la abrió al arrancar: abrirla otra vez la deja en la misma versión.
     const apertura = await app.llamar('comando', 'abrir_base', { archivo: 'quelma.db' });
-    expect(apertura).toEqual({ ok: { version: 27, versionAnterior: 0, respaldo: null } });
+    expect(apertura).toEqual({ ok: { version: 27, versionAnterior: 27, respaldo: null } });
     expect(existsSync(join(app.datos, 'mx.quelma.quelma', 'quelma.db'))).toBe(true);
     expect(await app.llamar('comando', 'consultar', { sql: 'select 40 + ? as x', parametros: [2] })).toEqual({ ok: [{ x: 42 }] });
     expect(await app.llamar('comando', 'cerrar_base')).toEqual({ ok: null });

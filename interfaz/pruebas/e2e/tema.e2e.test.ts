@@ -35,6 +35,8 @@ function rgbAHex(css: string): string {
 async function elegirYRecargar(app: Aplicacion, eleccion: EleccionTema): Promise<void> {
   await app.ejecutar('localStorage.setItem(arguments[0], arguments[1]);', claveTema, eleccion);
   await recargar(app);
+  // Con la máquina cargada la página puede tardar en correr su arranque.
+  await hasta(async () => (await app.ejecutar<string | null>('return document.documentElement.dataset.tema ?? null')) !== null, 10000);
 }
 
 async function temaDeLaPagina(app: Aplicacion): Promise<{ tema: string | undefined; fondo: string }> {

@@ -25,10 +25,15 @@ it('muestra main 10 s después de terminar de cargar cuando sigue oculta', async
   const cargada = await app.ejecutar<number>(
     'const n = performance.getEntriesByType("navigation")[0]; return Math.round(performance.timeOrigin + (n ? n.loadEventEnd : 0));',
   );
+  // La página la muestra una vez al tener su primera pantalla; con la máquina cargada puede
+  // pasar de los 5 s, así que se espera a esa vez antes de ocultarla.
+  await hasta(async () => (await app.plataforma<boolean>('ventana:es_visible')) === true, 9000);
   await hastaElMomento(cargada + 5000);
   await app.plataforma('ventana:ocultar');
   await hastaElMomento(cargada + 9000);
   expect(await app.plataforma('ventana:es_visible')).toBe(false);
   await hasta(async () => (await app.plataforma<boolean>('ventana:es_visible')) === true, 3500);
-  expect(Date.now() - cargada).toBeGreaterThanOrEqual(9900);
+  // La página mide su fin de carga después de evaluar su guion, un poco más tarde que el aviso de
+  // carga terminada con el que el host arranca la cuenta: de ahí el margen.
+  expect(Date.now() - cargada).toBeGreaterThanOrEqual(9500);
 });

@@ -334,7 +334,8 @@ function cola(id: string, negocioId: string, entidad: string, entidadId: string,
 
 export interface Vinculacion {
   negocio: { id: string; nombre: string };
-  dueno: { id: string; nombre: string };
+  /** Solo una sesión de rol `dueno` deja fila de dueño; las demás atan el equipo sin ella. */
+  dueno: { id: string; nombre: string } | null;
   ahora: string;
   generarId?: GeneradorId;
 }
@@ -356,15 +357,18 @@ export async function vincularEquipoANegocio(adaptador: AdaptadorUsuarios, v: Vi
       sql: 'INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING',
       parametros: [v.negocio.id, v.negocio.nombre, v.ahora],
     },
-    {
-      sql: "INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, 'dueno', ?) ON CONFLICT (id) DO NOTHING",
-      parametros: [v.dueno.id, v.negocio.id, v.dueno.nombre, v.ahora],
-    },
   ];
-  if (encolado !== v.negocio.id) {
+  const dueno = v.dueno;
+  if (dueno)
+    lote.push({
+      sql: "INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, 'dueno', ?) ON CONFLICT (id) DO NOTHING",
+      parametros: [dueno.id, v.negocio.id, dueno.nombre, v.ahora],
+    });
+  // Sin dueño no se marca como encolado: la primera sesión del dueño sube los dos.
+  if (dueno && encolado !== v.negocio.id) {
     lote.push(
       cola(generarId(), v.negocio.id, 'negocio', v.negocio.id, v.ahora),
-      cola(generarId(), v.negocio.id, 'usuario', v.dueno.id, v.ahora),
+      cola(generarId(), v.negocio.id, 'usuario', dueno.id, v.ahora),
       sentenciaAjusteDispositivo('negocio_y_dueno_encolados', v.negocio.id, v.ahora),
     );
   }

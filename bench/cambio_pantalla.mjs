@@ -1,0 +1,183 @@
+// Cambiar entre dos pantallas del marco en la aplicación real (WebKitGTK con WebKitWebDriver),
+// con el dueño dentro y un catálogo grande: desde el clic en el menú hasta que la pantalla
+// nueva está dibujada y la página ya no espera ninguna respuesta del host (la relectura de
+// las alertas incluida). Da la mediana de 20 cambios.
+// Uso: node bench/cambio_pantalla.mjs [productos]   (requiere DISPLAY, el llavero de pruebas y build/host/quelma)
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+const RAIZ = resolve(import.meta.dirname, '..');
+const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/host/quelma');
+const PRODUCTOS = Number(process.argv[2] ?? 50000);
+const CAMBIOS = 20;
+const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function puertoLibre() {
+  return new Promise((res) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => res(port));
+    });
+  });
+}
+
+function hijos(pid) {
+  const r = [];
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) r.push(Number(d));
+    } catch {
+      // terminó mientras se leía
+    }
+  }
+  return r;
+}
+
+const datos = mkdtempSync(join(tmpdir(), 'quelma-bench-'));
+const ejecucion = mkdtempSync(join(tmpdir(), 'quelma-bench-run-'));
+const env = { ...process.env, XDG_DATA_HOME: datos, XDG_CACHE_HOME: join(datos, 'cache'), XDG_RUNTIME_DIR: ejecucion, QUELMA_AUTOMATIZACION: '1' };
+const puerto = await puertoLibre();
+const driver = spawn('WebKitWebDriver', [`--port=${puerto}`], { env, stdio: 'ignore' });
+const base = `http://127.0.0.1:${puerto}`;
+for (let i = 0; i < 200; i++) {
+  try {
+    if ((await fetch(`${base}/status`)).ok) break;
+  } catch {
+    await esperar(20);
+  }
+}
+const r = await fetch(`${base}/session`, {
+  method: 'POST',
+  body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: BINARIO, args: ['--automation'] } } } }),
+});
+const sesion = (await r.json()).value.sessionId;
+const pedir = async (metodo, ruta, cuerpo) => {
+  const x = await fetch(`${base}/session/${sesion}${ruta}`, { method: metodo, body: cuerpo ? JSON.stringify(cuerpo) : undefined });
+  return (await x.json()).value;
+};
+const ejecutar = (script, ...args) => pedir('POST', '/execute/sync', { script, args });
+const promesa = async (cuerpo, limiteMs = 120000) => {
+  const clave = `b${Math.random().toString(36).slice(2)}`;
+  await ejecutar(`const k = arguments[0]; (window.__b ??= {})[k] = undefined;
+    (async () => { ${cuerpo} })().then((v) => { window.__b[k] = { v }; }, (e) => { window.__b[k] = { e: String(e) }; });`, clave);
+  const fin = Date.now() + limiteMs;
+  while (Date.now() < fin) {
+    const v = await ejecutar('return window.__b?.[arguments[0]] ?? null', clave);
+    if (v) {
+      if ('e' in v) throw new Error(v.e);
+      return v.v;
+    }
+    await esperar(10);
+  }
+  throw new Error('sin respuesta');
+};
+const hasta = async (guion, limiteMs = 60000) => {
+  const fin = Date.now() + limiteMs;
+  while (Date.now() < fin) {
+    if (await ejecutar(guion)) return;
+    await esperar(50);
+  }
+  throw new Error(`no se cumplió: ${guion}`);
+};
+const canal = `const llamar = async (m) => { const r = JSON.parse(await window.webkit.messageHandlers.quelma.postMessage(JSON.stringify(m))); if ('error' in r) throw new Error(r.error); return r.ok; };`;
+
+try {
+  await hasta("return document.querySelector('[data-fase]')?.dataset.fase === 'acceso'");
+  const NEGOCIO = '01900000-0000-7000-8000-0000000b0001';
+  const DUENO = '01900000-0000-7000-8000-0000000b0002';
+  await promesa(`${canal}
+    const ahora = new Date().toISOString();
+    const [N, D, P] = [${JSON.stringify(NEGOCIO)}, ${JSON.stringify(DUENO)}, ${PRODUCTOS}];
+    await llamar({ tipo: 'comando', nombre: 'ejecutar_lote', args: { sentencias: [
+      { sql: 'INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?)', parametros: [N, 'Abarrotes Medición', ahora] },
+      { sql: "INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, 'dueno', ?)", parametros: [D, N, 'Rosa', ahora] },
+      { sql: "INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('negocio_id', ?, ?)", parametros: [N, ahora] },
+    ] } });
+    // Productos con y sin existencia, algunos con mínimo: así las alertas tienen qué contar.
+    for (let desde = 0; desde < P; desde += 2000) {
+      const sentencias = [];
+      for (let i = desde; i < Math.min(P, desde + 2000); i++) {
+        const id = 'p' + String(i).padStart(8, '0');
+        sentencias.push({ sql: 'INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos, minimo_milesimas) VALUES (?, ?, ?, ?, ?, ?)',
+          parametros: [id, N, ahora, 'Producto ' + i, 1000 + (i % 500), i % 3 === 0 ? 5000 : null] });
+        if (i % 4 !== 0) sentencias.push({ sql: "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, motivo) VALUES (?, ?, ?, ?, ?, 'ajuste', 'inicial')",
+          parametros: ['m' + id, N, ahora, id, 1000 * (i % 9 + 1)] });
+      }
+      await llamar({ tipo: 'comando', nombre: 'ejecutar_lote', args: { sentencias } });
+    }
+    await llamar({ tipo: 'comando', nombre: 'guardar_secreto', args: { nombre: 'sesion', valor: JSON.stringify({
+      refreshToken: 'token-de-medicion', usuario: { id: D, nombre: 'Rosa', rol: 'dueno' }, negocio: { id: N, nombre: 'Abarrotes Medición' } }) } });
+    return true;`);
+  await pedir('POST', '/refresh', {});
+  await hasta("return document.querySelector('#area-pagina')?.dataset.pantalla === 'inicio.Resumen'");
+  const resultado = await promesa(`
+    // Cuenta las llamadas al host que siguen sin respuesta.
+    const h = window.webkit.messageHandlers.quelma;
+    if (!window.__pendientes) {
+      window.__pendientes = 0;
+      const original = h.postMessage.bind(h);
+      window.__ultima = performance.now();
+      h.postMessage = (m) => { window.__pendientes++; window.__llamadas = (window.__llamadas ?? 0) + 1; return original(m).finally(() => { window.__pendientes--; window.__ultima = performance.now(); }); };
+    }
+    // Quieta: 150 ms sin llamadas pendientes; el cambio termina con la última respuesta.
+    const quieto = async () => {
+      for (;;) {
+        while (window.__pendientes > 0) await new Promise((r) => setTimeout(r, 1));
+        const marca = window.__ultima;
+        await new Promise((r) => setTimeout(r, 150));
+        if (window.__pendientes === 0 && window.__ultima === marca) return;
+      }
+    };
+    const ir = (nombre) => [...document.querySelectorAll('[data-menu-elemento="opcion"][data-modulo="inicio"]')].find((b) => b.textContent === nombre).click();
+    await quieto();
+    const tiempos = [];
+    const llamadas = [];
+    const destinos = ['Accesos rápidos', 'Actividad'];
+    for (let i = 0; i < ${CAMBIOS} + 2; i++) {
+      const nombre = destinos[i % 2];
+      const t = performance.now();
+      const antes = window.__llamadas ?? 0;
+      ir(nombre);
+      while (document.querySelector('#area-pagina')?.dataset.pantalla !== 'inicio.' + nombre) await new Promise((r) => setTimeout(r, 0));
+      const dibujada = performance.now();
+      await quieto();
+      if (i >= 2) tiempos.push(Math.max(dibujada, window.__ultima) - t);
+      if (i >= 2) llamadas.push((window.__llamadas ?? 0) - antes);
+    }
+    tiempos.sort((a, b) => a - b);
+    return { llamadas: llamadas.sort((a, b) => a - b)[Math.floor(llamadas.length / 2)], mediana: tiempos[Math.floor(tiempos.length / 2)], minimo: tiempos[0], maximo: tiempos[tiempos.length - 1],
+      insignia: document.querySelector('.menu-lateral .insignia')?.textContent ?? null };`);
+  console.log(
+    `cambio de pantalla con la relectura de alertas, ${PRODUCTOS} productos: mediana ${resultado.mediana.toFixed(1)} ms ` +
+      `(mínimo ${resultado.minimo.toFixed(1)}, máximo ${resultado.maximo.toFixed(1)}, ${CAMBIOS} cambios; ${resultado.llamadas} llamadas al host por cambio; insignia del inventario ${resultado.insignia})`,
+  );
+} catch (error) {
+  console.error('cambio_pantalla:', error);
+  process.exitCode = 1;
+} finally {
+  const apps = hijos(driver.pid);
+  await fetch(`${base}/session/${sesion}`, { method: 'DELETE' }).catch(() => {});
+  driver.kill();
+  await esperar(500);
+  for (const p of apps) {
+    try {
+      process.kill(p, 'SIGKILL');
+    } catch {
+      // ya terminó
+    }
+  }
+  await esperar(300);
+  for (const d of [datos, ejecucion]) {
+    try {
+      rmSync(d, { recursive: true, force: true });
+    } catch {
+      // la vista web aún escribe su caché: se queda en /tmp
+    }
+  }
+}

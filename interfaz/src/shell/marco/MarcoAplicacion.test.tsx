@@ -1,0 +1,144 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+
+vi.mock('../../plataforma/ventana', () => ({ ventanaActual: () => ({ arrastrar: async () => {}, alternarMaximizar: async () => {}, estaMaximizada: async () => true }) }));
+
+import type { Contexto, Pantalla } from '../../contexto';
+import { permisosDueno, type Permisos } from '../../nucleo';
+import { nivelesCajero } from '../../modulos/usuarios';
+import { crearServicioActualizaciones } from '../actualizaciones';
+import { MarcoAplicacion, textoSinPantalla, type PantallaTerminalProps } from './MarcoAplicacion';
+
+afterEach(() => {
+  cleanup();
+  document.body.innerHTML = '';
+});
+
+const nube = { tono: 'bien' as const, titulo: 'Todo guardado y sincronizado', detalle: null };
+
+function contextoDe(permisos: Permisos): Contexto {
+  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar: async () => [], ejecutarLote: async () => {}, cerrar: async () => {} };
+  return {
+    adaptador,
+    versionEsquema: 27,
+    seRespaldo: false,
+    gestor: {} as Contexto['gestor'],
+    cliente: {} as Contexto['cliente'],
+    negocio: { id: 'n', nombre: 'Tienda' },
+    usuario: { id: 'u', negocioId: 'n', nombre: 'Rosa', rol: permisos.esDueno ? 'dueno' : 'cajero', permisos },
+    permisos,
+    usuarios: [],
+    roles: [],
+    haySesionEquipo: false,
+    correoCuenta: null,
+    sincronizacion: { ultimo: null, ultimoIntentoEn: null, fallosSeguidos: 0, detenido: true, enviando: false },
+    respaldos: {} as Contexto['respaldos'],
+    actualizaciones: crearServicioActualizaciones({ actualizador: { buscar: async () => null } as never, reiniciar: async () => {} }),
+    dispositivoId: 'd',
+    accion: { negocioId: 'n', actorId: 'u', dispositivoId: 'd' },
+    alCambiarUsuario: () => {},
+    alDesconectarCuenta: async () => {},
+    alCambiarUsuarios: async () => {},
+    alTraerDeLaNube: async () => {},
+  };
+}
+
+let abrirDesdePantalla: Contexto['abrirOpcion'];
+const Inicio: Pantalla = ({ contexto }) => {
+  abrirDesdePantalla = contexto.abrirOpcion;
+  return <p>pantalla de inicio</p>;
+};
+
+const Clientes: Pantalla = ({ contexto }) => <p>clientes {contexto.intencion?.tipo ?? 'sin intención'}</p>;
+function Terminal({ cotizacionId, alCerrar }: PantallaTerminalProps) {
+  return (
+    <div data-terminal-venta="">
+      terminal {cotizacionId ?? 'sin cotización'}
+      <button type="button" onClick={alCerrar}>
+        cerrar terminal
+      </button>
+    </div>
+  );
+}
+
+function montar(permisos: Permisos = permisosDueno) {
+  return render(
+    <MarcoAplicacion
+      contexto={contextoDe(permisos)}
+      nube={nube}
+      Terminal={Terminal}
+      pantallas={{ 'inicio.Resumen': Inicio, 'inicio.Accesos rápidos': Inicio, 'clientes.Clientes': Clientes, 'clientes.Estado de cuenta': Clientes }}
+    />,
+  );
+}
+
+const tecla = (key: string, extra: Partial<KeyboardEventInit> = {}) =>
+  act(() => {
+    document.dispatchEvent(new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true, ...extra }));
+  });
+
+describe('MarcoAplicacion', () => {
+  it('el dueño empieza en el resumen con su migaja, y una clave sin pantalla muestra el aviso', async () => {
+    montar();
+    expect(screen.getByText('pantalla de inicio')).toBeTruthy();
+    expect(document.querySelector('nav.migas')?.textContent?.replace(/\s+/g, ' ')).toBe('Inicio / Resumen');
+    act(() => abrirDesdePantalla?.('caja', 'Arqueo'));
+    expect(screen.getByText(textoSinPantalla)).toBeTruthy();
+  });
+
+  it('abrirOpcion ignora lo que el usuario no puede abrir y pasa la intención', () => {
+    montar({ esDueno: false, niveles: nivelesCajero() });
+    act(() => abrirDesdePantalla?.('contabilidad', 'Gastos'));
+    expect(document.querySelector('#area-pagina')?.getAttribute('data-pantalla')).toBe('inicio.Accesos rápidos');
+    act(() => abrirDesdePantalla?.('clientes', 'Estado de cuenta', { tipo: 'nuevo' }));
+    expect(screen.getByText('clientes nuevo')).toBeTruthy();
+  });
+
+  it('Ctrl+T abre la terminal; con ella abierta Ctrl+K no abre la búsqueda pero Ctrl+/ sí abre los atajos', () => {
+    montar();
+    tecla('t');
+    expect(screen.getByText('terminal sin cotización')).toBeTruthy();
+    tecla('k');
+    expect(screen.queryByLabelText('Buscar pantallas, productos y clientes')).toBeNull();
+    tecla('/');
+    expect(screen.getByText('Atajos del teclado')).toBeTruthy();
+    fireEvent.click(screen.getByText('cerrar terminal'));
+    expect(screen.queryByText('terminal sin cotización')).toBeNull();
+  });
+
+  it('Ctrl+P se traga; Ctrl+K abre la búsqueda; Alt+← regresa', () => {
+    montar();
+    const e = new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, bubbles: true, cancelable: true });
+    act(() => {
+      document.dispatchEvent(e);
+    });
+    expect(e.defaultPrevented).toBe(true);
+    tecla('k');
+    expect(screen.getByLabelText('Buscar pantallas, productos y clientes')).toBeTruthy();
+    act(() => abrirDesdePantalla?.('clientes', 'Clientes'));
+    expect(screen.getByText('clientes sin intención')).toBeTruthy();
+    tecla('ArrowLeft', { ctrlKey: false, altKey: true });
+    expect(screen.getByText('pantalla de inicio')).toBeTruthy();
+  });
+
+  it('con un diálogo modal abierto Ctrl+T no hace nada', () => {
+    montar();
+    const dialogo = document.createElement('div');
+    dialogo.setAttribute('role', 'dialog');
+    dialogo.setAttribute('aria-modal', 'true');
+    document.body.appendChild(dialogo);
+    tecla('t');
+    expect(screen.queryByText('terminal sin cotización')).toBeNull();
+    dialogo.remove();
+    tecla('t');
+    expect(screen.getByText('terminal sin cotización')).toBeTruthy();
+  });
+
+  it('el cajero sin permiso de venta no tiene terminal', () => {
+    montar({ esDueno: false, niveles: { ...nivelesCajero(), 'terminal.venta': 'lectura' } });
+    expect(screen.queryByText('Vender')).toBeNull();
+    tecla('t');
+    expect(screen.queryByText('terminal sin cotización')).toBeNull();
+  });
+});
