@@ -180,8 +180,9 @@ export class Aplicacion {
     for (let i = 0; i < 100 && apps.some(vive); i++) await esperar(50);
     for (const p of apps) if (vive(p)) process.kill(p, 'SIGKILL');
     for (let i = 0; i < 40 && apps.some(vive); i++) await esperar(50);
-    rmSync(this.datos, { recursive: true, force: true });
-    rmSync(this.ejecucion, { recursive: true, force: true });
+    // Los procesos de la vista web pueden seguir escribiendo su caché un momento: se reintenta.
+    rmSync(this.datos, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    rmSync(this.ejecucion, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
