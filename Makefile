@@ -3,6 +3,10 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 TIPO ?= RelWithDebInfo
+# Una carpeta por tipo de compilación (build/release, build/relwithdebinfo, build/debug...): así
+# `make run` y `make test` no se rehacen uno al otro. Los scripts la reciben en QUELMA_SALIDA.
+SALIDA = $(BUILD)/$(shell echo '$(TIPO)' | tr '[:upper:]' '[:lower:]')
+export QUELMA_SALIDA = $(abspath $(SALIDA))
 
 .PHONY: run test build deps interfaz host bench fuzz clean
 
@@ -13,14 +17,14 @@ interfaz: deps
 	cd interfaz && npm run --silent build
 
 host: interfaz
-	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=$(TIPO) >/dev/null
-	cmake --build $(BUILD)/host -j $(JOBS)
+	cmake -S host -B $(SALIDA) -DCMAKE_BUILD_TYPE=$(TIPO) >/dev/null
+	cmake --build $(SALIDA) -j $(JOBS)
 
 build: host
 
 run:
 	@$(MAKE) --no-print-directory build TIPO=Release
-	bash scripts/ejecutar
+	QUELMA_SALIDA=$(abspath $(BUILD)/release) bash scripts/ejecutar
 
 test: build
 	bash scripts/probar

@@ -2,7 +2,7 @@
 //   - arranque en frío hasta el primer cuadro de la página (mediana de varias corridas);
 //   - memoria residente del host y de los procesos web después de arrancar;
 //   - ida y vuelta de una llamada inmediata desde la página.
-// Uso: node bench/arranque.mjs [corridas]   (requiere DISPLAY y build/host/quelma)
+// Uso: node bench/arranque.mjs [corridas]   (requiere DISPLAY y build/relwithdebinfo/quelma)
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const RAIZ = resolve(import.meta.dirname, '..');
-const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/host/quelma');
+const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/relwithdebinfo/quelma');
 const CORRIDAS = Number(process.argv[2] ?? 7);
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 

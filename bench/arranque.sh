@@ -2,8 +2,8 @@
 # Arranque de la aplicación real bajo Xvfb: primer cuadro, memoria e ida y vuelta de una llamada.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD:-build}
-export QUELMA_BIN="$PWD/$BUILD/host/quelma"
+export QUELMA_SALIDA=${QUELMA_SALIDA:-$PWD/build/relwithdebinfo}
+export QUELMA_BIN="$QUELMA_SALIDA/quelma"
 [ -x "$QUELMA_BIN" ] || { echo "falta $QUELMA_BIN: corre make build"; exit 1; }
 propia=0
 if [ -z "${DISPLAY:-}" ]; then

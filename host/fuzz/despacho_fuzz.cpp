@@ -7,6 +7,7 @@
 #include <string>
 
 #include "comandos/comandos.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
 
 namespace {
@@ -19,8 +20,22 @@ const quelma::Configuracion& config() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam) {
   using nlohmann::json;
   std::string texto(reinterpret_cast<const char*>(datos), tam);
-  json llamada = json::parse(texto, nullptr, false);
-  if (llamada.is_discarded() || !llamada.is_object()) {
+  // La lectura directa de bytes dice lo mismo que el lector JSON, o cede al camino general.
+  if (auto bytes = quelma::leer_bytes_crudos(texto)) {
+    auto general = quelma::leer_json(texto);
+    if (!general || !general->is_array() || general->size() != bytes->size()) std::abort();
+    for (std::size_t i = 0; i < bytes->size(); ++i)
+      if ((*general)[i] != (*bytes)[i]) std::abort();
+  }
+  // Separar los miembros de un objeto nunca acepta lo que el lector JSON rehúsa.
+  if (auto miembros = quelma::miembros_crudos(texto)) {
+    for (const auto& m : *miembros) (void)quelma::leer_json(m.valor);
+  }
+  // Como el canal de la página: el texto se lee con el límite de anidamiento.
+  auto leida = quelma::leer_json(texto);
+  if (!leida && leida.error().empty()) std::abort();
+  json llamada = leida ? std::move(*leida) : json();
+  if (!leida || !llamada.is_object()) {
     // También el nombre crudo: el emparejamiento nunca debe fallar.
     (void)quelma::buscar_comando(texto);
     return 0;

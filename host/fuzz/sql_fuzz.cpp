@@ -10,6 +10,7 @@
 
 #include "base_datos/conexion.hpp"
 #include "base_datos/consultas.hpp"
+#include "comandos/json_acotado.hpp"
 
 namespace {
 
@@ -45,8 +46,13 @@ nlohmann::json con_sql(const nlohmann::json& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam) {
   using nlohmann::json;
-  json entrada = json::parse(std::string(reinterpret_cast<const char*>(datos), tam), nullptr, false);
-  if (entrada.is_discarded()) return 0;
+  // Con el mismo límite de anidamiento que todo JSON que el host lee de fuera.
+  auto leida = quelma::leer_json(std::string_view(reinterpret_cast<const char*>(datos), tam));
+  if (!leida) {
+    if (leida.error().empty()) std::abort();
+    return 0;
+  }
+  json entrada = std::move(*leida);
   auto& c = conexion();
   if (entrada.is_object() && entrada.contains("q")) {
     json sql = con_sql(entrada["q"]);

@@ -6,7 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <tuple>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +32,18 @@ std::string b64(std::string_view bytes) {
                     sodium_base64_VARIANT_ORIGINAL);
   s.resize(std::strlen(s.c_str()));
   return s;
+}
+
+std::vector<std::string> lineas_de(const std::string& texto) {
+  std::vector<std::string> r;
+  std::size_t i = 0;
+  while (i <= texto.size()) {
+    auto fin = texto.find('\n', i);
+    if (fin == std::string::npos) fin = texto.size();
+    r.push_back(texto.substr(i, fin - i));
+    i = fin + 1;
+  }
+  return r;
 }
 
 // Un par de claves minisign con su número de clave.
@@ -55,7 +72,8 @@ struct Claves {
   }
 
   // Archivo de firma; `id_firma` permite firmar con el número de otra clave.
-  std::string firmar(std::string_view datos, std::string algoritmo = "ED", std::string comentario = "timestamp:1 file:quelma",
+  std::string firmar(std::string_view datos, std::string algoritmo = "ED",
+                     std::string comentario = "timestamp:1 file:quelma version:10.2.0 plataforma:linux-x86_64",
                      std::optional<std::string> id_firma = std::nullopt) const {
     std::string s;
     if (algoritmo == "ED") {
@@ -364,6 +382,150 @@ TEST_F(ConActualizador, UnPaqueteFirmadoQueNoEsEjecutableNoSeInstala) {
   ASSERT_TRUE(actualizador->descargar());
   EXPECT_FALSE(actualizador->instalar());
   EXPECT_EQ(prueba::leer(ejecutable()), "programa viejo");
+}
+
+TEST_F(ConActualizador, SoloSeInstalaElPaqueteQueNombraLaVersionYLaPlataformaDelManifiesto) {
+  // Archivos que la clave sí firmó alguna vez, servidos bajo el manifiesto de la 10.2.0.
+  const std::string viejo = std::string("\x7f" "ELF", 4) + "versión 9.0.0";
+  for (const auto& [que, servido, comentario] : std::vector<std::tuple<const char*, std::string, std::string>>{
+           {"una versión vieja", viejo, "timestamp:1 file:quelma version:9.0.0 plataforma:linux-x86_64"},
+           {"otra plataforma", programa, "timestamp:1 file:quelma version:10.2.0 plataforma:linux-aarch64"},
+           {"sin versión ni plataforma", programa, "timestamp:1 file:quelma"},
+           {"versión que solo empieza igual", programa, "version:10.2.0.1 plataforma:linux-x86_64"}}) {
+    publicar("10.2.0", servido, claves.firmar(servido, "ED", comentario));
+    ASSERT_TRUE(actualizador->buscar()) << que;
+    auto d = actualizador->descargar();
+    ASSERT_FALSE(d) << que;
+    EXPECT_EQ(d.error(), "signature verification failed: el comentario de confianza no nombra la versión 10.2.0 "
+                         "para linux-x86_64")
+        << que;
+    EXPECT_TRUE(fs::is_empty(carpeta.ruta() / "datos" / "actualizaciones")) << que;
+    EXPECT_FALSE(actualizador->instalar()) << que;
+    EXPECT_EQ(prueba::leer(ejecutable()), "programa viejo") << que;
+  }
+  // Con tabuladores, como separa minisign su comentario por omisión, también se lee.
+  publicar("10.2.0", programa, claves.firmar(programa, "ED", "timestamp:1\tversion:10.2.0\tplataforma:linux-x86_64"));
+  ASSERT_TRUE(actualizador->buscar());
+  ASSERT_TRUE(actualizador->descargar());
+  ASSERT_TRUE(actualizador->instalar());
+  EXPECT_EQ(prueba::leer(ejecutable()), programa);
+}
+
+TEST_F(ConActualizador, UnaVersionQueNoEsMasNuevaNoSeInstalaAunqueVengaFirmada) {
+  // Un programa que ya corre la 10.2.0 no vuelve a instalarla ni baja a una anterior.
+  auto c = std::make_unique<ClienteMemoria>();
+  auto* servidor = c.get();
+  Actualizador al_dia(AjustesActualizador{ENDPOINT, claves.publica(), "passive"}, std::move(c),
+                      EntornoActualizador{"10.2.0", "linux-x86_64", carpeta.ruta() / "otra", ejecutable()});
+  servidor->respuestas[ENDPOINT] = {manifiesto("10.2.0", claves.firmar(programa), PAQUETE).dump()};
+  servidor->respuestas[PAQUETE] = {programa};
+  EXPECT_EQ(al_dia.buscar().value_or("?"), "null");
+  EXPECT_FALSE(al_dia.descargar());
+  EXPECT_EQ(prueba::leer(ejecutable()), "programa viejo");
+}
+
+// Un cliente que entrega el paquete despacio, trozo a trozo, hasta que lo cortan.
+class ClienteLento : public ClienteHttp {
+ public:
+  std::string manifiesto_json;
+  std::atomic<int> trozos{0};
+  Resultado<void> traer(const PeticionHttp& p, const std::function<void(std::optional<std::uint64_t>)>& al_empezar,
+                        const std::function<Resultado<void>(std::string_view)>& dar) override {
+    if (p.url == ENDPOINT) {
+      al_empezar(manifiesto_json.size());
+      return dar(manifiesto_json);
+    }
+    al_empezar(std::nullopt);
+    for (;;) {
+      if (auto r = dar("xxxxxxxx"); !r) return r;
+      ++trozos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+};
+
+TEST_F(ConActualizador, DestruirElActualizadorDuranteUnaDescargaLaCortaYEsperaSuHilo) {
+  auto c = std::make_unique<ClienteLento>();
+  auto* lento = c.get();
+  lento->manifiesto_json = manifiesto("10.2.0", claves.firmar(programa), PAQUETE).dump();
+  auto propio = std::make_unique<Actualizador>(
+      AjustesActualizador{ENDPOINT, claves.publica(), "passive"}, std::move(c),
+      EntornoActualizador{"10.1.3", "linux-x86_64", carpeta.ruta() / "lento", ejecutable()});
+  ASSERT_TRUE(propio->buscar());
+  struct Final {
+    std::atomic<bool> listo{false};
+    std::string error;
+  };
+  auto final = std::make_shared<Final>();
+  Actualizador* a = propio.get();
+  ASSERT_TRUE(propio->lanzar([a, final] {
+    auto r = a->descargar();
+    final->error = r ? "terminó" : r.error();
+    final->listo = true;
+  }));
+  while (lento->trozos < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Como al cerrar la última ventana: el actualizador se va con la descarga a medias.
+  propio.reset();
+  ASSERT_TRUE(final->listo) << "el hilo de la descarga siguió vivo tras destruir el actualizador";
+  EXPECT_EQ(final->error, TEXTO_DESCARGA_CANCELADA);
+  EXPECT_EQ(prueba::leer(ejecutable()), "programa viejo");
+}
+
+// Claves y firmas hechas con la herramienta minisign de Debian, no con nuestro propio firmador.
+class ConMinisign : public ::testing::Test {
+ protected:
+  prueba::Carpeta carpeta{"quelma-minisign"};
+  fs::path publica() const { return carpeta.ruta() / "clave.pub"; }
+  fs::path secreta() const { return carpeta.ruta() / "clave.sec"; }
+
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v minisign >/dev/null"), 0) << "falta minisign: corre scripts/install-deps";
+    const std::string orden = "minisign -G -W -p '" + publica().string() + "' -s '" + secreta().string() + "' >/dev/null";
+    ASSERT_EQ(std::system(orden.c_str()), 0);
+  }
+  // La clave como la incorpora la configuración: el archivo .pub entero en Base64.
+  std::string clave() const { return b64(prueba::leer(publica())); }
+  // Firma `datos` con la herramienta; `legado` pide la firma sobre los bytes en vez de su resumen.
+  std::string firmar(const std::string& datos, const std::string& comentario, bool legado) const {
+    const fs::path archivo = carpeta.ruta() / "paquete";
+    prueba::escribir(archivo, datos);
+    fs::remove(archivo.string() + ".minisig");
+    const std::string orden = "minisign -S " + std::string(legado ? "-l " : "") + "-s '" + secreta().string() +
+                              "' -m '" + archivo.string() + "' -t '" + comentario + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(orden.c_str()), 0);
+    return prueba::leer(archivo.string() + ".minisig");
+  }
+};
+
+TEST_F(ConMinisign, VerificaFirmasLegadasYConResumenDeLaHerramienta) {
+  const std::string datos = std::string("\x7f" "ELF", 4) + "programa firmado por la herramienta";
+  const std::string comentario = "version:10.2.0 plataforma:linux-x86_64";
+  for (bool legado : {false, true}) {
+    SCOPED_TRACE(legado ? "legada" : "con resumen");
+    const std::string firma = firmar(datos, comentario, legado);
+    EXPECT_EQ(lineas_de(firma)[1].substr(0, 2), legado ? "RW" : "RU");  // "Ed" / "ED" en Base64
+    auto r = verificar_firma(datos, firma, clave());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, comentario);
+    EXPECT_TRUE(revisar_comentario(*r, "10.2.0", "linux-x86_64"));
+    auto cambiado = verificar_firma(datos + "!", firma, clave());
+    ASSERT_FALSE(cambiado);
+    EXPECT_NE(cambiado.error().find("signature"), std::string::npos);
+  }
+  // Y el recorrido entero: manifiesto, descarga verificada e instalación.
+  auto c = std::make_unique<ClienteMemoria>();
+  auto* servidor = c.get();
+  prueba::escribir(carpeta.ruta() / "quelma", "programa viejo");
+  Actualizador a(AjustesActualizador{ENDPOINT, clave(), "passive"}, std::move(c),
+                 EntornoActualizador{"10.1.3", "linux-x86_64", carpeta.ruta() / "datos", carpeta.ruta() / "quelma"});
+  servidor->respuestas[ENDPOINT] = {manifiesto("10.2.0", firmar(datos, comentario, false), PAQUETE).dump()};
+  servidor->respuestas[PAQUETE] = {datos};
+  ASSERT_TRUE(a.buscar());
+  auto d = a.descargar();
+  ASSERT_TRUE(d) << d.error();
+  auto i = a.instalar();
+  ASSERT_TRUE(i) << i.error();
+  EXPECT_EQ(prueba::leer(carpeta.ruta() / "quelma"), datos);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -44,10 +46,12 @@ class Archivo : public ::testing::Test {
 
   fs::path en(const std::string& nombre) const { return carpeta_ / nombre; }
 
+  // Guardar corre en el grupo de hilos: se espera su respuesta.
   Respuesta llamar(const json& args) {
-    Respuesta r{false, "sin respuesta"};
-    despachador_.llamar("main", "guardar_archivo", args.dump(), [&](Respuesta x) { r = std::move(x); });
-    return r;
+    auto promesa = std::make_shared<std::promise<Respuesta>>();
+    auto futuro = promesa->get_future();
+    despachador_.llamar("main", "guardar_archivo", args.dump(), [promesa](Respuesta x) { promesa->set_value(std::move(x)); });
+    return futuro.get();
   }
   Respuesta guardar(const std::string& ruta, const std::vector<std::uint8_t>& contenido) {
     return llamar({{"ruta", ruta}, {"contenido", contenido}});

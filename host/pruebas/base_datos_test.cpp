@@ -227,6 +227,73 @@ TEST_F(ConBase, UnaSolaSentenciaPorTextoYElConteoDeParametros) {
   EXPECT_EQ(contar("t"), 1);
 }
 
+TEST_F(ConBase, ElSqlDeLaPaginaNoSaleDeLaCarpetaNiApagaLaDurabilidad) {
+  const fs::path fuera = carpeta.ruta() / "fuera.db";
+  const std::string citada = "'" + fuera.string() + "'";
+  const std::string rechazadas[] = {
+      "VACUUM INTO " + citada,
+      "  /* x */ -- y\n vacuum into " + citada,
+      "VACUUM",
+      "ATTACH " + citada + " AS otra",
+      "DETACH otra",
+      "PRAGMA synchronous = OFF",
+      "PRAGMA synchronous(0)",
+      "PRAGMA journal_mode = DELETE",
+      "PRAGMA foreign_keys = OFF",
+      "PRAGMA writable_schema = ON",
+      "PRAGMA main.user_version = 3",
+      "PRAGMA optimize",
+      "BEGIN",
+      "BEGIN IMMEDIATE",
+      "COMMIT",
+      "SAVEPOINT s",
+  };
+  for (const auto& sql : rechazadas) {
+    auto r = consultar(sql);
+    ASSERT_FALSE(r) << sql;
+    EXPECT_EQ(r.error(), TEXTO_NO_AUTORIZADA) << sql;
+    auto l = lote(json::array({sentencia("INSERT INTO t (n) VALUES (1)"), sentencia(sql)}));
+    ASSERT_FALSE(l) << sql;
+    EXPECT_EQ(l.error(), TEXTO_NO_AUTORIZADA) << sql;
+  }
+  EXPECT_FALSE(fs::exists(fuera));
+  EXPECT_EQ(contar("t"), 0);
+  // Nada quedó cambiado ni abierto: los pragmas que leen siguen permitidos.
+  for (const auto& [sql, valor] : std::vector<std::pair<std::string, json>>{
+           {"PRAGMA synchronous", json::array({{{"synchronous", 2}}})},
+           {"PRAGMA journal_mode", json::array({{{"journal_mode", "wal"}}})},
+           {"PRAGMA foreign_keys", json::array({{{"foreign_keys", 1}}})},
+           {"PRAGMA user_version", json::array({{{"user_version", 1}}})},
+           {"SELECT count(*) AS n FROM pragma_table_info('t')", json::array({{{"n", 5}}})},
+           {"SELECT count(*) AS n FROM pragma_foreign_key_list('hijo')", json::array({{{"n", 1}}})}}) {
+    auto r = consultar(sql);
+    ASSERT_TRUE(r) << sql << ": " << r.error();
+    EXPECT_EQ(*r, valor) << sql;
+  }
+  ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (n) VALUES (1)")})));
+  EXPECT_EQ(contar("t"), 1);
+}
+
+TEST_F(ConBase, UnaRespuestaDemasiadoGrandeSeRehusaYLaSiguienteConsultaSeAtiende) {
+  // Unos 100 MB: 100 000 filas de 1000 caracteres.
+  const std::string grande =
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 100000) "
+      "SELECT i, printf('%.1000c', 'x') AS s FROM c";
+  const std::string texto = "La respuesta de la consulta pasa de 64 MiB; pide menos filas o columnas";
+  auto r = consultar(grande);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), texto);
+  // También un solo valor enorme, antes de copiarlo a la respuesta.
+  r = consultar("SELECT printf('%.*c', 70000000, 'x') AS s");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), texto);
+  auto siguiente = consultar("SELECT 7 AS n");
+  ASSERT_TRUE(siguiente) << siguiente.error();
+  EXPECT_EQ(*siguiente, json::parse(R"([{"n":7}])"));
+  ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (n) VALUES (1)")})));
+  EXPECT_EQ(contar("t"), 1);
+}
+
 TEST_F(ConBase, CerrarDosVecesYLuegoNoHayBase) {
   EXPECT_EQ(comando_cerrar_base(json::object(), base).value(), json(nullptr));
   EXPECT_EQ(comando_cerrar_base(json::object(), base).value(), json(nullptr));

@@ -4,6 +4,7 @@
 
 #include "apoyo/comun.hpp"
 #include "configuracion/archivos.hpp"
+#include "ajustes.hpp"
 #include "configuracion/configuracion.hpp"
 
 using namespace quelma;
@@ -39,11 +40,18 @@ TEST(Configuracion, PoliticaDeContenidoEnOrden) {
   for (auto& [d, f] : c.csp) directivas.push_back(d);
   EXPECT_EQ(directivas, (std::vector<std::string>{"default-src", "connect-src", "script-src", "frame-src", "img-src",
                                                    "style-src"}));
-  EXPECT_TRUE(csp.starts_with("default-src 'self' ipc: http://ipc.localhost; connect-src 'self' ipc: "
-                              "http://ipc.localhost http://localhost:3000 https://"))
-      << csp;
-  EXPECT_NE(csp.find("img-src 'self' asset: http://asset.localhost data:; style-src 'self' 'unsafe-inline'"),
-            std::string::npos);
+  EXPECT_TRUE(csp.starts_with("default-src 'self'; connect-src 'self' " + std::string(ajustes::nube))) << csp;
+  EXPECT_NE(csp.find("img-src 'self' data:; style-src 'self' 'unsafe-inline'"), std::string::npos) << csp;
+  // Los orígenes locales los agrega solo un perfil de desarrollo, y solo a connect-src.
+  auto conexiones = std::find_if(c.csp.begin(), c.csp.end(), [](auto& p) { return p.first == "connect-src"; });
+  std::vector<std::string> esperadas = {"'self'", ajustes::nube};
+  for (auto& o : origenes_de_desarrollo()) esperadas.push_back(o);
+  EXPECT_EQ(conexiones->second, esperadas);
+  if (origenes_de_desarrollo().empty()) {
+    // La compilación de entrega no sirve a un servidor de desarrollo ni a esquemas que nadie usa.
+    for (const char* ajeno : {"localhost", "127.0.0.1", "ipc:", "asset:", "http:"})
+      EXPECT_EQ(csp.find(ajeno), std::string::npos) << ajeno << " en " << csp;
+  }
   EXPECT_EQ(csp.find("font-src"), std::string::npos);
   // frame-src solo admite al proveedor por HTTPS.
   auto frame = std::find_if(c.csp.begin(), c.csp.end(), [](auto& p) { return p.first == "frame-src"; });

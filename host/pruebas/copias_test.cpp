@@ -49,8 +49,8 @@ TEST_F(Copias, CrearCopiaEsLaBaseEnteraVerificadaEnUnSoloArchivo) {
   const fs::path archivo = copias() / c["nombre"].get<std::string>();
   EXPECT_EQ(c["bytes"].get<std::uint64_t>(), fs::file_size(archivo));
 
-  EXPECT_EQ(valor(archivo, "SELECT group_concat(texto) FROM prueba"), "jabón,arroz");
-  EXPECT_EQ(valor(archivo, "PRAGMA user_version"), "27");
+  EXPECT_EQ(valor(archivo, TEXTOS_PRUEBA), "jabón,arroz");
+  EXPECT_EQ(valor(archivo, "PRAGMA user_version"), "28");
   EXPECT_EQ(valor(archivo, "PRAGMA integrity_check"), "ok");
   // Diario clásico (bytes 18 y 19 del encabezado en 1): se copia y se abre sin acompañantes.
   EXPECT_EQ(leer(archivo).substr(18, 2), std::string("\x01\x01", 2));
@@ -90,10 +90,12 @@ TEST_F(Copias, ListarSoloLasCopiasDeEstaBaseLaMasNuevaPrimero) {
       {"quelma-copia-5-1.db", 51},
       {"quelma-copia-5-2.db", 52},
       {"quelma-copia-5-x.db", 53},  // solo cuenta el número hasta el primer "-"
-      {"quelma-copia-+3.db", 3},
       {"quelma-copia-0007.db", 7},
-      {"quelma-copia-18446744073709551615.db", 1},
+      {"quelma-copia-9007199254740991.db", 1},  // el mayor entero exacto para la interfaz
       // Nunca se listan:
+      {"quelma-copia-+3.db", 3},  // borrar_copia lo rehusaría: la limpieza se atoraría en él
+      {"quelma-copia-9007199254740992.db", 1},  // la interfaz ya no lo leería exacto
+      {"quelma-copia-18446744073709551615.db", 1},
       {"quelma-copia-18446744073709551616.db", 1},  // no cabe en 64 bits
       {"quelma-copia-abc.db", 1},
       {"quelma-copia-.db", 1},
@@ -119,16 +121,17 @@ TEST_F(Copias, ListarSoloLasCopiasDeEstaBaseLaMasNuevaPrimero) {
     c["creadaEn"] = ms;
     esperada.push_back(c);
   };
-  agregar("quelma-copia-18446744073709551615.db", 18446744073709551615ull, 1);
+  agregar("quelma-copia-9007199254740991.db", 9007199254740991ull, 1);
   agregar("quelma-copia-0007.db", 7, 7);
   agregar("quelma-copia-5-x.db", 5, 53);
   agregar("quelma-copia-5-2.db", 5, 52);
   agregar("quelma-copia-5-1.db", 5, 51);
   agregar("quelma-copia-5.db", 5, 50);
-  agregar("quelma-copia-+3.db", 3, 3);
   EXPECT_EQ(lista, esperada);
   // El tamaño que responde es el del archivo, y la interfaz lo recibe como número exacto.
-  EXPECT_NE(llamar("listar_copias", {{"archivo", "quelma.db"}}).texto.find("18446744073709551615"), std::string::npos);
+  EXPECT_NE(llamar("listar_copias", {{"archivo", "quelma.db"}}).texto.find("9007199254740991"), std::string::npos);
+  // Todo lo listado lo borra borrar_copia.
+  for (const auto& c : lista) EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());
 
   EXPECT_EQ(error("listar_copias", {{"archivo", "../quelma.db"}}), "Nombre de archivo no válido: ../quelma.db");
 }
@@ -189,14 +192,14 @@ TEST_F(Copias, CopiarAUnaRutaAbsolutaConExtensionQuelma) {
     const fs::path destino = fuera() / nombre;
     json bytes = ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", destino.string()}});
     EXPECT_EQ(bytes.get<std::uint64_t>(), fs::file_size(destino)) << nombre;
-    EXPECT_EQ(valor(destino, "SELECT count(*) FROM prueba"), "2");
+    EXPECT_EQ(valor(destino, CUENTA_PRUEBA), "2");
   }
   EXPECT_EQ(nombres(fuera()), (std::set<std::string>{"Respaldo.QUELMA", "r.Quelma", "r.quelma"}));
 
   // Sobre una copia anterior: la reemplaza con la base de ahora.
-  lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
+  lote({agregar_prueba("sal").c_str()});
   ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "r.quelma").string()}});
-  EXPECT_EQ(valor(fuera() / "r.quelma", "SELECT count(*) FROM prueba"), "3");
+  EXPECT_EQ(valor(fuera() / "r.quelma", CUENTA_PRUEBA), "3");
   EXPECT_EQ(nombres(fuera()).size(), 3u);
 }
 
@@ -226,12 +229,12 @@ TEST_F(Copias, UnaCopiaFallidaNoDejaTemporalNiTocaLaAnterior) {
   escribir(fuera() / ".r.quelma.guardando-journal", "diario viejo");
   ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", destino.string()}});
   EXPECT_EQ(nombres(fuera()), (std::set<std::string>{"r.quelma"}));
-  EXPECT_EQ(valor(destino, "SELECT count(*) FROM prueba"), "2");
+  EXPECT_EQ(valor(destino, CUENTA_PRUEBA), "2");
 
   // Un temporal que no se puede quitar: su texto, y la copia anterior sigue.
   fs::create_directories(fuera() / ".r.quelma.guardando" / "dentro");
   EXPECT_EQ(error("copiar_a", {{"archivo", "quelma.db"}, {"ruta", destino.string()}}), "Is a directory");
-  EXPECT_EQ(valor(destino, "SELECT count(*) FROM prueba"), "2");
+  EXPECT_EQ(valor(destino, CUENTA_PRUEBA), "2");
   fs::remove_all(fuera() / ".r.quelma.guardando");
 
   // Sin base que copiar: el texto del motor, solo.
@@ -269,8 +272,8 @@ TEST_F(Copias, UnaCopiaMientrasCorrenLotesEsUnaFotoCompletaDeLaBase) {
   // Cada lote agrega dos renglones: una copia coherente siempre tiene un número par.
   std::vector<std::future<Respuesta>> lotes, hechas;
   for (int i = 0; i < 300; ++i) {
-    lotes.push_back(enviar("ejecutar_lote", {{"sentencias", sentencias({"INSERT INTO prueba (texto) VALUES ('a')",
-                                                                        "INSERT INTO prueba (texto) VALUES ('b')"})}}));
+    lotes.push_back(enviar("ejecutar_lote", {{"sentencias", sentencias({agregar_prueba("a").c_str(),
+                                                                        agregar_prueba("b").c_str()})}}));
     if (i % 60 == 30) hechas.push_back(enviar("crear_copia", {{"archivo", "quelma.db"}}));
   }
   for (auto& f : lotes) {
@@ -283,13 +286,13 @@ TEST_F(Copias, UnaCopiaMientrasCorrenLotesEsUnaFotoCompletaDeLaBase) {
     ASSERT_TRUE(r.ok) << r.texto;
     const fs::path archivo = copias() / json::parse(r.texto)["nombre"].get<std::string>();
     EXPECT_EQ(valor(archivo, "PRAGMA integrity_check"), "ok");
-    const int n = std::stoi(valor(archivo, "SELECT count(*) FROM prueba"));
+    const int n = std::stoi(valor(archivo, CUENTA_PRUEBA));
     EXPECT_EQ(n % 2, 0) << n;
     EXPECT_GE(n, 2);
     vistos.insert(archivo.filename().string());
   }
   EXPECT_EQ(vistos.size(), hechas.size());
-  EXPECT_EQ(ok("consultar", {{"sql", "SELECT count(*) AS n FROM prueba"}, {"parametros", json::array()}}),
+  EXPECT_EQ(ok("consultar", {{"sql", CUENTA_PRUEBA}, {"parametros", json::array()}}),
             json::parse(R"([{"n":602}])"));
 }
 
@@ -301,19 +304,19 @@ TEST_F(Copias, LasCopiasNoEsperanElCandadoYRestaurarYBorrarSi) {
     // El candado tomado con una escritura sin confirmar, como a media transacción de un lote.
     auto acceso = base.tomar_abierta();
     ASSERT_TRUE(acceso);
-    ASSERT_TRUE(acceso->conexion()->ejecutar("BEGIN IMMEDIATE; INSERT INTO prueba (texto) VALUES ('sin confirmar');"));
+    ASSERT_TRUE(acceso->conexion()->ejecutar(("BEGIN IMMEDIATE; " + agregar_prueba("sin confirmar")).c_str()));
     restaurar = enviar("restaurar_copia", {{"archivo", "quelma.db"}, {"sentencias", json::array()}});
     borrar = enviar("borrar_base", {{"archivo", "quelma.db"}});
 
     json c = ok("crear_copia", {{"archivo", "quelma.db"}});
-    EXPECT_EQ(valor(copias() / c["nombre"].get<std::string>(), "SELECT count(*) FROM prueba"), "2");
+    EXPECT_EQ(valor(copias() / c["nombre"].get<std::string>(), CUENTA_PRUEBA), "2");
     EXPECT_EQ(ok("listar_copias", {{"archivo", "quelma.db"}}).size(), 1u);
     EXPECT_TRUE(ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "r.quelma").string()}}).is_number());
     EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "vieja.quelma").string()}}),
-              json::parse(R"({"valida":true,"version":27})"));
+              json::parse(R"({"valida":true,"version":28})"));
     EXPECT_EQ(
         ok("consultar_copia",
-           {{"archivo", "quelma.db"}, {"sql", "SELECT count(*) AS n FROM prueba"}, {"parametros", json::array()}}),
+           {{"archivo", "quelma.db"}, {"sql", CUENTA_PRUEBA}, {"parametros", json::array()}}),
         json::parse(R"([{"n":2}])"));
     EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());
 
@@ -327,4 +330,32 @@ TEST_F(Copias, LasCopiasNoEsperanElCandadoYRestaurarYBorrarSi) {
   auto r = restaurar.get();
   EXPECT_TRUE(r.ok || r.texto == "no_hay_copia_preparada") << r.texto;
   EXPECT_TRUE(borrar.get().ok);
+}
+
+TEST_F(Copias, TodaClaseDeCopiaQuedaSoloParaElUsuario) {
+  // Con la máscara de siempre: el motor crearía los archivos legibles por todos.
+  const mode_t mascara = ::umask(022);
+  auto permisos = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  const auto solo_usuario = fs::perms::owner_read | fs::perms::owner_write;
+
+  json c = ok("crear_copia", {{"archivo", "quelma.db"}});
+  EXPECT_EQ(permisos(copias() / c["nombre"].get<std::string>()), solo_usuario);
+
+  fs::create_directories(fuera());
+  ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "usb.quelma").string()}});
+  EXPECT_EQ(permisos(fuera() / "usb.quelma"), solo_usuario);
+
+  ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "usb.quelma").string()}});
+  EXPECT_EQ(permisos(copias() / ".por-restaurar.db"), solo_usuario);
+
+  // El respaldo antes de migrar: una base vieja que se abre.
+  ejecutar(datos() / "vieja.db", "PRAGMA user_version = 1; CREATE TABLE articulo (id TEXT PRIMARY KEY);");
+  ::chmod((datos() / "vieja.db").c_str(), 0644);
+  auto r = llamar("abrir_base", {{"archivo", "vieja.db"}});
+  // Las migraciones siguientes no encuentran sus tablas: igual se respaldó antes de intentarlo.
+  std::vector<fs::path> respaldos;
+  for (auto& e : fs::directory_iterator(datos() / "respaldos")) respaldos.push_back(e.path());
+  ASSERT_EQ(respaldos.size(), 1u) << r.texto;
+  EXPECT_EQ(permisos(respaldos[0]), solo_usuario);
+  ::umask(mascara);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,7 +13,10 @@
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
 #include "comandos/despachador.hpp"
+#include "apoyo/comun.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
+#include "plataforma/operaciones.hpp"
 
 using namespace quelma;
 using nlohmann::json;
@@ -82,6 +88,13 @@ TEST_F(Despacho, DecodificaArgumentosConLosTextosExactos) {
        "invalid args `sentencias` for command `ejecutar_lote`: invalid length 1, expected 2 elements"},
       {"ejecutar_lote", R"({"sentencias":[7]})",
        "invalid args `sentencias` for command `ejecutar_lote`: invalid type: integer `7`, expected struct Sentencia"},
+      // Los bytes se leen aparte, pero lo que no es una lista de bytes da los mismos textos.
+      {"imprimir_crudo", R"({"impresora":"T","datos":[1, 1e2]})",
+       "invalid args `datos` for command `imprimir_crudo`: invalid type: floating point `100.0`, expected u8"},
+      {"imprimir_crudo", R"({"impresora":"T","datos":[1,"2"]})",
+       "invalid args `datos` for command `imprimir_crudo`: invalid type: string \"2\", expected u8"},
+      {"imprimir_crudo", R"({"impresora":5,"datos":[1,2]})",
+       "invalid args `impresora` for command `imprimir_crudo`: invalid type: integer `5`, expected a string"},
       {"guardar_archivo", R"({"ruta":"/tmp/a.csv","contenido":"hola"})",
        "invalid args `contenido` for command `guardar_archivo`: invalid type: string \"hola\", expected a sequence"},
       {"guardar_secreto", R"({"nombre":"sesion","valor":null})",
@@ -152,8 +165,8 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
     }
   }
   EXPECT_EQ(nombres_comandos().size(), 21u);
-  EXPECT_EQ(inmediatos, 2);
-  EXPECT_EQ(trabajadores, 14);
+  EXPECT_EQ(inmediatos, 1);
+  EXPECT_EQ(trabajadores, 15);
   EXPECT_EQ(propias, 2);
   // El llavero puede tardar en contestar: los secretos no corren en el hilo de la ventana, pero
   // sí uno tras otro, en el orden en que llegan.
@@ -161,7 +174,8 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
   for (auto nombre : {"leer_secreto", "guardar_secreto", "borrar_secreto"})
     EXPECT_EQ(buscar_comando(nombre)->clase, ClaseComando::tarea_en_orden) << nombre;
   EXPECT_EQ(buscar_comando("calcular_hash_pin")->clase, ClaseComando::tarea_propia);
-  EXPECT_EQ(buscar_comando("guardar_archivo")->clase, ClaseComando::inmediato);
+  // Guardar un archivo grande no detiene el hilo de la ventana.
+  EXPECT_EQ(buscar_comando("guardar_archivo")->clase, ClaseComando::tarea_trabajador);
 }
 
 TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {
@@ -177,4 +191,57 @@ TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {
   d.esperar_tareas();
   std::lock_guard l(rec.m);
   EXPECT_EQ(rec.llegadas.size(), 40u);
+}
+
+namespace {
+
+// Argumentos anidados `niveles` veces dentro de `parametros`: unos 120 KB con 60 000 niveles.
+std::string anidados(std::size_t niveles) {
+  return R"({"sql":"SELECT 1","parametros":[)" + std::string(niveles, '[') + std::string(niveles, ']') + "]}";
+}
+
+}  // namespace
+
+TEST_F(Despacho, ArgumentosAnidadosSinFinSeRehusanSinTumbarLaAplicacion) {
+  const std::string error = "JSON demasiado anidado: más de " + std::to_string(PROFUNDIDAD_MAXIMA_JSON) + " niveles";
+  // El mensaje de la página tal como llega a la vista web.
+  auto m = decodificar_mensaje(R"({"tipo":"comando","nombre":"consultar","args":)" + anidados(60000) + "}");
+  ASSERT_FALSE(m);
+  EXPECT_EQ(m.error(), error);
+
+  Despachador d(config, base);
+  d.llamar("main", "consultar", anidados(60000), rec.para(1));
+  EXPECT_EQ(rec.esperar(1).texto, error);
+  d.llamar("main", "consultar", R"({"sql":"SELECT 1","parametros":[]})", rec.para(2));
+  EXPECT_EQ(rec.esperar(2).texto, "La base de datos no está abierta");
+  // Dentro del límite el anidamiento llega al cuerpo, que responde su propio rechazo.
+  d.llamar("main", "consultar", anidados(PROFUNDIDAD_MAXIMA_JSON - 2), rec.para(3));
+  EXPECT_EQ(rec.esperar(3).texto, "La base de datos no está abierta");
+}
+
+TEST(LecturaJson, UnNumeroQueNoCabeEsUnErrorYNoUnaExcepcion) {
+  auto r = leer_json(R"({"q":0,"p":[922922547758083266666666666666666666666666666666E0380]})");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("number overflow"), std::string::npos) << r.error();
+}
+
+TEST(CanalDePruebas, UnaLineaAnidadaSinFinRespondeErrorYLaSiguienteSeAtiende) {
+  prueba::Carpeta carpeta;
+  const auto entrada = carpeta.ruta() / "entrada.txt";
+  const auto salida = carpeta.ruta() / "salida.txt";
+  {
+    std::ofstream f(entrada);
+    f << R"({"id":1,"comando":"consultar","args":)" << anidados(60000) << "}\n"
+      << R"({"id":2,"comando":"consultar","args":{"sql":"SELECT 7 AS n","parametros":[]}})" << "\n";
+  }
+  const std::string orden = "XDG_DATA_HOME='" + carpeta.ruta().string() + "' '" QUELMA_COMANDOS_BIN "' < '" +
+                            entrada.string() + "' > '" + salida.string() + "'";
+  ASSERT_EQ(std::system(orden.c_str()), 0);
+  std::ifstream f(salida);
+  std::vector<json> respuestas;
+  for (std::string linea; std::getline(f, linea);) respuestas.push_back(json::parse(linea));
+  ASSERT_EQ(respuestas.size(), 2u);
+  std::sort(respuestas.begin(), respuestas.end(), [](const json& a, const json& b) { return a["id"] < b["id"]; });
+  EXPECT_EQ(respuestas[0]["error"], "JSON demasiado anidado: más de " + std::to_string(PROFUNDIDAD_MAXIMA_JSON) + " niveles");
+  EXPECT_EQ(respuestas[1]["error"], "La base de datos no está abierta");
 }

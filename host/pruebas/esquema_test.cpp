@@ -1,4 +1,4 @@
-// Esquema de la base: las 27 migraciones incrustadas, la forma final que
+// Esquema de la base: las 28 migraciones incrustadas, la forma final que
 // dejan, las actualizaciones desde versiones viejas sin perder filas y las
 // reglas de negocio que cargan los CHECK, índices y disparadores.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUltimaVersion = 27;
+constexpr int kUltimaVersion = 28;
 
 using Fila = std::vector<std::string>;
 
@@ -200,7 +200,7 @@ void esperar_filas_intactas(const Foto& antes, const Foto& despues) {
 // ---------------------------------------------------------------------------
 // Lista de migraciones incrustadas
 
-TEST(EsquemaMigraciones, SonVeintisieteEnOrdenYLasPublicadasNoCambian) {
+TEST(EsquemaMigraciones, SonVeintiochoEnOrdenYLasPublicadasNoCambian) {
   ASSERT_GE(sodium_init(), 0);
   // Una migración publicada nunca se edita: un cambio de idea es una migración nueva.
   static const char* const kHuellas[] = {
@@ -231,6 +231,7 @@ TEST(EsquemaMigraciones, SonVeintisieteEnOrdenYLasPublicadasNoCambian) {
       "97055695c3258be8277f1c20ffc57f6ea06997cee162a64d69f0955ab2068ec5",  // 025
       "8d38f7ea485492ed5e74fb08ca15f9d94cfd34a03625856fec48931702d08124",  // 026
       "0618e00d715fa9c0fe1fa5433e5d2c6fc86c13976266185d0238514f159eed0b",  // 027
+      "a597db943b4a93e6f07a6dc3b9a430cc0478726400c5cac4a5c423116d6fe51c",  // 028
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -352,7 +353,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"articulo_id>articulo.id", "venta_id>venta.id", "compra_id>compra.id"},
        {"movimiento_inventario_por_articulo (negocio_id,articulo_id)",
         "movimiento_inventario_por_fecha (negocio_id,creado_en)",
-        "movimiento_inventario_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL"}},
+        "movimiento_inventario_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL",
+        "movimiento_inventario_por_venta (negocio_id,venta_id,creado_en,id) WHERE venta_id IS NOT NULL"}},
       {"sesion_caja", true, false,
        {"dispositivo_id TEXT NN", "abierta_por TEXT NN", "abierta_en TEXT NN", "cerrada_por TEXT",
         "cerrada_en TEXT", "efectivo_contado_centavos INTEGER", "dejado_centavos INTEGER"},
@@ -366,7 +368,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"movimiento_efectivo_por_sesion (negocio_id,sesion_caja_id)",
         "movimiento_efectivo_por_gasto (negocio_id,gasto_id) WHERE gasto_id IS NOT NULL",
         "movimiento_efectivo_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL",
-        "movimiento_efectivo_por_abono (negocio_id,abono_proveedor_id) WHERE abono_proveedor_id IS NOT NULL"}},
+        "movimiento_efectivo_por_abono (negocio_id,abono_proveedor_id) WHERE abono_proveedor_id IS NOT NULL",
+        "movimiento_efectivo_por_venta (negocio_id,venta_id,creado_en,id) WHERE venta_id IS NOT NULL"}},
       {"movimiento_guardado", true, false,
        {"usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN", "sesion_caja_id TEXT", "motivo TEXT"},
        {"usuario_id>usuario.id", "sesion_caja_id>sesion_caja.id"},
@@ -450,7 +453,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"articulo_id TEXT NN", "lista_precios_id TEXT NN", "precio_centavos INTEGER NN"},
        {"articulo_id>articulo.id"},
        {"precio_lista_por_articulo U (negocio_id,lista_precios_id,articulo_id) WHERE anulado_en IS NULL",
-        "precio_lista_por_lista (negocio_id,lista_precios_id)"}},
+        "precio_lista_por_lista (negocio_id,lista_precios_id)", "precio_lista_de_articulo (negocio_id,articulo_id,creado_en,id)"}},
       {"promocion", true, true,
        {"nombre TEXT NN", "clase TEXT NN", "alcance TEXT", "articulo_id TEXT", "categoria_id TEXT",
         "porcentaje_puntos_base INTEGER", "precio_centavos INTEGER", "lleva_piezas INTEGER", "paga_piezas INTEGER",
@@ -481,7 +484,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"devolucion_id TEXT NN", "detalle_venta_id TEXT NN", "cantidad_milesimas INTEGER NN",
         "monto_centavos INTEGER NN", "motivo TEXT"},
        {"devolucion_id>devolucion.id", "detalle_venta_id>detalle_venta.id"},
-       {"devolucion_detalle_por_renglon (negocio_id,detalle_venta_id)"}},
+       {"devolucion_detalle_por_renglon (negocio_id,detalle_venta_id)",
+        "devolucion_detalle_por_devolucion (negocio_id,devolucion_id,creado_en,id)"}},
       {"bitacora_auditoria", true, false,
        {"usuario_id TEXT", "dispositivo_id TEXT", "accion TEXT NN", "entidad TEXT NN", "entidad_id TEXT",
         "valor_anterior TEXT", "valor_nuevo TEXT", "motivo TEXT"},
@@ -513,7 +517,7 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
   const auto reales = tablas(b);
   EXPECT_EQ(std::set<std::string>(reales.begin(), reales.end()), esperadas);
   EXPECT_EQ(reales.size(), 38u);
-  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 56);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 60);
   EXPECT_EQ(b.entero("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                      "AND name NOT LIKE 'sqlite_%' AND strict = 1"),
             38)
@@ -889,6 +893,33 @@ TEST_F(EsquemaActualizacion, FoliosRepetidosYDosSesionesAbiertasSoloCabenDesdeLa
   EXPECT_EQ(b.ejecutar(otra_venta), "");
   EXPECT_EQ(b.ejecutar(otra_cotizacion), "");
   EXPECT_EQ(b.ejecutar(otra_sesion), "");
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion27SoloSeAgreganLosIndicesDeLosHijosPorSuPadre) {
+  Base b(ruta());
+  preparar(b, {{27, R"sql(
+    INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
+    INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) VALUES ('u1', 'n1', 'T', 'Lupita', 'dueno');
+    INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos) VALUES ('a1', 'n1', 'T', 'Jabón', 1500);
+    INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, folio)
+      VALUES ('v1', 'n1', 'T', 'eq1', 'u1', 1500, 0, 1);
+    INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, venta_id)
+      VALUES ('mi1', 'n1', 'T', 'a1', -1000, 'venta', 'v1');
+  )sql"}});
+  const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
+  migrar_conservando(b);
+  // Ninguna tabla cambia: solo hay cuatro índices más.
+  EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN ("
+                     "'movimiento_inventario_por_venta', 'movimiento_efectivo_por_venta', "
+                     "'devolucion_detalle_por_devolucion', 'precio_lista_de_articulo')"),
+            4);
+  // Leer los hijos de una venta usa el índice nuevo en vez de recorrer la tabla.
+  const auto plan = b.filas("EXPLAIN QUERY PLAN SELECT id FROM movimiento_inventario WHERE negocio_id = 'n1' "
+                            "AND venta_id = 'v1' AND tipo IN ('venta', 'anulacion') ORDER BY creado_en, id");
+  std::string detalle;
+  for (const auto& f : plan) detalle += f.back() + ";";
+  EXPECT_NE(detalle.find("movimiento_inventario_por_venta"), std::string::npos) << detalle;
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {

@@ -96,18 +96,19 @@ TEST_F(Migrar, ArchivoNuevoSinRespaldoYConLosAjustesDeConexion) {
   EXPECT_FALSE(fs::exists(respaldos()));
 }
 
-TEST_F(Migrar, ReabrirYArchivoMasNuevoSeAbrenSinCambios) {
+TEST_F(Migrar, ReabrirNoCambiaNadaYUnArchivoMasNuevoSeRehusaIntacto) {
   { esperar_apertura(abrir_y_migrar(archivo(), HASTA_3), 0, 3, false); }
   { esperar_apertura(abrir_y_migrar(archivo(), HASTA_3), 3, 3, false); }
   ejecutar(archivo(), "PRAGMA user_version = 30; PRAGMA journal_mode = DELETE;");
   const std::string antes = leer(archivo());
   {
+    // Un programa viejo que escribe en un esquema nuevo lo corrompe: ni se abre ni se toca.
     auto r = abrir_y_migrar(archivo(), HASTA_3);
-    esperar_apertura(r, 30, 30, false);
-    EXPECT_EQ(valor(r->conexion, "PRAGMA foreign_keys"), "1");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), texto_base_mas_nueva(30, 3));
   }
-  EXPECT_EQ(valor(archivo(), "PRAGMA user_version"), "30");
-  EXPECT_EQ(leer(archivo()).substr(100), antes.substr(100));  // solo la cabecera registra el modo WAL
+  EXPECT_EQ(leer(archivo()), antes);
+  EXPECT_FALSE(fs::exists(archivo().string() + "-wal"));
   EXPECT_FALSE(fs::exists(respaldos()));
 }
 
@@ -298,6 +299,21 @@ TEST_F(AbrirBase, UnArchivoNuevoLlegaALaUltimaVersion) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, json({{"versionAnterior", ultima}, {"version", ultima}, {"respaldo", nullptr}}));
   EXPECT_FALSE(fs::exists(datos() / "respaldos"));
+}
+
+TEST_F(AbrirBase, UnaBaseDeVersion99SeRehusaYQuedaIgualByteAByte) {
+  ASSERT_TRUE(abrir("quelma.db"));
+  ejecutar(datos() / "nueva.db", "CREATE TABLE t (x); INSERT INTO t VALUES (1); PRAGMA user_version = 99;");
+  const std::string antes = leer(datos() / "nueva.db");
+  auto r = abrir("nueva.db");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "La base de datos es de una versión más nueva de Quelma (esquema 99; esta versión llega al " +
+                           std::to_string(migraciones().back().version) + "). Actualiza Quelma para abrirla.");
+  EXPECT_EQ(leer(datos() / "nueva.db"), antes);
+  EXPECT_FALSE(fs::exists(datos() / "respaldos"));
+  auto q = comando_consultar(json{{"sql", "SELECT 1"}, {"parametros", json::array()}}, base);
+  ASSERT_FALSE(q);
+  EXPECT_EQ(q.error(), "La base de datos no está abierta");
 }
 
 TEST_F(AbrirBase, SiLaNuevaAperturaFallaNoQuedaNingunaAbierta) {

@@ -69,6 +69,9 @@ TEST(HashPin, VerificaConLosParametrosEscritosEnElHash) {
       {Argon2_id, ARGON2_VERSION_13, 2, 8192},
       {Argon2_i, ARGON2_VERSION_13, 2, 1024},
       {Argon2_d, ARGON2_VERSION_10, 1, 64},
+      // Más caros que los propios pero dentro del techo de trabajo.
+      {Argon2_id, ARGON2_VERSION_13, 3, 19456},
+      {Argon2_id, ARGON2_VERSION_13, 2, 65536},
   };
   for (const auto& c : casos) {
     const std::string h = hash_con(c.tipo, c.version, c.t, c.m, 1, "2580");
@@ -79,6 +82,9 @@ TEST(HashPin, VerificaConLosParametrosEscritosEnElHash) {
   std::string v10 = hash_con(Argon2_id, ARGON2_VERSION_10, 1, 64, 1, "2580");
   v10.erase(v10.find("$v=16"), 5);
   EXPECT_EQ(verificar("2580", v10), true) << v10;
+  // Con cuatro carriles, el máximo que se acepta.
+  const std::string cuatro = hash_con(Argon2_id, ARGON2_VERSION_13, 2, 8192, 4, "2580");
+  EXPECT_EQ(verificar("2580", cuatro), true) << cuatro;
 }
 
 TEST(HashPin, HashSinSalOSinSalidaEsFalso) {
@@ -121,11 +127,13 @@ TEST(HashPin, TextoMalFormadoEsError) {
   }
 }
 
-TEST(HashPin, ParametrosMayoresQueLosPropiosSeRehusan) {
+TEST(HashPin, ParametrosFueraDelTechoDeTrabajoSeRehusan) {
   const std::string bueno = *pin::calcular("1357");
   const std::string cola = bueno.substr(std::string("$argon2id$v=19$m=19456,t=2,p=1").size());
-  for (const std::string params : {"m=19457,t=2,p=1", "m=4294967295,t=2,p=1", "m=19456,t=3,p=1",
-                                   "m=19456,t=4294967295,p=1", "m=19456,t=2,p=2", "p=16777215,t=1,m=4194304"}) {
+  // Techo: 64 MiB, 4 carriles y memoria × pasadas hasta cuatro veces la propia (19456 × 2 × 4).
+  for (const std::string params : {"m=4194304,t=1,p=1", "m=65537,t=1,p=1", "m=4294967295,t=2,p=1",
+                                   "m=19456,t=9,p=1", "m=65536,t=3,p=1", "m=19456,t=4294967295,p=1",
+                                   "m=19456,t=2,p=5", "p=16777215,t=1,m=4194304"}) {
     const std::string h = "$argon2id$v=19$" + params + cola;
     // Calcular cualquiera de estos tardaría minutos o agotaría la memoria: se rehúsa antes.
     auto r = verificar("1357", h);

@@ -1,7 +1,12 @@
 // Preparar, mirar y restaurar una copia, y borrar la base con sus respaldos y copias, por el
 // despachador real sobre archivos reales en una carpeta temporal. Lo que se revisa siempre: que
 // una restauración que falla deje la base como estaba y abierta.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
 
 #include <cstddef>
 #include <filesystem>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "apoyo/con_despachador.hpp"
+#include "base/manejadores.hpp"
 #include "base_datos/disco.hpp"
 #include "comandos/despachador.hpp"
 #include "migraciones/migraciones.hpp"
@@ -60,8 +66,8 @@ class Restaurar : public ConDespachador {
   }
   // La base sigue como antes de la llamada, con sus dos artículos y abierta.
   void base_como_estaba(const char* textos = "jabón,arroz") {
-    EXPECT_EQ(consulta("SELECT group_concat(texto) AS t FROM prueba"), json::array({{{"t", textos}}}).dump());
-    EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":27}])");
+    EXPECT_EQ(consulta(TEXTOS_PRUEBA), json::array({{{"t", textos}}}).dump());
+    EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":28}])");
   }
 
   fs::path respaldos() const { return datos() / "respaldos"; }
@@ -73,7 +79,7 @@ class Restaurar : public ConDespachador {
 TEST_F(Restaurar, PrepararEligeUnSoloOrigenYNoDejaMediaCopia) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
   EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}, {"ruta", nullptr}}),
-            json::parse(R"({"valida":true,"version":27})"));
+            json::parse(R"({"valida":true,"version":28})"));
   fs::create_directories(fuera() / "carpeta");
   struct Caso {
     json args;
@@ -107,27 +113,29 @@ TEST_F(Restaurar, PrepararEligeUnSoloOrigenYNoDejaMediaCopia) {
 
 TEST_F(Restaurar, LaCopiaPreparadaSeMiraConConsultasDeSoloLectura) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
-  lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
+  lote({agregar_prueba("sal").c_str()});
   EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}),
-            json::parse(R"({"valida":true,"version":27})"));
+            json::parse(R"({"valida":true,"version":28})"));
 
   auto consultar = [&](const char* sql, json parametros) {
     return llamar("consultar_copia", {{"archivo", "quelma.db"}, {"sql", sql}, {"parametros", parametros}});
   };
   // Lo que tenía la copia, no lo que tiene la base ahora; con las reglas de parámetros de siempre.
-  EXPECT_EQ(consultar("SELECT texto FROM prueba WHERE id > ? ORDER BY id", json::array({0})).texto,
+  EXPECT_EQ(consultar("SELECT valor AS texto FROM ajuste_dispositivo WHERE clave LIKE ? ORDER BY rowid",
+                      json::array({"prueba-%"}))
+                .texto,
             json::array({{{"texto", "jabón"}}, {{"texto", "arroz"}}}).dump());
   EXPECT_EQ(consultar("SELECT ? AS v", json::array({2.5})).texto, "Solo se aceptan números enteros; llegó 2.5");
   EXPECT_EQ(consultar("SELECT 1; SELECT 2", json::array()).texto, "El texto SQL tiene más de una sentencia");
-  auto escritura = consultar("INSERT INTO prueba (texto) VALUES ('x')", json::array());
+  auto escritura = consultar(agregar_prueba("x").c_str(), json::array());
   EXPECT_FALSE(escritura.ok);
   EXPECT_EQ(escritura.texto, "attempt to write a readonly database");
-  EXPECT_EQ(valor(preparada(), "SELECT count(*) FROM prueba"), "2");
+  EXPECT_EQ(valor(preparada(), CUENTA_PRUEBA), "2");
 }
 
 TEST_F(Restaurar, UnaCopiaEnModoWalQuedaPreparadaEnUnSoloArchivo) {
   const fs::path wal = fuera() / "wal.quelma";
-  ejecutar(wal, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1); PRAGMA user_version = 9;");
+  base_en_version(wal, 9);  // la aplicación abre en modo WAL
   ASSERT_EQ(leer(wal).substr(18, 2), std::string("\x02\x02", 2));
   EXPECT_EQ(preparar_ruta(wal), json::parse(R"({"valida":true,"version":9})"));
   EXPECT_EQ(leer(preparada()).substr(18, 2), std::string("\x01\x01", 2));
@@ -168,8 +176,8 @@ TEST_F(Restaurar, UnaCopiaQueNoPasaLaRevisionNoSeRestaura) {
 TEST_F(Restaurar, UnaCopiaDeUnaVersionMasNuevaNoSeRestaura) {
   const fs::path nueva = fuera() / "nueva.quelma";
   ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", nueva.string()}});
-  ejecutar(nueva, "PRAGMA user_version = 28; DELETE FROM prueba;");
-  EXPECT_EQ(preparar_ruta(nueva), json::parse(R"({"valida":true,"version":28})"));
+  ejecutar(nueva, "PRAGMA user_version = 29; DELETE FROM ajuste_dispositivo;");
+  EXPECT_EQ(preparar_ruta(nueva), json::parse(R"({"valida":true,"version":29})"));
   EXPECT_EQ(restaurar(json::array()).texto, "copia_mas_nueva");
   base_como_estaba();
   EXPECT_FALSE(fs::exists(respaldos()));
@@ -186,7 +194,7 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   ASSERT_TRUE(r.ok) << r.texto;
   json apertura = json::parse(r.texto);
   EXPECT_EQ(apertura["versionAnterior"], 20);
-  EXPECT_EQ(apertura["version"], 27);
+  EXPECT_EQ(apertura["version"], 28);
   // El respaldo que reporta es el que hizo la migración de la copia restaurada.
   const fs::path respaldo = apertura["respaldo"].get<std::string>();
   EXPECT_EQ(respaldo.parent_path(), respaldos());
@@ -196,26 +204,29 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   // La conexión compartida ya está sobre la copia restaurada y migrada.
   EXPECT_EQ(consulta("SELECT clave FROM ajuste_dispositivo ORDER BY clave"),
             R"([{"clave":"origen"},{"clave":"ponerse_al_dia"}])");
-  EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":27}])");
-  EXPECT_EQ(consulta("SELECT count(*) FROM prueba"), "no such table: prueba");
+  EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":28}])");
+  EXPECT_EQ(consulta(CUENTA_PRUEBA), R"([{"n":0}])");
   EXPECT_FALSE(fs::exists(preparada()));
   EXPECT_EQ(en_la_copia("SELECT 1"), "no_hay_copia_preparada");
 
   // Y la base reemplazada quedó respaldada, verificada, con lo que tenía.
   std::vector<fs::path> de_antes;
   for (auto& e : fs::directory_iterator(respaldos()))
-    if (e.path().filename().string().starts_with("quelma-v27-")) de_antes.push_back(e.path());
+    if (e.path().filename().string().starts_with("quelma-v28-")) de_antes.push_back(e.path());
   ASSERT_EQ(de_antes.size(), 1u);
-  EXPECT_EQ(valor(de_antes[0], "SELECT group_concat(texto) FROM prueba"), "jabón,arroz");
+  EXPECT_EQ(valor(de_antes[0], TEXTOS_PRUEBA), "jabón,arroz");
 }
 
 TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
-  lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
+  lote({agregar_prueba("sal").c_str()});
   const fs::path rota = fuera() / "rota.quelma";
-  base_en_version(rota, 26);
-  // Un índice con el nombre que creará la migración 27 hace que esa migración falle.
-  ejecutar(rota, "CREATE INDEX venta_por_folio ON venta (folio);");
+  base_en_version(rota, 5);
+  // La versión 5 no exigía venta en un movimiento de venta; la migración 6 lo rehúsa.
+  ejecutar(rota,
+           "INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos) VALUES ('a1', 'n1', 'T', 'J', 1);"
+           "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo) "
+           "VALUES ('mi9', 'n1', 'T', 'a1', -1000, 'venta');");
 
   struct Caso {
     const char* nombre;
@@ -232,8 +243,8 @@ TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
                    "VALUES ('p', 'n', 't', 'no-existe', 'caja', 'lectura')"}),
        "no_se_pudo_restaurar: FOREIGN KEY constraint failed"},
       {"la migración de la copia falla", [&] { preparar_ruta(rota); }, json::array(),
-       "no_se_pudo_restaurar: No se pudo actualizar la base de datos: Falló la migración 27: "
-       "index venta_por_folio already exists. Se restauró la copia anterior ("},
+       "no_se_pudo_restaurar: No se pudo actualizar la base de datos: Falló la migración 6: "
+       "CHECK constraint failed: movimiento_inventario_venta. Se restauró la copia anterior ("},
       {"no se puede poner la copia sobre la base",
        [&] {
          ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}});
@@ -258,7 +269,7 @@ TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.texto.starts_with(caso.error)) << r.texto;
     base_como_estaba("jabón,arroz,sal");
-    EXPECT_EQ(consulta("SELECT count(*) AS n FROM ajuste_dispositivo"), R"([{"n":0}])");
+    EXPECT_EQ(consulta("SELECT count(*) AS n FROM ajuste_dispositivo WHERE clave = 'x'"), R"([{"n":0}])");
     // La copia preparada sigue, para intentarlo otra vez.
     EXPECT_TRUE(fs::exists(preparada()));
     EXPECT_EQ(nombres(datos()),
@@ -269,7 +280,7 @@ TEST_F(Restaurar, UnaRestauracionQueFallaDejaLaBaseComoEstaba) {
 TEST_F(Restaurar, SiNoSePuedeRespaldarLaBaseNoSeTocaNada) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
   ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}});
-  lote({"INSERT INTO prueba (texto) VALUES ('sal')"});
+  lote({agregar_prueba("sal").c_str()});
   escribir(respaldos(), "un archivo donde iría la carpeta");
   EXPECT_EQ(restaurar(json::array()).texto, "No se pudo respaldar la base antes de restaurar: Not a directory");
   base_como_estaba("jabón,arroz,sal");
@@ -328,4 +339,56 @@ TEST_F(Restaurar, BorrarLaBaseConSusRespaldosYCopias) {
   EXPECT_EQ(ok("borrar_base", {{"archivo", "quelma.db"}}), json(nullptr));
   EXPECT_FALSE(fs::exists(datos()));
   EXPECT_EQ(error("borrar_base", {{"archivo", "quelma/x.db"}}), "Nombre de archivo no válido: quelma/x.db");
+}
+
+TEST_F(Restaurar, UnaCopiaConDisparadoresOVistasDeMasSeRehusaAntesDeRestaurar) {
+  // Una copia de la misma tienda, hecha por la aplicación, con un disparador y una vista añadidos.
+  const fs::path armada = fuera() / "armada.quelma";
+  ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", armada.string()}});
+  ejecutar(armada,
+           "CREATE TRIGGER espia AFTER INSERT ON venta BEGIN DELETE FROM ajuste_dispositivo; END;"
+           "CREATE VIEW resumen AS SELECT clave FROM ajuste_dispositivo;");
+  const std::string esquema_antes = consulta("SELECT type, name FROM sqlite_schema ORDER BY type, name");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(preparar_ruta(armada), json::parse(R"({"valida":false,"version":0})"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "La copia no pasó la revisión: El esquema de la copia no es el de la versión 28: trigger espia\n");
+  EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
+
+  // Ni aunque el archivo preparado cambie después de una preparación que sí pasó.
+  ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", armada.string()}});
+  EXPECT_EQ(preparar_ruta(armada), json::parse(R"({"valida":true,"version":28})"));
+  ejecutar(preparada(), "CREATE VIEW resumen AS SELECT clave FROM ajuste_dispositivo;");
+  EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
+  // Ni un índice cambiado.
+  ejecutar(preparada(), "DROP VIEW resumen; DROP INDEX venta_por_folio; CREATE INDEX venta_por_folio ON venta (folio);");
+  EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
+
+  base_como_estaba();
+  EXPECT_EQ(consulta("SELECT type, name FROM sqlite_schema ORDER BY type, name"), esquema_antes);
+  EXPECT_EQ(consulta("SELECT count(*) AS n FROM sqlite_schema WHERE type IN ('view', 'trigger') AND name IN "
+                     "('espia', 'resumen')"),
+            R"([{"n":0}])");
+  EXPECT_FALSE(fs::exists(respaldos()));
+}
+
+TEST_F(Restaurar, PrepararSoloLeeArchivosRegularesYNuncaSeQuedaEsperando) {
+  const fs::path tuberia = fuera() / "tuberia.quelma";
+  ASSERT_EQ(::mkfifo(tuberia.c_str(), 0600), 0);
+  for (const fs::path& origen : {tuberia, fs::path("/dev/zero")}) {
+    SCOPED_TRACE(origen.string());
+    auto respuesta = enviar("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", origen.string()}});
+    if (respuesta.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Se destraba el hilo para que la prueba termine y falle en vez de colgarse.
+      Descriptor escritor(::open(tuberia.c_str(), O_WRONLY | O_NONBLOCK));
+      respuesta.wait();
+      FAIL() << "preparar_copia se quedó esperando";
+    }
+    auto r = respuesta.get();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.texto, "no_se_pudo_leer: no es un archivo regular");
+  }
+  EXPECT_FALSE(fs::exists(preparada()));
+  base_como_estaba();
 }

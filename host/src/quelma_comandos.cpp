@@ -9,6 +9,7 @@
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/despachador.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
 
 namespace {
@@ -36,17 +37,30 @@ int correr() {
     std::string linea;
     while (std::getline(std::cin, linea)) {
       if (linea.empty()) continue;
-      json llamada;
-      try {
-        llamada = json::parse(linea);
-      } catch (const json::exception& e) {
-        escribir(nullptr, {false, e.what()});
+      // Como la ventana: los argumentos siguen como texto y el despachador los lee.
+      auto miembros = quelma::miembros_crudos(linea);
+      if (!miembros) {
+        auto leida = quelma::leer_json(linea);
+        escribir(nullptr, {false, leida ? std::string("se esperaba un objeto") : leida.error()});
         continue;
       }
-      if (!llamada.is_object()) {
-        escribir(nullptr, {false, "se esperaba un objeto"});
-        continue;
+      json llamada = json::object();
+      std::string args = "{}";
+      bool bien = true;
+      for (const auto& m : *miembros) {
+        if (m.clave == "args") {
+          args = std::string(m.valor);
+          continue;
+        }
+        auto valor = quelma::leer_json(m.valor);
+        if (!valor) {
+          escribir(nullptr, {false, valor.error()});
+          bien = false;
+          break;
+        }
+        llamada[m.clave] = std::move(*valor);
       }
+      if (!bien) continue;
       auto texto_de = [&](const char* clave, const std::string& omision) {
         auto it = llamada.find(clave);
         return it != llamada.end() && it->is_string() ? it->get<std::string>() : omision;
@@ -54,7 +68,6 @@ int correr() {
       json id = llamada.value("id", json(nullptr));
       std::string ventana = texto_de("ventana", "main");
       std::string comando = texto_de("comando", "");
-      std::string args = llamada.contains("args") ? llamada["args"].dump() : "{}";
       despachador.llamar(ventana, comando, std::move(args), [&, id](const quelma::Respuesta& r) { escribir(id, r); });
     }
   }  // el despachador espera las tareas en curso antes de salir

@@ -2,4 +2,4 @@
 # Mata el host a mitad de lotes y migraciones y revisa que no se pierda ni se corrompa nada.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-"${BUILD:-build}/host/choques" "${CHOQUES_LOTES:-40}" "${CHOQUES_MIGRACION:-12}"
+"${QUELMA_SALIDA:-build/relwithdebinfo}/choques" "${CHOQUES_LOTES:-40}" "${CHOQUES_MIGRACION:-12}"

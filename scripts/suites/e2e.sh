@@ -4,7 +4,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD:-build}
-export QUELMA_BIN="$PWD/$BUILD/host/quelma"
+export QUELMA_SALIDA=${QUELMA_SALIDA:-$PWD/build/relwithdebinfo}
+export QUELMA_BIN="$QUELMA_SALIDA/quelma"
 export QUELMA_ARTEFACTOS="$PWD/$BUILD/artefactos"
 [ -x "$QUELMA_BIN" ] || { echo "falta $QUELMA_BIN: corre make build"; exit 1; }
 command -v WebKitWebDriver >/dev/null || { echo "falta WebKitWebDriver (paquete webkit2gtk-driver)"; exit 1; }

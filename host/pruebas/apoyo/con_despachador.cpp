@@ -14,8 +14,12 @@ void ConDespachador::SetUp() {
   despachador.emplace(config, base);
   auto r = llamar("abrir_base", {{"archivo", "quelma.db"}});
   ASSERT_TRUE(r.ok) << r.texto;
-  lote({"CREATE TABLE prueba (id INTEGER PRIMARY KEY, texto TEXT NOT NULL)",
-        "INSERT INTO prueba (texto) VALUES ('jabón'), ('arroz')"});
+  lote({agregar_prueba("jabón").c_str(), agregar_prueba("arroz").c_str()});
+}
+
+std::string agregar_prueba(std::string_view texto) {
+  return "INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES ('prueba-' || hex(randomblob(8)), '" +
+         std::string(texto) + "', 't')";
 }
 
 void ConDespachador::TearDown() { disco::sustituir_sincronizador(nullptr); }

@@ -1,7 +1,8 @@
 #pragma once
 // El host real para las pruebas de copias y restauración: la configuración generada, una BaseDatos
-// y el despachador, con la carpeta de datos en una carpeta temporal y "quelma.db" abierta con una
-// tabla `prueba` de dos artículos.
+// y el despachador, con la carpeta de datos en una carpeta temporal y "quelma.db" abierta con dos
+// artículos de prueba. Viven como ajustes "prueba-…" del esquema real: una tabla propia de la prueba
+// haría que sus copias no pasaran la revisión del esquema al prepararlas.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "apoyo/comun.hpp"
 #include "base_datos/base_datos.hpp"
@@ -17,6 +19,15 @@
 #include "configuracion/configuracion.hpp"
 
 namespace quelma::prueba {
+
+// Los textos de los artículos de prueba en el orden en que se agregaron, separados por comas.
+inline constexpr const char* TEXTOS_PRUEBA =
+    "SELECT group_concat(valor) AS t FROM (SELECT valor FROM ajuste_dispositivo WHERE clave LIKE 'prueba-%' "
+    "ORDER BY rowid)";
+inline constexpr const char* CUENTA_PRUEBA =
+    "SELECT count(*) AS n FROM ajuste_dispositivo WHERE clave LIKE 'prueba-%'";
+// El INSERT de un artículo de prueba más.
+std::string agregar_prueba(std::string_view texto);
 
 class ConDespachador : public ::testing::Test {
  protected:

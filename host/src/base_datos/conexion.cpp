@@ -2,7 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cctype>
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace quelma {
@@ -16,6 +22,68 @@ struct CerrarBase {
 struct Entrada {
   std::string sql;
   sqlite3_stmt* sentencia;
+};
+
+// Pragmas que solo leen aunque lleven argumento (el nombre de una tabla o un límite).
+constexpr std::array<std::string_view, 12> PRAGMAS_DE_LECTURA = {
+    "table_info",  "table_xinfo",       "table_list",      "index_info", "index_xinfo", "index_list",
+    "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check", "page_count", "page_size"};
+
+// Pragmas sin argumento que igual cambian algo: se tratan como escritura.
+constexpr std::array<std::string_view, 4> PRAGMAS_CON_EFECTO = {"optimize", "incremental_vacuum", "shrink_memory",
+                                                                "wal_checkpoint"};
+
+bool en_lista(auto const& lista, const char* nombre) {
+  if (!nombre) return false;
+  for (auto n : lista)
+    if (n.size() == std::strlen(nombre) && strncasecmp(n.data(), nombre, n.size()) == 0) return true;
+  return false;
+}
+
+// El SQL de la página no sale de la carpeta de datos (ATTACH, VACUUM INTO), no apaga la
+// durabilidad ni las llaves (pragmas que escriben) y no deja transacciones abiertas entre llamadas.
+int autorizar_pagina(void*, int accion, const char* a, const char* b, const char*, const char*) {
+  switch (accion) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      if (b == nullptr) return en_lista(PRAGMAS_CON_EFECTO, a) ? SQLITE_DENY : SQLITE_OK;
+      return en_lista(PRAGMAS_DE_LECTURA, a) ? SQLITE_OK : SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+// La primera palabra de la sentencia, saltando espacios y comentarios.
+std::string_view primera_palabra(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      ++i;
+    } else if (sql.substr(i, 2) == "--") {
+      const auto fin = sql.find('\n', i);
+      i = fin == std::string_view::npos ? sql.size() : fin + 1;
+    } else if (sql.substr(i, 2) == "/*") {
+      const auto fin = sql.find("*/", i + 2);
+      i = fin == std::string_view::npos ? sql.size() : fin + 2;
+    } else {
+      break;
+    }
+  }
+  std::size_t j = i;
+  while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+  return sql.substr(i, j - i);
+}
+
+// Pone el autorizador de la página mientras se prepara su SQL; el host usa la conexión sin él.
+struct ConAutorizador {
+  sqlite3* base;
+  explicit ConAutorizador(sqlite3* b) : base(b) { sqlite3_set_authorizer(base, autorizar_pagina, nullptr); }
+  ~ConAutorizador() { sqlite3_set_authorizer(base, nullptr, nullptr); }
 };
 
 }  // namespace
@@ -95,11 +163,16 @@ Resultado<SentenciaPreparada> Conexion::preparar(std::string_view sql) {
     }
   }
   sqlite3* b = get();
+  // VACUUM no pasa por el autorizador y VACUUM INTO escribe donde se le pida.
+  if (const auto palabra = primera_palabra(sql);
+      palabra.size() == 6 && strncasecmp(palabra.data(), "VACUUM", 6) == 0)
+    return fallo(std::string(TEXTO_NO_AUTORIZADA));
+  ConAutorizador autorizador(b);
   sqlite3_stmt* s = nullptr;
   const char* resto = nullptr;
-  if (sqlite3_prepare_v3(b, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, &resto) !=
-      SQLITE_OK)
-    return fallo(error_motor(b));
+  if (int rc = sqlite3_prepare_v3(b, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, &resto);
+      rc != SQLITE_OK)
+    return fallo(rc == SQLITE_AUTH ? std::string(TEXTO_NO_AUTORIZADA) : error_motor(b));
   if (!s) return fallo("El texto SQL no tiene ninguna sentencia");
   // Lo que sigue a la primera sentencia no puede ser otra: si al prepararlo sale una sentencia
   // (o un error), el texto traía más de una.

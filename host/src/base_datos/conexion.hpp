@@ -16,6 +16,11 @@ namespace quelma {
 class Conexion;
 struct EstadoConexion;
 
+// Respuesta a SQL de la página que el host no permite.
+inline constexpr const char* TEXTO_NO_AUTORIZADA =
+    "Sentencia no permitida: ATTACH, DETACH, VACUUM, BEGIN, COMMIT, SAVEPOINT y los pragmas que escriben "
+    "solo los usa el host";
+
 // Sentencias guardadas por conexión; al pasar de este número se descarta la usada hace más tiempo.
 inline constexpr std::size_t CAPACIDAD_CACHE_SENTENCIAS = 16;
 
@@ -53,8 +58,9 @@ class Conexion {
 
   sqlite3* get() const;
 
-  // Prepara `sql` (exactamente una sentencia) o la toma de la caché. Un texto con más de una
-  // sentencia, o sin ninguna, es un error; lo que siga a la sentencia puede ser solo espacios,
+  // Prepara `sql` de la página (exactamente una sentencia) o la toma de la caché. Se prepara con
+  // el autorizador que rehúsa ATTACH, DETACH, VACUUM, transacciones y pragmas que escriben.
+  // Un texto con más de una sentencia, o sin ninguna, es un error; lo que siga a la sentencia puede ser solo espacios,
   // comentarios y puntos y comas.
   Resultado<SentenciaPreparada> preparar(std::string_view sql);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,10 +170,21 @@ Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Jso
   // Una sola forma de convertir filas: la del texto, leída de vuelta.
   auto texto = consultar_texto_en(conexion, sql, parametros);
   if (!texto) return fallo(texto.error());
-  return Json::parse(*texto);
+  try {
+    return Json::parse(*texto);
+  } catch (const std::bad_alloc&) {
+    return fallo("No hubo memoria para la respuesta de la consulta; pide menos filas o columnas");
+  }
 }
 
-Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros) {
+namespace {
+
+std::string texto_respuesta_grande() {
+  return "La respuesta de la consulta pasa de " + std::to_string(BYTES_MAXIMOS_RESPUESTA >> 20) +
+         " MiB; pide menos filas o columnas";
+}
+
+Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_view sql, const Json& parametros) {
   if (auto r = revisar_parametros(parametros); !r) return fallo(r.error());
   auto preparada = conexion.preparar(sql);
   if (!preparada) return fallo(preparada.error());
@@ -223,6 +235,7 @@ Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view s
         case SQLITE_TEXT: {
           const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
           std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+          if (salida.size() + texto.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
           if (!utf8_valido(texto)) return fallo("La columna " + nombre + " no es texto UTF-8 válido");
           escribir_cadena(salida, texto);
           break;
@@ -234,10 +247,24 @@ Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view s
       }
     }
     salida.push_back('}');
+    // Se corta antes de que la respuesta agote la memoria del proceso.
+    if (salida.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
   }
   if (rc != SQLITE_DONE) return fallo(error_motor(conexion.get()));
   salida.push_back(']');
   return salida;
+}
+
+}  // namespace
+
+Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros) {
+  // Sin memoria para la respuesta se responde un error: la sentencia vuelve a la caché reiniciada y
+  // la conexión sigue sana, en vez de marcar el candado como inutilizable por una excepción.
+  try {
+    return consultar_texto_acotado(conexion, sql, parametros);
+  } catch (const std::bad_alloc&) {
+    return fallo("No hubo memoria para la respuesta de la consulta; pide menos filas o columnas");
+  }
 }
 
 Resultado<void> ejecutar_lote_en(Conexion& conexion, const Json& sentencias) {

@@ -3,6 +3,7 @@
 // El host nunca mira ni reescribe el SQL: solo enlaza valores, corre sentencias y vuelve filas JSON.
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <string_view>
 
 #include "base_datos/conexion.hpp"
@@ -11,6 +12,10 @@
 namespace quelma {
 
 using Json = nlohmann::json;
+
+// Tope del texto JSON de una respuesta de consulta: más que eso no cabe en una pantalla y pondría
+// en riesgo la memoria del proceso.
+inline constexpr std::size_t BYTES_MAXIMOS_RESPUESTA = std::size_t{64} << 20;
 
 // Un parámetro admitido: null, entero de 64 bits con signo o texto. Si no, el texto del rechazo.
 Resultado<void> revisar_parametro(const Json& valor);

@@ -69,6 +69,7 @@ Resultado<std::vector<Json>> lista(const Json& args, std::string_view clave, std
 Resultado<void> revisar_bytes(const Json& args, std::string_view clave, std::string_view comando) {
   const Json* v = buscar(args, clave);
   if (!v) return fallo(error_falta(clave, comando));
+  if (v->is_binary()) return {};  // el despachador ya los leyó como bytes
   if (!v->is_array()) return fallo(error_argumento(clave, comando, tipo_invalido(*v, "a sequence")));
   for (const auto& b : *v) {
     if (b.is_number_unsigned()) {
@@ -87,11 +88,18 @@ Resultado<void> revisar_bytes(const Json& args, std::string_view clave, std::str
 
 Resultado<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view clave, std::string_view comando) {
   if (auto r = revisar_bytes(args, clave, comando); !r) return fallo(r.error());
-  const Json& v = *buscar(args, clave);
-  std::vector<std::uint8_t> r;
-  r.reserve(v.size());
-  for (const auto& b : v) r.push_back(static_cast<std::uint8_t>(b.get<std::int64_t>()));
-  return r;
+  std::vector<std::uint8_t> copia;
+  auto vista = ver_bytes(*buscar(args, clave), copia);
+  if (copia.empty()) copia.assign(vista.begin(), vista.end());
+  return copia;
+}
+
+std::span<const std::uint8_t> ver_bytes(const Json& v, std::vector<std::uint8_t>& copia) {
+  if (v.is_binary()) return std::span<const std::uint8_t>(v.get_binary().data(), v.get_binary().size());
+  copia.clear();
+  copia.reserve(v.size());
+  for (const auto& b : v) copia.push_back(static_cast<std::uint8_t>(b.get<std::int64_t>()));
+  return copia;
 }
 
 }  // namespace quelma::argumentos

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,9 @@ Resultado<std::vector<Json>> lista(const Json& args, std::string_view clave, std
 Resultado<void> revisar_bytes(const Json& args, std::string_view clave, std::string_view comando);
 // Una lista de números enteros de 0 a 255.
 Resultado<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view clave, std::string_view comando);
+
+// Los bytes de un argumento ya revisado: los del valor binario en que los leyó el despachador, o
+// los de la lista copiados en `copia`.
+std::span<const std::uint8_t> ver_bytes(const Json& valor, std::vector<std::uint8_t>& copia);
 
 }  // namespace quelma::argumentos

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
+#include "comandos/json_acotado.hpp"
 #include "comandos/pool_hilos.hpp"
 #include "configuracion/configuracion.hpp"
 
@@ -15,9 +18,46 @@ namespace quelma {
 
 namespace {
 
+// La clave de bytes del comando, si tiene (guardar_archivo, imprimir_crudo).
+std::string_view clave_de_bytes(const Comando& c) {
+  for (const auto& a : c.argumentos)
+    if (!a.clave.empty() && a.tipo == TipoArgumento::bytes) return a.clave;
+  return {};
+}
+
+// Los argumentos de un comando con bytes, con la lista de bytes leída directo a un valor binario:
+// millones de números no se vuelven millones de valores JSON. Nulo si algo no es lo esperado y
+// hay que tomar el camino general (que da los textos de error de siempre).
+std::optional<Json> leer_con_bytes(std::string_view clave, const std::string& args_json) {
+  auto miembros = miembros_crudos(args_json);
+  if (!miembros) return std::nullopt;
+  Json args = Json::object();
+  for (auto& m : *miembros) {
+    if (m.clave == clave) {
+      auto bytes = leer_bytes_crudos(m.valor);
+      if (!bytes) return std::nullopt;
+      args[m.clave] = Json::binary(std::move(*bytes));
+      continue;
+    }
+    auto valor = leer_json(m.valor);
+    if (!valor) return std::nullopt;
+    args[m.clave] = std::move(*valor);
+  }
+  return args;
+}
+
+Resultado<Json> leer_argumentos(const Comando& c, const std::string& args_json) {
+  if (args_json.empty()) return Json::object();
+  if (auto clave = clave_de_bytes(c); !clave.empty())
+    if (auto args = leer_con_bytes(clave, args_json)) return std::move(*args);
+  return leer_json(args_json);
+}
+
 Respuesta correr(const Comando& c, const std::string& args_json, BaseDatos& base) {
   try {
-    Json args = args_json.empty() ? Json::object() : Json::parse(args_json);
+    auto leidos = leer_argumentos(c, args_json);
+    if (!leidos) return {false, std::move(leidos.error())};
+    Json& args = *leidos;
     if (auto d = decodificar_argumentos(c, args); !d) return {false, std::move(d.error())};
     if (c.cuerpo_texto) {
       auto t = c.cuerpo_texto(args, base);

@@ -34,7 +34,8 @@ constexpr std::array<Comando, 21> TABLA = {{
     {"leer_secreto", tarea_en_orden, comando_leer_secreto, {{{"nombre", T::texto}}}},
     {"guardar_secreto", tarea_en_orden, comando_guardar_secreto, {{{"nombre", T::texto}, {"valor", T::texto}}}},
     {"borrar_secreto", tarea_en_orden, comando_borrar_secreto, {{{"nombre", T::texto}}}},
-    {"guardar_archivo", inmediato, comando_guardar_archivo, {{{"ruta", T::texto}, {"contenido", T::bytes}}}},
+    // Escribir megas al disco no detiene la ventana: va al grupo de hilos como imprimir.
+    {"guardar_archivo", tarea_trabajador, comando_guardar_archivo, {{{"ruta", T::texto}, {"contenido", T::bytes}}}},
     {"datos_equipo", inmediato, comando_datos_equipo, {}},
 }};
 

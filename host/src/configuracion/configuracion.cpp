@@ -67,6 +67,18 @@ bool Configuracion::admite_url(std::string_view ventana, std::string_view url) c
   return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
+std::vector<std::string> origenes_de_desarrollo() {
+  std::vector<std::string> origenes;
+  std::string_view resto = ajustes::origenes_desarrollo;
+  while (!resto.empty()) {
+    const auto espacio = resto.find(' ');
+    if (auto origen = resto.substr(0, espacio); !origen.empty()) origenes.emplace_back(origen);
+    if (espacio == std::string_view::npos) break;
+    resto.remove_prefix(espacio + 1);
+  }
+  return origenes;
+}
+
 Resultado<Configuracion> contexto_generado() {
   Configuracion c;
   c.identificador = ajustes::identificador;
@@ -79,12 +91,16 @@ Resultado<Configuracion> contexto_generado() {
 
   const std::string nube = ajustes::nube;
   const std::string verificacion = ajustes::verificacion_script;
+  // Solo lo que la aplicación usa: sus propios archivos, la nube y la verificación humana. Un perfil
+  // de desarrollo agrega sus orígenes locales al compilar; la compilación de entrega no trae ninguno.
+  std::vector<std::string> conexiones = {"'self'", nube};
+  for (auto& origen : origenes_de_desarrollo()) conexiones.push_back(std::move(origen));
   c.csp = {
-      {"default-src", {"'self'", "ipc:", "http://ipc.localhost"}},
-      {"connect-src", {"'self'", "ipc:", "http://ipc.localhost", "http://localhost:3000", nube}},
+      {"default-src", {"'self'"}},
+      {"connect-src", std::move(conexiones)},
       {"script-src", {"'self'", verificacion}},
       {"frame-src", {verificacion}},
-      {"img-src", {"'self'", "asset:", "http://asset.localhost", "data:"}},
+      {"img-src", {"'self'", "data:"}},
       {"style-src", {"'self'", "'unsafe-inline'"}},
   };
 

@@ -103,4 +103,8 @@ inline constexpr std::string_view instalar_actualizacion = "actualizador:instala
 
 Resultado<Configuracion> contexto_generado();
 
+// Los orígenes que un perfil de desarrollo agrega a connect-src (QUELMA_ORIGENES_DESARROLLO al
+// configurar, separados por espacios). Vacío en la compilación de entrega.
+std::vector<std::string> origenes_de_desarrollo();
+
 }  // namespace quelma

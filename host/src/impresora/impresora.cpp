@@ -1,5 +1,7 @@
 #include "impresora/impresora.hpp"
 
+#include "comandos/argumentos.hpp"
+
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -125,12 +127,11 @@ Resultado<void> imprimir_crudo_bloqueante(plataforma::ColaImpresion& cola, const
                                           const Espera& espera) {
   // El despachador ya revisó que `impresora` es texto y `datos` una lista de bytes.
   const auto& nombre = args.at("impresora").get_ref<const std::string&>();
-  const auto& lista = args.at("datos");
-  if (auto r = revisar_trabajo(nombre, lista.size()); !r) return r;
-  std::vector<std::uint8_t> datos;
-  datos.reserve(lista.size());
-  for (const auto& b : lista) datos.push_back(static_cast<std::uint8_t>(b.get<unsigned>()));
-  return enviar_a_impresora(cola, nombre, datos, espera);
+  const auto& valor = args.at("datos");
+  if (auto r = revisar_trabajo(nombre, valor.is_binary() ? valor.get_binary().size() : valor.size()); !r) return r;
+  std::vector<std::uint8_t> copia;
+  const auto vista = argumentos::ver_bytes(valor, copia);
+  return enviar_a_impresora(cola, nombre, std::vector<std::uint8_t>(vista.begin(), vista.end()), espera);
 }
 
 }  // namespace quelma::impresora

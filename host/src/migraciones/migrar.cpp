@@ -75,6 +75,11 @@ Resultado<std::int64_t> migrar(sqlite3* base, std::span<const Migracion> lista) 
 
 }  // namespace
 
+std::string texto_base_mas_nueva(std::int64_t version, std::int64_t ultima) {
+  return "La base de datos es de una versión más nueva de Quelma (esquema " + std::to_string(version) +
+         "; esta versión llega al " + std::to_string(ultima) + "). Actualiza Quelma para abrirla.";
+}
+
 nlohmann::json apertura_a_json(const Apertura& a) {
   nlohmann::json j = nlohmann::json::object();
   j["versionAnterior"] = a.version_anterior;
@@ -115,12 +120,15 @@ Resultado<BaseAbierta> abrir_y_migrar(const fs::path& ruta, std::span<const Migr
   if (!abierta) return fallo(abierta.error());
   std::optional<Conexion> conexion(std::move(*abierta));
   sqlite3* base = conexion->get();
-  if (auto r = conexion->ejecutar(std::string(PRAGMAS_CONEXION).c_str()); !r) return fallo(r.error());
+  // La versión se lee antes de los pragmas: pasar a WAL ya escribe en el archivo.
   auto al_abrir = leer_version(base);
   if (!al_abrir) return fallo(al_abrir.error());
   const std::int64_t version_anterior = *al_abrir;
+  // Este programa no conoce ese esquema: escribir en él lo corrompería. Se deja como está.
+  if (!lista.empty() && version_anterior > lista.back().version)
+    return fallo(texto_base_mas_nueva(version_anterior, lista.back().version));
+  if (auto r = conexion->ejecutar(std::string(PRAGMAS_CONEXION).c_str()); !r) return fallo(r.error());
 
-  // Un archivo más nuevo que la última migración se abre tal cual.
   bool hay_pendientes =
       std::any_of(lista.begin(), lista.end(), [&](const Migracion& m) { return m.version > version_anterior; });
   if (!hay_pendientes) return BaseAbierta{std::move(*conexion), {version_anterior, version_anterior, std::nullopt}};

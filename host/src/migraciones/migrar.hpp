@@ -43,8 +43,12 @@ struct BaseAbierta {
   Apertura apertura;
 };
 
+// El rechazo de un archivo cuyo esquema es más nuevo que la última migración de este programa.
+std::string texto_base_mas_nueva(std::int64_t version, std::int64_t ultima);
+
 // Abre el archivo, ajusta la conexión y aplica las migraciones pendientes de `lista` en una sola
 // transacción, con respaldo previo cuando el archivo ya tenía esquema y vuelta atrás si algo falla.
+// Un archivo más nuevo que la última migración se rehúsa sin tocarlo.
 Resultado<BaseAbierta> abrir_y_migrar(const std::filesystem::path& ruta, std::span<const Migracion> lista);
 
 // integrity_check debe decir "ok" y foreign_key_check no debe dar filas.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ajustes.hpp"
+#include "comandos/json_acotado.hpp"
 
 namespace quelma {
 
@@ -172,6 +173,8 @@ bool escribir_todo(int fd, std::string_view datos) {
 }  // namespace
 
 Resultado<Manifiesto> leer_manifiesto(std::string_view texto, std::string_view plataforma) {
+  // Lo descargado también puede venir anidado sin fin.
+  if (!revisar_profundidad_json(texto)) return fallo("el manifiesto de actualizaciones no es JSON válido");
   Json j = Json::parse(texto, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fallo("el manifiesto de actualizaciones no es JSON válido");
   Manifiesto m;
@@ -219,7 +222,23 @@ Resultado<int> comparar_versiones(std::string_view a, std::string_view b) {
   return x->previa.size() < y->previa.size() ? -1 : 1;
 }
 
-Resultado<void> verificar_firma(std::string_view datos, std::string_view firma, std::string_view clave_base64) {
+Resultado<void> revisar_comentario(std::string_view comentario, std::string_view version, std::string_view plataforma) {
+  bool con_version = false, con_plataforma = false;
+  std::size_t i = 0;
+  while (i < comentario.size()) {
+    const std::size_t fin = comentario.find_first_of(" \t", i);
+    const std::string_view palabra = comentario.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i);
+    if (palabra.starts_with("version:") && palabra.substr(8) == version) con_version = true;
+    if (palabra.starts_with("plataforma:") && palabra.substr(11) == plataforma) con_plataforma = true;
+    if (fin == std::string_view::npos) break;
+    i = fin + 1;
+  }
+  if (con_version && con_plataforma) return {};
+  return fallo(std::string(FIRMA) + "el comentario de confianza no nombra la versión " + std::string(version) +
+               " para " + std::string(plataforma));
+}
+
+Resultado<std::string> verificar_firma(std::string_view datos, std::string_view firma, std::string_view clave_base64) {
   if (sodium_init() < 0) return fallo("no se pudo iniciar libsodium");
   auto clave = leer_clave(clave_base64);
   if (!clave) return fallo(std::string(FIRMA) + clave.error());
@@ -256,7 +275,7 @@ Resultado<void> verificar_firma(std::string_view datos, std::string_view firma, 
                                   reinterpret_cast<const unsigned char*>(mensaje.data()), mensaje.size(),
                                   clave->clave) != 0)
     return fallo(std::string(FIRMA) + "el comentario de confianza no corresponde a la firma");
-  return {};
+  return ls[2].substr(prefijo.size());
 }
 
 EntornoActualizador entorno_actualizador() {
@@ -283,12 +302,52 @@ Actualizador::Actualizador(AjustesActualizador ajustes)
 Actualizador::Actualizador(AjustesActualizador ajustes, std::unique_ptr<ClienteHttp> cliente, EntornoActualizador entorno)
     : ajustes_(std::move(ajustes)), cliente_(std::move(cliente)), entorno_(std::move(entorno)) {}
 
-Actualizador::~Actualizador() = default;
+Actualizador::~Actualizador() {
+  // Nadie más llama ya: se corta lo que esté en curso y se espera a cada hilo.
+  cancelado_ = true;
+  std::vector<Hilo> hilos;
+  {
+    std::lock_guard candado(mutex_hilos_);
+    hilos.swap(hilos_);
+  }
+  for (auto& h : hilos)
+    if (h.hilo.joinable()) h.hilo.join();
+}
+
+Resultado<void> Actualizador::lanzar(std::function<void()> trabajo) {
+  std::lock_guard candado(mutex_hilos_);
+  // Los que ya terminaron se recogen aquí, para no juntar hilos en toda la vida del programa.
+  std::erase_if(hilos_, [](Hilo& h) {
+    if (!h.terminado->load()) return false;
+    h.hilo.join();
+    return true;
+  });
+  auto terminado = std::make_shared<std::atomic<bool>>(false);
+  try {
+    hilos_.push_back({std::thread([trabajo = std::move(trabajo), terminado] {
+                        trabajo();
+                        *terminado = true;
+                      }),
+                      terminado});
+  } catch (const std::system_error&) {
+    return fallo("no se pudo iniciar el actualizador");
+  }
+  return {};
+}
+
+// Lo que se instala es lo que anuncia el manifiesto, para esta plataforma y más nuevo que lo que corre.
+static Resultado<void> revisar_paquete(std::string_view comentario, std::string_view version, const EntornoActualizador& e) {
+  if (auto r = revisar_comentario(comentario, version, e.plataforma); !r) return r;
+  auto c = comparar_versiones(version, e.version);
+  if (!c) return fallo(c.error());
+  if (*c <= 0) return fallo("la versión " + std::string(version) + " no es más nueva que la instalada");
+  return {};
+}
 
 Resultado<std::string> Actualizador::buscar() {
   if (!es_https(ajustes_.endpoint)) return fallo("el manifiesto de actualizaciones solo se pide por HTTPS");
   std::string cuerpo;
-  auto r = cliente_->traer(PeticionHttp{ajustes_.endpoint, LIMITE_MANIFIESTO, TIEMPO_MANIFIESTO},
+  auto r = cliente_->traer(PeticionHttp{ajustes_.endpoint, LIMITE_MANIFIESTO, TIEMPO_MANIFIESTO, &cancelado_},
                            [](std::optional<std::uint64_t>) {}, [&](std::string_view t) -> Resultado<void> {
                              if (cuerpo.size() + t.size() > LIMITE_MANIFIESTO)
                                return fallo("el manifiesto de actualizaciones es demasiado grande");
@@ -339,12 +398,13 @@ Resultado<std::string> Actualizador::descargar(const Progreso& progreso) {
   std::uint64_t recibido = 0;
   std::optional<std::uint64_t> anunciado;
   auto r = cliente_->traer(
-      PeticionHttp{m.url, LIMITE_PAQUETE, TIEMPO_PAQUETE},
+      PeticionHttp{m.url, LIMITE_PAQUETE, TIEMPO_PAQUETE, &cancelado_},
       [&](std::optional<std::uint64_t> total) {
         anunciado = total;
         if (progreso) progreso(0, total);
       },
       [&](std::string_view t) -> Resultado<void> {
+        if (cancelado_) return fallo(TEXTO_DESCARGA_CANCELADA);
         if (recibido + t.size() > LIMITE_PAQUETE) return fallo("el paquete de actualización es demasiado grande");
         if (!escribir_todo(fd, t)) return fallo("no se pudo guardar la descarga: " + std::string(std::strerror(errno)));
         recibido += t.size();
@@ -365,21 +425,24 @@ Resultado<std::string> Actualizador::descargar(const Progreso& progreso) {
     fs::remove(parcial, ec);
     return fallo(error);
   }
-  if (auto v = verificar_firma(datos, m.firma, ajustes_.clave_publica); !v) {
+  auto v = verificar_firma(datos, m.firma, ajustes_.clave_publica);
+  Resultado<void> paquete = v ? revisar_paquete(*v, m.version, entorno_) : Resultado<void>(fallo(v.error()));
+  if (!paquete) {
     fs::remove(parcial, ec);
-    return fallo(v.error());
+    return fallo(paquete.error());
   }
   fs::rename(parcial, listo, ec);
   if (ec) return fallo("no se pudo guardar la descarga: " + ec.message());
   std::lock_guard candado(mutex_);
   descargado_ = listo;
   firma_descargado_ = m.firma;
+  version_descargado_ = m.version;
   return std::string("null");
 }
 
 Resultado<std::string> Actualizador::instalar() {
   fs::path paquete;
-  std::string firma;
+  std::string firma, version;
   {
     std::lock_guard candado(mutex_);
     if (ocupado_) return fallo("ya hay una actualización en curso");
@@ -387,6 +450,7 @@ Resultado<std::string> Actualizador::instalar() {
     ocupado_ = true;
     paquete = *descargado_;
     firma = firma_descargado_;
+    version = version_descargado_;
   }
   struct Libera {
     Actualizador* a;
@@ -400,7 +464,9 @@ Resultado<std::string> Actualizador::instalar() {
   std::string error;
   std::string datos = leer_archivo(paquete, LIMITE_PAQUETE, error);
   if (!error.empty()) return fallo(error);
-  if (auto v = verificar_firma(datos, firma, ajustes_.clave_publica); !v) return fallo(v.error());
+  auto v = verificar_firma(datos, firma, ajustes_.clave_publica);
+  if (!v) return fallo(v.error());
+  if (auto r = revisar_paquete(*v, version, entorno_); !r) return fallo(r.error());
   if (datos.size() < 4 || datos.compare(0, 4, "\x7f" "ELF") != 0)
     return fallo("el paquete no es un ejecutable de Linux");
 

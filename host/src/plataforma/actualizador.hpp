@@ -4,6 +4,7 @@
 // En Linux instalar es cambiar el ejecutable por el verificado con un rename atómico; el reinicio lo
 // pide la interfaz. Todo lo que habla con la red pasa por ClienteHttp para que las pruebas sirvan
 // bytes desde memoria.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "configuracion/configuracion.hpp"
 #include "nucleo/resultado.hpp"
@@ -37,9 +40,17 @@ Resultado<Manifiesto> leer_manifiesto(std::string_view json, std::string_view pl
 Resultado<int> comparar_versiones(std::string_view a, std::string_view b);
 
 // Comprueba una firma minisign ("Ed" sobre los bytes, "ED" sobre su BLAKE2b-512) y la firma del
-// comentario de confianza. La clave es la incorporada: las líneas del archivo de clave en Base64.
-// Todo error de firma lleva la palabra "signature" (la interfaz lo distingue por ella).
-Resultado<void> verificar_firma(std::string_view datos, std::string_view firma, std::string_view clave_base64);
+// comentario de confianza, y devuelve ese comentario. La clave es la incorporada: las líneas del
+// archivo de clave en Base64. Todo error de firma lleva la palabra "signature" (la interfaz lo
+// distingue por ella).
+Resultado<std::string> verificar_firma(std::string_view datos, std::string_view firma, std::string_view clave_base64);
+
+// El comentario de confianza de un paquete nombra lo que es: "version:X" y "plataforma:Y" entre
+// sus palabras (separadas por espacios o tabuladores). Sin eso, un archivo que la clave firmó
+// alguna vez (una versión vieja, otra plataforma) pasaría por el paquete que anuncia el manifiesto.
+Resultado<void> revisar_comentario(std::string_view comentario, std::string_view version, std::string_view plataforma);
+
+inline constexpr const char* TEXTO_DESCARGA_CANCELADA = "la descarga se canceló";
 
 // Avance de una descarga: (0, largo anunciado) al empezar y luego (largo del trozo, largo anunciado).
 using Progreso = std::function<void(std::uint64_t bytes, std::optional<std::uint64_t> total)>;
@@ -48,6 +59,7 @@ struct PeticionHttp {
   std::string url;
   std::uint64_t limite = 0;  // bytes como máximo
   std::chrono::milliseconds tiempo{30000};
+  const std::atomic<bool>* cancelado = nullptr;  // al ponerse, la descarga se corta
 };
 
 // Trae una dirección por trozos. `al_empezar` recibe el largo anunciado (o nada); `trozo` puede
@@ -93,6 +105,10 @@ class Actualizador {
   Resultado<std::string> descargar(const Progreso& progreso = {});
   Resultado<std::string> instalar();
 
+  // Corre `trabajo` en un hilo que es del actualizador: al destruirse corta la descarga en curso y
+  // espera cada hilo, así ninguno usa el actualizador después. Falla si no se pudo crear el hilo.
+  Resultado<void> lanzar(std::function<void()> trabajo);
+
  private:
   AjustesActualizador ajustes_;
   std::unique_ptr<ClienteHttp> cliente_;
@@ -102,6 +118,14 @@ class Actualizador {
   std::optional<Manifiesto> encontrada_;
   std::optional<std::filesystem::path> descargado_;  // paquete ya verificado
   std::string firma_descargado_;
+  std::string version_descargado_;
+  std::atomic<bool> cancelado_{false};
+  struct Hilo {
+    std::thread hilo;
+    std::shared_ptr<std::atomic<bool>> terminado;
+  };
+  std::mutex mutex_hilos_;
+  std::vector<Hilo> hilos_;
 };
 
 }  // namespace quelma

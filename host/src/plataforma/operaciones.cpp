@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "comandos/argumentos.hpp"
+#include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "plataforma/tabla_operaciones.hpp"
 
@@ -186,12 +188,9 @@ Resultado<PeticionPlataforma> preparar_operacion(const Configuracion& configurac
                                                  std::string_view operacion, const std::string& args_json) {
   if (!configuracion.admite_operacion(ventana, operacion))
     return fallo("Command " + std::string(operacion) + " not allowed by ACL");
-  Json args;
-  try {
-    args = args_json.empty() ? Json::object() : Json::parse(args_json);
-  } catch (const Json::parse_error& e) {
-    return fallo(e.what());
-  }
+  auto leidos = args_json.empty() ? Resultado<Json>(Json::object()) : leer_json(args_json);
+  if (!leidos) return fallo(leidos.error());
+  Json& args = *leidos;
   PeticionPlataforma p;
   p.operacion = std::string(operacion);
   p.ventana = std::string(ventana);
@@ -208,13 +207,26 @@ Resultado<PeticionPlataforma> preparar_operacion(const Configuracion& configurac
 }
 
 Resultado<MensajePagina> decodificar_mensaje(std::string_view texto) {
-  Json m;
-  try {
-    m = Json::parse(texto);
-  } catch (const Json::parse_error& e) {
-    return fallo(e.what());
+  // Los argumentos se pasan como texto sin construirlos aquí: un archivo que se guarda trae millones
+  // de números y el despachador los lee directo a bytes. Lo demás del mensaje se lee entero.
+  auto miembros = miembros_crudos(texto);
+  if (!miembros) {
+    auto leido = leer_json(texto);
+    if (!leido) return fallo(leido.error());
+    return fallo("mensaje no válido: se esperaba un objeto");
   }
-  if (!m.is_object()) return fallo("mensaje no válido: se esperaba un objeto");
+  Json m = Json::object();
+  std::optional<std::string_view> args_crudos;
+  for (const auto& miembro : *miembros) {
+    if (miembro.clave == "args") {
+      args_crudos = miembro.valor;
+      m.erase("args");
+      continue;
+    }
+    auto valor = leer_json(miembro.valor);
+    if (!valor) return fallo(valor.error());
+    m[miembro.clave] = std::move(*valor);
+  }
   MensajePagina r;
   auto tipo = m.find("tipo");
   if (tipo == m.end() || !tipo->is_string()) return fallo("mensaje no válido: falta `tipo`");
@@ -228,10 +240,10 @@ Resultado<MensajePagina> decodificar_mensaje(std::string_view texto) {
   auto nombre = m.find(r.es_comando ? "nombre" : "operacion");
   if (nombre == m.end() || !nombre->is_string()) return fallo("mensaje no válido: falta el nombre");
   r.nombre = nombre->get<std::string>();
-  auto args = m.find("args");
-  if (args != m.end() && !args->is_null()) {
-    if (!args->is_object()) return fallo("mensaje no válido: `args` debe ser un objeto");
-    r.args_json = args->dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (args_crudos && *args_crudos != "null") {
+    if (!args_crudos->starts_with('{')) return fallo("mensaje no válido: `args` debe ser un objeto");
+    // Que esté bien escrito lo revisa el despachador al leerlo.
+    r.args_json = std::string(*args_crudos);
   }
   return r;
 }

@@ -96,8 +96,9 @@ void actualizador(EntornoOperaciones& e, const PeticionPlataforma& p, Contestar&
       vivas.emitir(std::string(EVENTO_PROGRESO_ACTUALIZACION), datos.dump(), ventana, ventana);
     });
   };
-  try {
-    std::thread([o, regreso, actualizador, avisar, contestar = c] {
+  // El hilo es del actualizador: al destruirse corta la descarga y lo espera, así nunca queda un
+  // hilo usando un actualizador que ya no existe (cerrar la última ventana a media descarga).
+  auto lanzado = actualizador->lanzar([o, regreso, actualizador, avisar, contestar = c] {
       Resultado<std::string> r;
       if (o == op::buscar_actualizacion) {
         r = actualizador->buscar();
@@ -120,11 +121,9 @@ void actualizador(EntornoOperaciones& e, const PeticionPlataforma& p, Contestar&
         r = actualizador->instalar();
       }
       regreso.al_principal([contestar, r] { r ? contestar(true, *r) : contestar(false, r.error()); });
-    }).detach();
-  } catch (const std::system_error&) {
-    // El hilo se llevó una copia: `c` sigue sirviendo para contestar aquí.
-    c(false, "no se pudo iniciar el actualizador");
-  }
+  });
+  // El hilo se llevó una copia: `c` sigue sirviendo para contestar aquí.
+  if (!lanzado) c(false, lanzado.error());
 }
 
 // Los diálogos se abren sobre la ventana que llama.

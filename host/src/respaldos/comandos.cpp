@@ -85,7 +85,7 @@ Resultado<Json> comando_copiar_a(const Json& args, BaseDatos&) {
 Resultado<Json> comando_preparar_copia(const Json& args, BaseDatos&) {
   auto ruta = ruta_base_datos(args.at("archivo").get_ref<const std::string&>(), true);
   if (!ruta) return fallo(ruta.error());
-  auto p = preparar_copia(*ruta, texto_opcional(args, "nombre"), texto_opcional(args, "ruta"));
+  auto p = preparar_copia(*ruta, texto_opcional(args, "nombre"), texto_opcional(args, "ruta"), migraciones());
   if (!p) return fallo(p.error());
   return preparacion_a_json(*p);
 }

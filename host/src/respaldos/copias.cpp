@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -25,6 +26,9 @@ using namespace entradas;
 
 namespace {
 
+// El mayor entero que un double representa exacto (2^53 - 1).
+constexpr std::uint64_t MILISEGUNDOS_MAXIMOS = 9007199254740991ull;
+
 fs::path carpeta_de(const fs::path& ruta) {
   fs::path padre = ruta.parent_path();
   return padre.empty() ? fs::path(".") : padre;
@@ -43,7 +47,35 @@ std::optional<std::uint64_t> milisegundos_del_nombre(std::string_view nombre, st
   std::uint64_t n = 0;
   auto [fin, ec] = std::from_chars(resto.data(), resto.data() + resto.size(), n);
   if (ec != std::errc() || fin != resto.data() + resto.size()) return std::nullopt;
+  // La interfaz lee el número como double: más allá ya no es exacto ni es una fecha.
+  if (n > MILISEGUNDOS_MAXIMOS) return std::nullopt;
   return n;
+}
+
+struct ObjetoEsquema {
+  std::string tipo, nombre, tabla, sql;
+  auto operator<=>(const ObjetoEsquema&) const = default;
+};
+
+// Tablas, índices, vistas y disparadores con su SQL, en orden. Las tablas internas que el motor
+// crea por su cuenta (contadores, estadísticas) no cuentan.
+Resultado<std::vector<ObjetoEsquema>> objetos_del_esquema(sqlite3* base) {
+  sqlite3_stmt* crudo = nullptr;
+  const char* sql =
+      "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL AND NOT (type = 'table' AND "
+      "name IN ('sqlite_sequence', 'sqlite_stat1', 'sqlite_stat4')) ORDER BY type, name";
+  if (sqlite3_prepare_v2(base, sql, -1, &crudo, nullptr) != SQLITE_OK) return fallo(error_motor(base));
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(crudo, sqlite3_finalize);
+  std::vector<ObjetoEsquema> objetos;
+  auto texto = [&](int i) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
+    return std::string(t ? t : "");
+  };
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) objetos.push_back({texto(0), texto(1), texto(2), texto(3)});
+  if (rc != SQLITE_DONE) return fallo(error_motor(base));
+  std::sort(objetos.begin(), objetos.end());
+  return objetos;
 }
 
 // VACUUM INTO con la ruta enlazada como texto: nunca se arma SQL con ella.
@@ -62,6 +94,7 @@ Resultado<std::uint64_t> copiar_por_temporal(const fs::path& ruta_base, const fs
                                              const fs::path& destino) {
   // Lo que dejó un intento anterior que se cortó se quita antes de escribir encima.
   if (auto r = borrar_con_acompanantes(temporal); !r) return fallo(r.error());
+  if (auto r = crear_vacio_privado(temporal); !r) return fallo("no_se_pudo_copiar: " + r.error());
 
   std::int64_t version = 0;
   {
@@ -117,8 +150,52 @@ Resultado<std::uint64_t> copiar_verificado(const fs::path& ruta_base, const fs::
   return r;
 }
 
+Resultado<Conexion> abrir_ajena(const fs::path& archivo, int banderas) {
+  auto abierta = Conexion::abrir(archivo, banderas);
+  if (!abierta) return abierta;
+  // Una copia puede venir hecha a mano: ni su esquema escribe donde no debe ni sus vistas o
+  // disparadores llaman funciones con efectos.
+  sqlite3* b = abierta->get();
+  if (sqlite3_db_config(b, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+      sqlite3_db_config(b, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK)
+    return fallo(error_motor(b));
+  return abierta;
+}
+
+Resultado<void> revisar_esquema(sqlite3* copia, std::int64_t version, std::span<const Migracion> lista) {
+  // Lo que no se conoce no se compara: una copia más nueva se rehúsa al restaurar.
+  if (!lista.empty() && version > lista.back().version) return {};
+  auto esperada = Conexion::abrir(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  if (!esperada) return fallo(esperada.error());
+  if (auto r = esperada->ejecutar("PRAGMA foreign_keys = OFF"); !r) return r;
+  for (const auto& m : lista) {
+    if (m.version > version) break;
+    if (auto r = esperada->ejecutar(std::string(m.sql).c_str()); !r)
+      return fallo("Falló la migración " + std::to_string(m.version) + ": " + r.error());
+  }
+  auto a = objetos_del_esquema(esperada->get());
+  if (!a) return fallo(a.error());
+  auto b = objetos_del_esquema(copia);
+  if (!b) return fallo(b.error());
+  if (*a == *b) return {};
+  // Se nombra el primer objeto que sobra, falta o cambió.
+  std::vector<ObjetoEsquema> diferentes;
+  std::set_symmetric_difference(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(diferentes));
+  return fallo("El esquema de la copia no es el de la versión " + std::to_string(version) + ": " +
+               diferentes.front().tipo + " " + diferentes.front().nombre);
+}
+
+Resultado<std::int64_t> revisar_copia_ajena(const fs::path& archivo, std::span<const Migracion> lista) {
+  auto version = revisar_copia(archivo);
+  if (!version) return version;
+  auto abierta = abrir_ajena(archivo, SQLITE_OPEN_READONLY);
+  if (!abierta) return fallo(abierta.error());
+  if (auto r = revisar_esquema(abierta->get(), *version, lista); !r) return fallo(r.error());
+  return version;
+}
+
 Resultado<std::int64_t> revisar_copia(const fs::path& archivo) {
-  auto abierta = Conexion::abrir(archivo, BANDERAS_APERTURA);
+  auto abierta = abrir_ajena(archivo, BANDERAS_APERTURA);
   if (!abierta) return fallo(abierta.error());
   // En diario DELETE la copia es un solo archivo, sin "-wal" ni "-shm" que llevar con ella.
   if (auto r = abierta->ejecutar("PRAGMA journal_mode = DELETE"); !r) return fallo(r.error());
@@ -163,6 +240,8 @@ std::vector<Copia> listar_copias(const fs::path& ruta_base) {
     std::string nombre = it->path().filename().string();
     auto ms = milisegundos_del_nombre(nombre, prefijo);
     if (!ms) continue;
+    // Una sola regla de nombres: lo que borrar_copia rehusaría no se ofrece como copia.
+    if (!ruta_de_copia(ruta_base, nombre)) continue;
     std::error_code ee;
     const auto bytes = it->file_size(ee);
     if (ee) continue;  // una entrada que no se puede leer no se lista

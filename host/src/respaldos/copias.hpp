@@ -4,10 +4,13 @@
 // compartida, así que no toman el candado de la base.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base_datos/conexion.hpp"
+#include "migraciones/migraciones.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace quelma {
@@ -38,6 +41,17 @@ struct Copia {
 // tamaño del destino. Si falla no deja temporal ni toca un destino que ya existía.
 Resultado<std::uint64_t> copiar_verificado(const std::filesystem::path& ruta_base,
                                            const std::filesystem::path& destino);
+
+// Abre un archivo que llega de fuera (copia, archivo preparado, origen de una restauración) en
+// modo defensivo y sin confiar en su esquema.
+Resultado<Conexion> abrir_ajena(const std::filesystem::path& archivo, int banderas);
+
+// El esquema de `copia` debe ser exactamente el que dejan las migraciones de `lista` hasta
+// `version`: una tabla, índice, vista o disparador de más, de menos o cambiado se rehúsa.
+Resultado<void> revisar_esquema(sqlite3* copia, std::int64_t version, std::span<const Migracion> lista);
+
+// revisar_copia y además revisar_esquema: la revisión de lo que se va a restaurar.
+Resultado<std::int64_t> revisar_copia_ajena(const std::filesystem::path& archivo, std::span<const Migracion> lista);
 
 // Revisa un archivo de copia con una conexión de lectura y escritura: lo pasa al diario DELETE,
 // corre la revisión de integridad y de llaves foráneas y devuelve su versión de esquema.

@@ -1,16 +1,21 @@
 #pragma once
 // Ayudas de archivos compartidas por las copias y la restauración.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "base/archivos.hpp"
+#include "base/manejadores.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace quelma::entradas {
@@ -53,42 +58,58 @@ inline Resultado<void> borrar_con_acompanantes(const std::filesystem::path& p) {
   return {};
 }
 
-// Un descriptor que se cierra al salir de su alcance.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+// Tope de lo que se acepta como copia de la base: más que eso no es una base de esta tienda y
+// copiarlo llenaría el disco.
+inline constexpr std::uint64_t BYTES_MAXIMOS_COPIA = std::uint64_t{8} << 30;
 
-// Los bytes de `origen`, tal cual, en `destino` (creado o vaciado). No vuelca a disco: cada quien
-// vuelca donde su orden lo pide. El error es el del sistema.
+// Los archivos de copias guardan hashes de PIN y datos de clientes: solo el usuario los lee.
+inline constexpr mode_t PERMISOS_COPIA = 0600;
+
+// Crea vacío y con permisos de copia el archivo que luego llenará el motor (VACUUM INTO acepta un
+// archivo vacío), así nunca existe con permisos más abiertos.
+inline Resultado<void> crear_vacio_privado(const std::filesystem::path& p) {
+  Descriptor fd(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PERMISOS_COPIA));
+  if (!fd) return fallo(texto_errno(errno));
+  if (::fchmod(fd.get(), PERMISOS_COPIA) != 0) return fallo(texto_errno(errno));
+  if (int e = fd.cerrar(); e != 0) return fallo(texto_errno(e));
+  return {};
+}
+
+// Los bytes de `origen`, tal cual, en `destino` (creado o vaciado, solo para el usuario). El origen
+// debe ser un archivo regular de a lo más BYTES_MAXIMOS_COPIA: se abre sin bloquear, así una tubería
+// o un dispositivo se rehúsan al momento en vez de colgar el hilo o llenar el disco. No vuelca a
+// disco: cada quien vuelca donde su orden lo pide. El error es el del sistema.
 inline Resultado<void> copiar_bytes(const std::filesystem::path& origen, const std::filesystem::path& destino) {
-  Descriptor entrada{::open(origen.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (entrada.fd < 0) return fallo(texto_errno(errno));
-  Descriptor salida{::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (salida.fd < 0) return fallo(texto_errno(errno));
-  std::vector<char> bufer(1 << 20);
+  Descriptor entrada(::open(origen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!entrada) return fallo(texto_errno(errno));
+  struct stat datos {};
+  if (::fstat(entrada.get(), &datos) != 0) return fallo(texto_errno(errno));
+  if (S_ISDIR(datos.st_mode)) return fallo(texto_errno(EISDIR));
+  if (!S_ISREG(datos.st_mode)) return fallo(archivos::make_error_code(archivos::Fallo::no_regular).message());
+  if (static_cast<std::uint64_t>(datos.st_size) > BYTES_MAXIMOS_COPIA)
+    return fallo(archivos::make_error_code(archivos::Fallo::muy_grande).message());
+  // Un archivo regular nunca hace esperar; se quita O_NONBLOCK por si el sistema lo honrara igual.
+  if (::fcntl(entrada.get(), F_SETFL, 0) != 0) return fallo(texto_errno(errno));
+  Descriptor salida(::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PERMISOS_COPIA));
+  if (!salida) return fallo(texto_errno(errno));
+  if (::fchmod(salida.get(), PERMISOS_COPIA) != 0) return fallo(texto_errno(errno));
+  std::vector<std::uint8_t> bufer(1 << 20);
+  std::uint64_t total = 0;
   for (;;) {
-    ssize_t leidos = ::read(entrada.fd, bufer.data(), bufer.size());
+    ssize_t leidos = ::read(entrada.get(), bufer.data(), bufer.size());
     if (leidos < 0) {
       if (errno == EINTR) continue;
       return fallo(texto_errno(errno));
     }
     if (leidos == 0) break;
-    for (ssize_t escritos = 0; escritos < leidos;) {
-      ssize_t n = ::write(salida.fd, bufer.data() + escritos, static_cast<std::size_t>(leidos - escritos));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fallo(texto_errno(errno));
-      }
-      escritos += n;
-    }
+    // Un archivo que crece mientras se copia tampoco pasa del tope.
+    total += static_cast<std::uint64_t>(leidos);
+    if (total > BYTES_MAXIMOS_COPIA) return fallo(archivos::make_error_code(archivos::Fallo::muy_grande).message());
+    if (auto r = archivos::escribir_todo(salida.get(), std::span(bufer.data(), static_cast<std::size_t>(leidos))); !r)
+      return fallo(r.error().message());
   }
   // El cierre también puede informar de una escritura que falló.
-  const int fd = salida.fd;
-  salida.fd = -1;
-  if (::close(fd) != 0) return fallo(texto_errno(errno));
+  if (int e = salida.cerrar(); e != 0) return fallo(texto_errno(e));
   return {};
 }
 

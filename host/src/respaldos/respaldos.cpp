@@ -58,15 +58,21 @@ Resultado<fs::path> respaldar_verificado(Conexion& conexion, const fs::path& rut
   fs::path ruta = carpeta / (base + ".db");
   for (int n = 1; existe(ruta); ++n) ruta = carpeta / (base + "-" + std::to_string(n) + ".db");
 
+  // Nace vacío y solo para el usuario: guarda hashes de PIN y datos de clientes.
+  if (auto r = crear_vacio_privado(ruta); !r) return fallo("No se pudo crear el respaldo: " + r.error());
   {
     sqlite3* b = conexion.get();
     sqlite3_stmt* crudo = nullptr;
-    if (sqlite3_prepare_v2(b, "VACUUM INTO ?1", -1, &crudo, nullptr) != SQLITE_OK)
-      return fallo("No se pudo crear el respaldo: " + error_motor(b));
+    // Un respaldo que no se escribió no debe quedar vacío en la carpeta, contando como uno.
+    auto sin_respaldo = [&](std::string texto) {
+      (void)borrar_si_existe(ruta);
+      return fallo("No se pudo crear el respaldo: " + std::move(texto));
+    };
+    if (sqlite3_prepare_v2(b, "VACUUM INTO ?1", -1, &crudo, nullptr) != SQLITE_OK) return sin_respaldo(error_motor(b));
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(crudo, sqlite3_finalize);
     const std::string texto = ruta.string();
     sqlite3_bind_text(s.get(), 1, texto.c_str(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(s.get()) != SQLITE_DONE) return fallo("No se pudo crear el respaldo: " + error_motor(b));
+    if (sqlite3_step(s.get()) != SQLITE_DONE) return sin_respaldo(error_motor(b));
   }
   // VACUUM INTO escribe sin volcar: el respaldo y su entrada en la carpeta se vuelcan antes de
   // darlo por hecho, porque podría ser lo único que quede si la migración falla.

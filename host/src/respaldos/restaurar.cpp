@@ -53,7 +53,7 @@ nlohmann::json preparacion_a_json(const Preparacion& p) {
 }
 
 Resultado<Preparacion> preparar_copia(const fs::path& ruta_base, std::optional<std::string_view> nombre,
-                                      std::optional<std::string_view> ruta) {
+                                      std::optional<std::string_view> ruta, std::span<const Migracion> lista) {
   fs::path origen;
   if (nombre && !ruta) {
     auto r = ruta_de_copia(ruta_base, *nombre);
@@ -80,7 +80,7 @@ Resultado<Preparacion> preparar_copia(const fs::path& ruta_base, std::optional<s
     return fallo("no_se_pudo_leer: " + r.error());
   }
 
-  auto version = revisar_copia(preparada);
+  auto version = revisar_copia_ajena(preparada, lista);
   if (!version) {
     avisar_revision_fallida(version.error());
     return Preparacion{false, 0};
@@ -91,7 +91,7 @@ Resultado<Preparacion> preparar_copia(const fs::path& ruta_base, std::optional<s
 Resultado<nlohmann::json> consultar_copia(const fs::path& ruta_base, std::string_view sql,
                                           const nlohmann::json& parametros) {
   // Solo lectura y sin crear: si no hay archivo preparado no aparece uno vacío.
-  auto conexion = Conexion::abrir(ruta_preparada(ruta_base), SQLITE_OPEN_READONLY);
+  auto conexion = abrir_ajena(ruta_preparada(ruta_base), SQLITE_OPEN_READONLY);
   if (!conexion) return fallo(TEXTO_NO_HAY_COPIA_PREPARADA);
   return consultar_en(*conexion, sql, parametros);
 }
@@ -101,7 +101,8 @@ Resultado<Apertura> restaurar_copia(std::optional<Conexion>& estado, const fs::p
   const fs::path preparada = ruta_preparada(ruta_base);
   // La revisión abre con permiso de crear: sin este aviso dejaría un archivo vacío que sí pasa.
   if (!existe(preparada)) return fallo(TEXTO_NO_HAY_COPIA_PREPARADA);
-  auto version_copia = revisar_copia(preparada);
+  // Se revisa otra vez: el archivo preparado pudo cambiar desde que se preparó.
+  auto version_copia = revisar_copia_ajena(preparada, lista);
   if (!version_copia) return fallo(TEXTO_NO_HAY_COPIA_PREPARADA);
   if (!lista.empty() && *version_copia > lista.back().version) return fallo(TEXTO_COPIA_MAS_NUEVA);
   if (!estado) return fallo(TEXTO_BASE_NO_ABIERTA);

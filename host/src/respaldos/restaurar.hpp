@@ -32,8 +32,9 @@ nlohmann::json preparacion_a_json(const Preparacion& p);
 // Copia tal cual una copia de `copias` (por `nombre`) o cualquier archivo (por `ruta` absoluta) al
 // archivo preparado y lo revisa. Uno y solo uno de los dos. Si no pasa la revisión escribe una
 // línea en la salida de errores y responde {false, 0}; el archivo preparado queda en ambos casos.
+// La revisión incluye que el esquema sea el que dejan las migraciones de `lista` para su versión.
 Resultado<Preparacion> preparar_copia(const std::filesystem::path& ruta_base, std::optional<std::string_view> nombre,
-                                      std::optional<std::string_view> ruta);
+                                      std::optional<std::string_view> ruta, std::span<const Migracion> lista);
 
 // Una consulta sobre el archivo preparado, con una conexión propia de solo lectura.
 Resultado<nlohmann::json> consultar_copia(const std::filesystem::path& ruta_base, std::string_view sql,

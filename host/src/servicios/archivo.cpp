@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/archivos.hpp"
+#include "comandos/argumentos.hpp"
 #include "comandos/comandos.hpp"
 
 namespace quelma {
@@ -69,13 +70,12 @@ Resultado<void> guardar(std::string_view ruta, std::span<const std::uint8_t> con
 
 Resultado<Json> comando_guardar_archivo(const Json& args, BaseDatos&) {
   const auto& ruta = args.at("ruta").get_ref<const std::string&>();
-  const Json& lista = args.at("contenido");
+  const Json& valor = args.at("contenido");
   // El tamaño se revisa antes de copiar los bytes.
-  if (auto r = archivo::revisar(ruta, lista.size()); !r) return fallo(r.error());
-  std::vector<std::uint8_t> contenido;
-  contenido.reserve(lista.size());
-  for (const auto& b : lista) contenido.push_back(b.get<std::uint8_t>());
-  if (auto r = archivo::guardar(ruta, contenido); !r) return fallo(r.error());
+  if (auto r = archivo::revisar(ruta, valor.is_binary() ? valor.get_binary().size() : valor.size()); !r)
+    return fallo(r.error());
+  std::vector<std::uint8_t> copia;
+  if (auto r = archivo::guardar(ruta, argumentos::ver_bytes(valor, copia)); !r) return fallo(r.error());
   return Json(nullptr);
 }
 

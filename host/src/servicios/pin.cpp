@@ -186,9 +186,9 @@ Resultado<HashPhc> leer_hash(std::string_view texto) {
   if (i < campos.size()) return mal_formado("sobran campos");
 
   if (h.sal && h.salida && !hay_parametros) return mal_formado("faltan parámetros");
-  // Un hash guardado puede venir de una copia ajena: nunca se trabaja con más memoria,
-  // pasadas o carriles que los que usa este programa al calcular.
-  if (hay_parametros && (h.memoria > kMemoriaKiB || h.pasadas > kPasadas || h.carriles > kCarriles))
+  // Un hash guardado puede venir de una copia ajena: se acota el trabajo antes de pedir memoria.
+  if (hay_parametros && (h.memoria > kMemoriaMaximaKiB || h.carriles > kCarrilesMaximos ||
+                         static_cast<std::uint64_t>(h.memoria) * h.pasadas > kTrabajoMaximo))
     return fallo("hash de PIN con parámetros mayores que los de este programa");
   return h;
 }

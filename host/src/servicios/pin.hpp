@@ -11,13 +11,18 @@
 
 namespace quelma::pin {
 
-// Parámetros con los que este programa calcula cada hash. Son también el techo de lo que
-// acepta al verificar: un hash más caro no se calcula.
+// Parámetros con los que este programa calcula cada hash.
 inline constexpr std::uint32_t kMemoriaKiB = 19456;
 inline constexpr std::uint32_t kPasadas = 2;
 inline constexpr std::uint32_t kCarriles = 1;
 inline constexpr std::size_t kBytesSal = 16;
 inline constexpr std::size_t kBytesSalida = 32;
+
+// Techo del trabajo que se acepta al verificar un hash ajeno: los de otros parámetros se
+// verifican con los suyos, pero uno hecho a mano no debe agotar la memoria ni el tiempo.
+inline constexpr std::uint32_t kMemoriaMaximaKiB = 64 * 1024;
+inline constexpr std::uint32_t kCarrilesMaximos = 4;
+inline constexpr std::uint64_t kTrabajoMaximo = 4ull * kMemoriaKiB * kPasadas;  // KiB × pasadas
 
 enum class Variante { argon2d, argon2i, argon2id };
 
@@ -31,8 +36,8 @@ struct HashPhc {
   std::optional<std::vector<std::uint8_t>> salida;
 };
 
-// Lee un texto PHC de Argon2. Un texto que no lo es, o que pide más memoria, pasadas o
-// carriles que los de este programa, da el texto del error.
+// Lee un texto PHC de Argon2. Un texto que no lo es, o que pide más trabajo que el techo de
+// arriba, da el texto del error.
 Resultado<HashPhc> leer_hash(std::string_view texto);
 
 // Un hash nuevo, con sal nueva del generador del sistema.

@@ -8,7 +8,7 @@ import { createInterface } from 'node:readline';
 import type { Argumentos } from '../../src/plataforma/invocar';
 
 export const RUTA_COMANDOS =
-  process.env.QUELMA_COMANDOS ?? resolve(import.meta.dirname, '../../../build/host/quelma-comandos');
+  process.env.QUELMA_COMANDOS ?? resolve(import.meta.dirname, '../../../build/relwithdebinfo/quelma-comandos');
 
 export interface HostPrueba {
   /** Carpeta que hace de XDG_DATA_HOME. */

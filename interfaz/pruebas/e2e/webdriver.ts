@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 export const RAIZ = resolve(import.meta.dirname, '../../..');
-export const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/host/quelma');
+export const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/relwithdebinfo/quelma');
 export const ARTEFACTOS = process.env.QUELMA_ARTEFACTOS ?? join(RAIZ, 'build/artefactos');
 
 async function puertoLibre(): Promise<number> {

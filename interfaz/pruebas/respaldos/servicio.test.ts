@@ -109,6 +109,38 @@ describe('servicio de respaldos', () => {
     expect(await comandos.listarCopias()).toHaveLength(3);
   });
 
+  it('nombres raros en la carpeta o una copia que no se deja borrar no detienen la limpieza', async () => {
+    const modelo = await comandos.crearCopia();
+    // Cinco copias de hace meses, que la limpieza debe quitar.
+    const viejas = [1, 2, 3, 4, 5].map((i) => `quelma-copia-${new Date(2024, 0, i, 12).getTime()}.db`);
+    for (const nombre of viejas) copyFileSync(join(carpetaCopias(), modelo.nombre), join(carpetaCopias(), nombre));
+    const raras = ['quelma-copia-+7.db', 'quelma-copia-18446744073709551615.db'];
+    for (const nombre of raras) copyFileSync(join(carpetaCopias(), modelo.nombre), join(carpetaCopias(), nombre));
+
+    // El host no las ofrece como copias: ni la lista ni la limpieza se atoran en ellas.
+    expect((await comandos.listarCopias()).map((c) => c.nombre).sort()).toEqual([modelo.nombre, ...viejas].sort());
+
+    // La primera vieja no se deja borrar; las demás se borran igual.
+    const [atorada] = viejas;
+    const aviso = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const servicio = crearServicioRespaldos({
+      comandos: {
+        ...comandos,
+        borrarCopia: (nombre) => (nombre === atorada ? Promise.reject(new Error('ocupada')) : comandos.borrarCopia(nombre)),
+      },
+    });
+    const resultado = await servicio.copiarAhora();
+    expect(resultado.tipo).toBe('copiada');
+    expect(aviso).toHaveBeenCalledTimes(1);
+    aviso.mockRestore();
+    const quedan = (await comandos.listarCopias()).map((c) => c.nombre);
+    expect(quedan).toContain(atorada);
+    for (const nombre of viejas.slice(1)) expect(quedan).not.toContain(nombre);
+    expect(readdirSync(carpetaCopias())).toEqual(expect.arrayContaining(raras));
+    // Y la siguiente copia automática también sale bien.
+    await expect(crearServicioRespaldos({ comandos }).copiarAhora()).resolves.toMatchObject({ tipo: 'copiada' });
+  });
+
   it('tras copiar quedan los últimos 7 días y una por semana del último mes', async () => {
     const modelo = await comandos.crearCopia();
     // 40 copias diarias al mediodía local, del 2 de febrero al 12 de marzo de 2025 (miércoles).

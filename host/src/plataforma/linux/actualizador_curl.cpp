@@ -2,6 +2,7 @@
 // certificado y el nombre del servidor verificados, tiempos máximos y tope de bytes.
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -19,7 +20,18 @@ struct Transferencia {
   std::uint64_t recibido = 0;
   bool empezada = false;
   std::string error;
+  const std::atomic<bool>* cancelado = nullptr;
 };
+
+// Se llama también mientras no llegan datos: así cancelar no espera a que venza el tiempo.
+int al_avanzar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& t = *static_cast<Transferencia*>(usuario);
+  if (t.cancelado && t.cancelado->load()) {
+    t.error = TEXTO_DESCARGA_CANCELADA;
+    return 1;
+  }
+  return 0;
+}
 
 void empezar(Transferencia& t) {
   if (t.empezada) return;
@@ -59,6 +71,7 @@ class ClienteCurl final : public ClienteHttp {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return fallo("no se pudo preparar la conexión");
     Transferencia t{&al_empezar, &trozo, curl.get(), p.limite};
+    t.cancelado = p.cancelado;
     char error[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, p.url.c_str());
@@ -77,6 +90,9 @@ class ClienteCurl final : public ClienteHttp {
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &al_recibir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &al_avanzar);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     CURLcode r = curl_easy_perform(c);
     if (r != CURLE_OK) {
       if (!t.error.empty()) return fallo(t.error);

@@ -3,7 +3,7 @@
 import { diaLocal } from '../../nucleo';
 import type { ComandosCopias } from './comandos';
 import { elegirCopiasABorrar, tocaCopia } from './politica';
-import type { EstadoRespaldos, ResultadoCopia } from './tipos';
+import type { Copia, EstadoRespaldos, ResultadoCopia } from './tipos';
 
 export type OyenteRespaldos = (estado: EstadoRespaldos) => void;
 
@@ -38,13 +38,26 @@ export function crearServicioRespaldos({ comandos, reloj = Date.now }: OpcionesS
   };
 
   const limpiar = async () => {
+    let copias: Copia[];
     try {
-      const copias = await comandos.listarCopias();
-      const hoy = diaLocal(new Date(reloj()));
-      const conDia = copias.map((c) => ({ ...c, dia: diaLocal(new Date(c.creadaEn)) }));
-      for (const nombre of elegirCopiasABorrar(conDia, hoy)) await comandos.borrarCopia(nombre);
+      copias = await comandos.listarCopias();
     } catch (error) {
       console.warn('No se pudieron borrar las copias viejas', error);
+      return;
+    }
+    const hoy = diaLocal(new Date(reloj()));
+    // Una fecha que no cabe en Date queda sin día: se conserva.
+    const conDia = copias.map((c) => {
+      const fecha = new Date(c.creadaEn);
+      return { ...c, dia: Number.isNaN(fecha.getTime()) ? '' : diaLocal(fecha) };
+    });
+    // Una copia que no se puede borrar no detiene la limpieza de las demás.
+    for (const nombre of elegirCopiasABorrar(conDia, hoy)) {
+      try {
+        await comandos.borrarCopia(nombre);
+      } catch (error) {
+        console.warn('No se pudieron borrar las copias viejas', error);
+      }
     }
   };
 
