@@ -79,6 +79,14 @@ const REGISTRADAS: ReadonlyArray<readonly [modulo: string, clave: string]> = [
   ['cuenta', 'cuenta.Mis datos'],
   ['cuenta', 'cuenta.Desconectar o eliminar'],
   ['cuenta', 'configuracion.Sincronización'],
+  ['reportes', 'ventas.Reportes'],
+  ['reportes', 'compras.Reportes'],
+  ['reportes', 'inventario.Reportes'],
+  ['reportes', 'clientes.Reportes'],
+  ['reportes', 'contabilidad.Resumen'],
+  ['reportes', 'contabilidad.Cuentas por cobrar'],
+  ['reportes', 'contabilidad.Impuestos'],
+  ['reportes', 'contabilidad.Reportes'],
 ];
 
 describe('claves de pantalla', () => {

@@ -44,6 +44,12 @@ function hijosDe(pid: number): number[] {
   return r;
 }
 
+function descendientesDe(pid: number): number[] {
+  const r: number[] = [];
+  for (const h of hijosDe(pid)) r.push(h, ...descendientesDe(h));
+  return r;
+}
+
 export interface RespuestaHost {
   ok?: unknown;
   error?: string;
@@ -172,7 +178,8 @@ export class Aplicacion {
   }
 
   async cerrar(): Promise<void> {
-    const apps = this.driver.pid ? hijosDe(this.driver.pid) : [];
+    // Toda la descendencia: los procesos de la vista web cuelgan de la aplicación, no del driver.
+    const apps = this.driver.pid ? descendientesDe(this.driver.pid) : [];
     await fetch(`${this.base}/session/${this.sesion}`, { method: 'DELETE' }).catch(() => undefined);
     this.driver.kill();
     await new Promise((r) => (this.driver.exitCode !== null ? r(null) : this.driver.once('exit', r)));
@@ -180,8 +187,9 @@ export class Aplicacion {
     for (let i = 0; i < 100 && apps.some(vive); i++) await esperar(50);
     for (const p of apps) if (vive(p)) process.kill(p, 'SIGKILL');
     for (let i = 0; i < 40 && apps.some(vive); i++) await esperar(50);
-    rmSync(this.datos, { recursive: true, force: true });
-    rmSync(this.ejecucion, { recursive: true, force: true });
+    // Los procesos de la vista web pueden seguir escribiendo su caché un momento: se reintenta.
+    rmSync(this.datos, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    rmSync(this.ejecucion, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 

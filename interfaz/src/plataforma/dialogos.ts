@@ -33,3 +33,28 @@ export function abrirDialogo(opciones: OpcionesAbrir & { multiple?: boolean } = 
 export function guardarDialogo(opciones: OpcionesGuardar = {}): Promise<string | null> {
   return operacion<string | null>('dialogo:guardar', { ...opciones });
 }
+
+/** Opciones de los diálogos con los nombres de la plataforma. */
+export interface OpcionesDialogoArchivo {
+  title?: string;
+  defaultPath?: string;
+  filters?: { name: string; extensions: string[] }[];
+}
+
+function traducir(o: OpcionesDialogoArchivo): OpcionesGuardar {
+  return {
+    ...(o.title !== undefined ? { titulo: o.title } : {}),
+    ...(o.defaultPath !== undefined ? { rutaPredeterminada: o.defaultPath } : {}),
+    ...(o.filters ? { filtros: o.filters.map((f) => ({ nombre: f.name, extensiones: f.extensions })) } : {}),
+  };
+}
+
+/** El diálogo nativo de guardar: la ruta absoluta elegida o null. */
+export function elegirArchivoParaGuardar(opciones: OpcionesDialogoArchivo): Promise<string | null> {
+  return guardarDialogo(traducir(opciones));
+}
+
+/** El diálogo nativo de abrir: la ruta elegida o null. */
+export function elegirArchivoParaAbrir(opciones: OpcionesDialogoArchivo): Promise<string | null> {
+  return abrirDialogo(traducir(opciones));
+}

@@ -103,7 +103,8 @@ export function ventasPorDia(ventas: VentaDelPeriodo[], devoluciones: Devolucion
 
 // ---------------------------------------------------------------- rentabilidad
 
-interface GrupoArticulo {
+/** Lo vendido de un artículo ya sumado renglón por renglón. */
+export interface GrupoArticulo {
   articuloId: string;
   nombre: string;
   cantidadMilesimas: number;
@@ -142,7 +143,12 @@ export function rentabilidadPorProducto(renglones: RenglonVendido[]): Rentabilid
       if (r.costoUnitarioCentavos === null) g.costoEstimado = true;
     }
   }
-  const productos: RentabilidadProducto[] = [...grupos.values()].map((g) => {
+  return rentabilidadDeGrupos([...grupos.values()]);
+}
+
+/** Ganancia, margen, orden y total de los artículos ya sumados. */
+export function rentabilidadDeGrupos(grupos: readonly GrupoArticulo[]): Rentabilidad {
+  const productos: RentabilidadProducto[] = grupos.map((g) => {
     const ganancia = g.sinCosto ? null : g.ventaCentavos - g.costoCentavos;
     return {
       articuloId: g.articuloId,

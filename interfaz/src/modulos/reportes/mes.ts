@@ -1,14 +1,14 @@
 // Ganancia de un mes para el tablero: sus días del primero al último.
-import { agruparGastosPorCategoria, gananciaDelPeriodo, rentabilidadPorProducto } from './agregaciones';
-import { leerGastosDelPeriodo, leerRenglonesVendidos, type AdaptadorReportes } from './lecturas';
+import { agruparGastosPorCategoria, gananciaDelPeriodo } from './agregaciones';
+import { leerGastosDelPeriodo, type AdaptadorReportes } from './lecturas';
+import { leerRentabilidad } from './sumas';
 import { periodoDelMes } from './periodo';
 import type { GananciaDelMes } from './tipos';
 
 export async function gananciaDelMes(adaptador: AdaptadorReportes, negocioId: string, mes: string): Promise<GananciaDelMes> {
   const periodo = periodoDelMes(mes);
-  const renglones = await leerRenglonesVendidos(adaptador, negocioId, periodo);
   const gastos = agruparGastosPorCategoria(await leerGastosDelPeriodo(adaptador, negocioId, periodo));
-  const productos = rentabilidadPorProducto(renglones).total;
+  const productos = (await leerRentabilidad(adaptador, negocioId, periodo)).total;
   return {
     mes,
     gastos,

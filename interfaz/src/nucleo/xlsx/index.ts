@@ -1,0 +1,1 @@
+export { bytesLibro, letraColumna, textoXml, type CeldaHoja, type EstiloCelda, type HojaXlsx } from './escritor';
