@@ -20,13 +20,16 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # Los recorridos de la cuenta usan el puerto de la nube local y la sesión del almacén seguro, que
-# son uno solo para todas las aplicaciones: corren solos, después de los demás.
-solos=pruebas/e2e/cuenta.e2e.test.ts
+# son uno solo para todas las aplicaciones; los del tema y del vigilante miden el foco y los tiempos
+# de la ventana, que otras ventanas en la misma pantalla les mueven: corren después, uno por uno.
+solos=(pruebas/e2e/cuenta.e2e.test.ts pruebas/e2e/tema.e2e.test.ts pruebas/e2e/vigilante.e2e.test.ts)
+excluir=()
+for s in "${solos[@]}"; do excluir+=(--exclude "$s"); done
 resumen=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)
 resumen_solos=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)
-(cd interfaz && npx vitest run --config vitest.e2e.config.ts --exclude "$solos" --reporter=default --reporter=json --outputFile="$resumen")
+(cd interfaz && npx vitest run --config vitest.e2e.config.ts "${excluir[@]}" --reporter=default --reporter=json --outputFile="$resumen")
 codigo=$?
-(cd interfaz && npx vitest run --config vitest.e2e.config.ts "$solos" --reporter=default --reporter=json --outputFile="$resumen_solos") || codigo=1
+(cd interfaz && npx vitest run --config vitest.e2e.config.ts --no-file-parallelism "${solos[@]}" --reporter=default --reporter=json --outputFile="$resumen_solos") || codigo=1
 if [ -n "${RESUMEN_DIR:-}" ]; then
   node -e '
     let p = 0, f = 0;
