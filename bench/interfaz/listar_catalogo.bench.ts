@@ -27,7 +27,24 @@ const contexto = { negocioId: NEGOCIO, actorId: DUENO, dispositivoId: '01900000-
 
 const host = await abrirHost();
 establecerTransporte((nombre, args) => host.invocar(nombre, args));
-const adaptador = await abrirBaseDatos('quelma.db');
+const base = await abrirBaseDatos('quelma.db');
+// Cuenta el tiempo con alguna consulta en vuelo: lo que cuesta el canal; el resto es armar filas.
+let enVuelo = 0;
+let desdeVuelo = 0;
+let tiempoCanal = 0;
+const adaptador: typeof base = {
+  ...base,
+  ejecutarLote: (s) => base.ejecutarLote(s),
+  cerrar: () => base.cerrar(),
+  async consultar(sql, parametros) {
+    if (enVuelo++ === 0) desdeVuelo = performance.now();
+    try {
+      return await base.consultar(sql, parametros);
+    } finally {
+      if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
+    }
+  },
+};
 const generarId = crearGeneradorId();
 await vincularEquipoANegocio(adaptador, {
   negocio: { id: NEGOCIO, nombre: 'Abarrotes de medición' },
@@ -112,9 +129,11 @@ for (const n of TAMANOS) {
     bench(
       'listarCatalogo',
       async () => {
+        tiempoCanal = 0;
         const t = performance.now();
         const lista = await listarCatalogo(adaptador, NEGOCIO);
         anotar(`listar ${n}`, performance.now() - t);
+        anotar(`canal ${n}`, tiempoCanal);
         if (lista.length !== n) throw new Error(`se esperaban ${n} productos y llegaron ${lista.length}`);
       },
       opciones,
@@ -135,7 +154,11 @@ afterAll(async () => {
   for (const n of TAMANOS) {
     const l = mediana(medias.get(`listar ${n}`) ?? []);
     const d = mediana(medias.get(`desnuda ${n}`) ?? []);
-    console.log(`listarCatalogo ${n}: mediana ${l.toFixed(1)} ms; consulta desnuda ${d.toFixed(1)} ms; razón ${(l / d).toFixed(2)}×`);
+    const c = mediana(medias.get(`canal ${n}`) ?? []);
+    console.log(
+      `listarCatalogo ${n}: mediana ${l.toFixed(1)} ms (${c.toFixed(1)} ms con consultas en el canal); ` +
+        `consulta desnuda de los productos ${d.toFixed(1)} ms; razón ${(l / d).toFixed(2)}×`,
+    );
   }
   await host.cerrar();
 });
