@@ -8,7 +8,7 @@ TIPO ?= RelWithDebInfo
 SALIDA = $(BUILD)/$(shell echo '$(TIPO)' | tr '[:upper:]' '[:lower:]')
 export QUELMA_SALIDA = $(abspath $(SALIDA))
 
-.PHONY: run test build deps interfaz host bench fuzz clean
+.PHONY: run test build deps interfaz host bench fuzz clean revisar
 
 deps:
 	@bash scripts/install-deps
@@ -17,7 +17,7 @@ interfaz: deps
 	cd interfaz && npm run --silent build
 
 host: interfaz
-	cmake -S host -B $(SALIDA) -DCMAKE_BUILD_TYPE=$(TIPO) >/dev/null
+	cmake -S host -B $(SALIDA) -DCMAKE_BUILD_TYPE=$(TIPO) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	cmake --build $(SALIDA) -j $(JOBS)
 
 build: host
@@ -28,6 +28,10 @@ run:
 
 test: build
 	bash scripts/probar
+
+# Formato, análisis, tipos, reglas y fronteras; también corre dentro de make test.
+revisar: build
+	JOBS=$(JOBS) bash scripts/revisar
 
 bench: build
 	bash scripts/medir

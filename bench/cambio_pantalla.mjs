@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const RAIZ = resolve(import.meta.dirname, '..');
-const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/host/quelma');
+const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/relwithdebinfo/quelma');
 const PRODUCTOS = Number(process.argv[2] ?? 50000);
 const CAMBIOS = 20;
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));

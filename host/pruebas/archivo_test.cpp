@@ -230,7 +230,7 @@ TEST_F(Archivo, UnFalloAMediaEscrituraDejaElArchivoAnteriorYQuitaElTemporal) {
         rlimit tope{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &tope);
       },
-      en("ventas.csv").string(), std::string(64 * 1024, 'n'));
+      en("ventas.csv").string(), std::string(std::size_t{64} * 1024, 'n'));
   EXPECT_EQ(error, "no_se_pudo_guardar: File too large (os error 27)");
   EXPECT_EQ(leer(en("ventas.csv")), "anterior");
   EXPECT_EQ(nombres(), std::set<std::string>{"ventas.csv"});

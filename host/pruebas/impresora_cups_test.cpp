@@ -76,7 +76,7 @@ class ImpresionCups : public ::testing::Test {
     pclose(p);
     auto guion = texto.find(cola + "-");
     if (guion == std::string::npos) return 0;
-    return std::atoi(texto.c_str() + guion + cola.size() + 1);
+    return static_cast<int>(std::strtol(texto.c_str() + guion + cola.size() + 1, nullptr, 10));
   }
 
   static ipp_jstate_t estado(const std::string& cola, int id) {

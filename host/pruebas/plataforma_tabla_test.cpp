@@ -71,6 +71,7 @@ struct VentanasFalsas final : plataforma::Ventanas {
   }
   std::vector<std::string> etiquetas() const override {
     std::vector<std::string> r;
+    r.reserve(lista.size());
     for (const auto& [e, v] : lista) r.push_back(e);
     return r;
   }

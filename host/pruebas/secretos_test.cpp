@@ -74,7 +74,7 @@ TEST_F(Secretos, NombresFueraDeLaReglaSeRechazanConElNombreRecibido) {
   for (const auto& nombre : invalidos) {
     SCOPED_TRACE(nombre);
     std::string esperado = "Nombre de secreto no válido: " + nombre;
-    for (auto r : {leer(nombre), guardar(nombre, "x"), borrar(nombre)}) {
+    for (const auto& r : {leer(nombre), guardar(nombre, "x"), borrar(nombre)}) {
       EXPECT_FALSE(r.ok);
       EXPECT_EQ(r.texto, esperado);
     }
@@ -103,7 +103,7 @@ TEST_F(Secretos, ElValorVuelveExactoYUnaSegundaEscrituraLoReemplaza) {
       "ñandú café — 🧾 ¿€? \u00a0fin",
       std::string("con\0nulo", 8),
       "",
-      std::string(64 * 1024, 'x') + "fin",
+      std::string(std::size_t{64} * 1024, 'x') + "fin",
   };
   for (const auto& valor : valores) {
     SCOPED_TRACE(valor.substr(0, 40));
@@ -120,7 +120,8 @@ TEST_F(Secretos, LaEntradaViveEnElLlaveroBajoElIdentificadorDeLaAplicacion) {
   espera_ok(guardar(nombre, "visible por secret-tool"), "null");
   std::string orden = std::string("secret-tool lookup servicio ") + ajustes::identificador + " usuario " + nombre;
   std::string salida;
-  if (FILE* p = popen(orden.c_str(), "r")) {
+  // La orden es fija salvo el nombre, que la prueba arma con [a-z0-9_-]: nada que escapar.
+  if (FILE* p = popen(orden.c_str(), "r")) {  // NOLINT(cert-env33-c): se mira el llavero por fuera.
     std::array<char, 256> trozo{};
     while (std::fgets(trozo.data(), trozo.size(), p)) salida += trozo.data();
     pclose(p);

@@ -151,7 +151,7 @@ describe('cancelar y devolver ventas', () => {
       const [frijol, costal] = await renglones(venta);
 
       const primera = await devolver(venta, { renglones: [{ detalleId: costal!.id, cantidadMilesimas: 1000, motivo: ' Roto ' }], forma: 'efectivo' }, e.supervisor);
-      expect(primera).toEqual({ montoCentavos: 10000 });
+      expect(primera).toEqual({ montoCentavos: 10000, cuentaCentavos: 0 });
       expect(await e.existencia(e.a.costal)).toBe(antes.costal - 2000);
 
       const fija = await huella();
@@ -165,7 +165,7 @@ describe('cancelar y devolver ventas', () => {
         motivo: 'Ya no lo quiso',
       });
       // 339.50 − 100.00: el redondeo de la venta vuelve en la última.
-      expect(segunda).toEqual({ montoCentavos: 23950 });
+      expect(segunda).toEqual({ montoCentavos: 23950, cuentaCentavos: 0 });
       expect(await esperado()).toBe(antes.caja);
       expect(await e.existencia(e.a.frijol)).toBe(antes.frijol);
       expect(await e.existencia(e.a.costal)).toBe(antes.costal);
@@ -208,7 +208,7 @@ describe('cancelar y devolver ventas', () => {
       const [r] = await renglones(venta);
       const antes = await saldo(e.c.pepe);
       const hecha = await devolver(venta, { renglones: [{ detalleId: r!.id, cantidadMilesimas: 1000 }], forma: 'fiado', montoManualCentavos: 9000 });
-      expect(hecha).toEqual({ montoCentavos: 9000 });
+      expect(hecha).toEqual({ montoCentavos: 9000, cuentaCentavos: 0 });
       expect(await saldo(e.c.pepe)).toBe(antes - 9000);
       expect(await e.filas("SELECT tipo, monto_centavos, sesion_caja_id FROM movimiento_fiado WHERE venta_id = ? AND tipo = 'ajuste'", [venta])).toEqual([
         { tipo: 'ajuste', monto_centavos: -9000, sesion_caja_id: null },
@@ -228,6 +228,38 @@ describe('cancelar y devolver ventas', () => {
       const fija = await huella();
       expect(await resultado(devolver(venta, { renglones: [{ detalleId: r!.id, cantidadMilesimas: 1000 }], forma: 'fiado' }))).toBe('devolucion_excede_saldo');
       expect(await huella()).toEqual(fija);
+    });
+
+    it('de una venta mitad efectivo y mitad fiada regresa solo el efectivo y baja la cuenta con el resto', async () => {
+      const cajaAntes = await esperado();
+      const saldoAntes = await saldo(e.c.pepe);
+      const entera = await vender([suelto(e.a.costal, 1000)], [efectivo(5000), fiado(5000)], e.c.pepe);
+      const [r] = await renglones(entera);
+      expect(await devolver(entera, { renglones: [{ detalleId: r!.id, cantidadMilesimas: 1000 }], forma: 'efectivo' })).toEqual({
+        montoCentavos: 5000,
+        cuentaCentavos: 5000,
+      });
+      expect(await esperado()).toBe(cajaAntes);
+      expect(await saldo(e.c.pepe)).toBe(saldoAntes);
+      expect(await e.filas("SELECT monto_centavos, sesion_caja_id FROM movimiento_fiado WHERE venta_id = ? AND tipo = 'ajuste'", [entera])).toEqual([
+        { monto_centavos: -5000, sesion_caja_id: null },
+      ]);
+      expect(await e.filas('SELECT forma, monto_centavos FROM devolucion WHERE venta_id = ?', [entera])).toEqual([{ forma: 'efectivo', monto_centavos: 5000 }]);
+
+      // En partes: primero sale el dinero pagado; lo que sigue solo baja la cuenta.
+      const partida = await vender([suelto(e.a.costal, 2000)], [transferencia(10000), fiado(10000)], e.c.pepe);
+      const [p] = await renglones(partida);
+      const uno = { renglones: [{ detalleId: p!.id, cantidadMilesimas: 1000 }], forma: 'transferencia' as const };
+      expect(await devolver(partida, uno)).toEqual({ montoCentavos: 10000, cuentaCentavos: 0 });
+      expect(await saldo(e.c.pepe)).toBe(saldoAntes + 10000);
+      expect(await resultado(devolver(partida, { ...uno, montoManualCentavos: 100 }))).toBe('devolucion_excede_pagado');
+      expect(await devolver(partida, uno)).toEqual({ montoCentavos: 0, cuentaCentavos: 10000 });
+      expect(await saldo(e.c.pepe)).toBe(saldoAntes);
+      expect(await e.filas('SELECT forma, monto_centavos FROM devolucion WHERE venta_id = ? ORDER BY rowid', [partida])).toEqual([
+        { forma: 'transferencia', monto_centavos: 10000 },
+        { forma: 'fiado', monto_centavos: 10000 },
+      ]);
+      expect(await resultado(devolver(partida, uno))).toBe('devolucion_excede');
     });
 
     it('en efectivo no saca más de lo que hay en la caja ni con la caja cerrada', async () => {
@@ -254,7 +286,7 @@ describe('cancelar y devolver ventas', () => {
       expect(await resultado(anular(venta, DUENO))).toBe('caja_cerrada');
       expect(await huella()).toEqual(cortada);
       // Por transferencia no hace falta caja.
-      expect(await devolver(venta, { renglones: uno, forma: 'transferencia' })).toEqual({ montoCentavos: 10000 });
+      expect(await devolver(venta, { renglones: uno, forma: 'transferencia' })).toEqual({ montoCentavos: 10000, cuentaCentavos: 0 });
     });
 
     it('si otra pantalla corta la caja mientras se devuelve, el lote entero se cae', async () => {

@@ -172,7 +172,8 @@ describe.skipIf(!hayAjustesX)('"sistema" cuando el escritorio cambia de tema en 
       ['Adwaita', 'claro'],
     ] as const) {
       await escritorio.ponerTemaGtk(temaGtk);
-      await hasta(async () => (await temaDeLaPagina(app)).tema === tema, 3000);
+      // Con la máquina cargada el aviso del escritorio tarda en llegar a la vista web.
+      await hasta(async () => (await temaDeLaPagina(app)).tema === tema, 10000);
       expect((await temaDeLaPagina(app)).fondo).toBe(fondos[tema]);
     }
     expect(await app.ejecutar('return window.__mismaCarga;')).toBe(true);

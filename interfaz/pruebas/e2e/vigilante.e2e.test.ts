@@ -21,9 +21,12 @@ const hastaElMomento = async (t: number) => {
 
 it('muestra main 10 s después de terminar de cargar cuando sigue oculta', async () => {
   await hasta(async () => (await app.ejecutar('return document.readyState')) === 'complete', 5000);
-  // Fin de la carga en el reloj de la página, comparable con Date.now() aquí (misma máquina).
+  // Llegada del documento en el reloj de la página, comparable con Date.now() aquí (misma máquina).
+  // Es anterior al aviso de carga terminada con el que el host arranca su cuenta, y este a su vez
+  // anterior al fin de carga de la página, que llega tras evaluar su guion (más tarde si la máquina
+  // está cargada): así las dos comprobaciones de abajo valen con cualquier carga.
   const cargada = await app.ejecutar<number>(
-    'const n = performance.getEntriesByType("navigation")[0]; return Math.round(performance.timeOrigin + (n ? n.loadEventEnd : 0));',
+    'const n = performance.getEntriesByType("navigation")[0]; return Math.round(performance.timeOrigin + (n ? n.responseEnd : 0));',
   );
   // La página la muestra una vez al tener su primera pantalla; con la máquina cargada puede
   // pasar de los 5 s, así que se espera a esa vez antes de ocultarla.
@@ -33,7 +36,5 @@ it('muestra main 10 s después de terminar de cargar cuando sigue oculta', async
   await hastaElMomento(cargada + 9000);
   expect(await app.plataforma('ventana:es_visible')).toBe(false);
   await hasta(async () => (await app.plataforma<boolean>('ventana:es_visible')) === true, 3500);
-  // La página mide su fin de carga después de evaluar su guion, un poco más tarde que el aviso de
-  // carga terminada con el que el host arranca la cuenta: de ahí el margen.
-  expect(Date.now() - cargada).toBeGreaterThanOrEqual(9500);
+  expect(Date.now() - cargada).toBeGreaterThanOrEqual(9900);
 });

@@ -1,6 +1,6 @@
 // Lotes leídos de las compras guardadas en el host real.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { ajustarInventario, leerCorreccionesPeriodo, leerLotesPorArticulo, listarExistencias, registrarConteoFisico } from '../../src/modulos/existencias';
+import { ajustarInventario, leerCorreccionesPeriodo, leerLotesPorArticulo, leerMovimientosAjuste, listarExistencias, registrarConteoFisico } from '../../src/modulos/existencias';
 import { abrirEscenarioExistencias, DUENO, NEGOCIO, type EscenarioExistencias } from '../ayudantes/escenarios/existencias';
 
 let e: EscenarioExistencias;
@@ -75,6 +75,34 @@ describe('leerCorreccionesPeriodo', () => {
       perdidaCentavos: 0,
       mermasSinCosto: 0,
       correcciones: 0,
+    });
+  });
+});
+
+describe('movimientos cuyo producto no es una fila de este negocio', () => {
+  it('cuentan en las correcciones y en la lista de movimientos, sin tomar el nombre ni el costo de otro negocio', async () => {
+    // La fila del producto llegó de la nube con otro negocio: la llave foránea solo mira el id.
+    const ajeno = e.deps.generarId();
+    const movimiento = e.deps.generarId();
+    await e.ejecutar("INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos, costo_centavos) VALUES (?, 'otro-negocio', ?, 'Ajeno', 100, 999)", [
+      ajeno,
+      e.reloj(),
+    ]);
+    const desde = e.reloj();
+    await e.ejecutar(
+      "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, usuario_id, motivo) VALUES (?, ?, ?, ?, -2000, 'merma', ?, 'Rota')",
+      [movimiento, NEGOCIO, e.reloj(), ajeno, DUENO],
+    );
+    e.reloj.avanzar(1);
+    expect(await leerCorreccionesPeriodo(e.adaptador, NEGOCIO, { desde, hasta: e.reloj() })).toEqual({
+      mermas: 1,
+      perdidaCentavos: 0,
+      mermasSinCosto: 1,
+      correcciones: 0,
+    });
+    expect((await leerMovimientosAjuste(e.adaptador, NEGOCIO)).find((m) => m.id === movimiento)).toMatchObject({
+      producto: 'Producto sin nombre',
+      cantidadMilesimas: -2000,
     });
   });
 });

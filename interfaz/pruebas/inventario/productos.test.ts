@@ -10,7 +10,8 @@ import {
   guardarProductoEditado,
   type DatosArticulo,
 } from '../../src/modulos/inventario';
-import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, DUENO, resultado, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
+import { leerDocumentoSync, validarDocumentoSync } from '../../src/modulos/nube';
+import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, DUENO, NEGOCIO, resultado, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
 
 let esc: EscenarioCatalogo;
 let categoriaBaja: string;
@@ -154,18 +155,78 @@ describe('códigos de barras entre productos y empaques', () => {
     await darDeBajaArticulo({ ...dueno, articuloId: retirado, motivo: 'Descontinuado' }, esc.catalogo);
   });
 
+  const empaques = (articuloId: string) =>
+    esc.filas('SELECT codigo, anulado_en IS NOT NULL AS anulado, motivo_anulacion, version FROM presentacion WHERE articulo_id = ? ORDER BY codigo', [
+      articuloId,
+    ]);
+  const documentoValido = async (articuloId: string) => {
+    const documento = await leerDocumentoSync(esc.adaptador, NEGOCIO, 'articulo', articuloId);
+    return documento !== null && validarDocumentoSync(documento).ok;
+  };
+
+  it('la baja anula los empaques del producto en el mismo lote y su documento sigue valiendo', async () => {
+    expect(await empaques(retirado)).toEqual([{ codigo: 'JUGO-24', anulado: 1, motivo_anulacion: 'El producto se dio de baja', version: 2 }]);
+    // Versión 1 al crearse; la baja la sube una sola vez aunque anule su caja.
+    expect(await esc.filas('SELECT version FROM articulo WHERE id = ?', [retirado])).toEqual([{ version: 2 }]);
+    expect(await documentoValido(retirado)).toBe(true);
+  });
+
   it.each<[string, string, string]>([
     ['el de otro producto vigente', 'AGUA', 'codigo_repetido'],
     ['el de un empaque de otro producto', 'AGUA-6', 'codigo_repetido'],
-    // El índice único de empaques lo sigue ocupando: nunca el texto del motor.
-    ['el de un empaque de un producto dado de baja', 'JUGO-24', 'codigo_repetido'],
+    ['el de un empaque de un producto dado de baja', 'JUGO-24', 'ok'],
     ['el de un producto dado de baja', 'JUGO', 'ok'],
   ])('un producto nuevo con %s', async (_, codigoPedido, esperado) => {
     const r = await codigo(crearArticulo({ ...esc.como(DUENO), datos: { nombre: 'Nuevo', precioCentavos: 100, codigo: codigoPedido } }, esc.catalogo));
     expect(r).toBe(esperado);
   });
 
-  it('en el editor: un empaque nuevo no toma el código de un empaque de producto dado de baja', async () => {
+  it('el código de una caja que quedó vigente en un producto dado de baja se reusa y esa caja se anula en el mismo lote', async () => {
+    const dueno = esc.como(DUENO);
+    const { id: viejo } = await guardarProductoEditado(
+      {
+        ...dueno,
+        articuloId: null,
+        datos: { nombre: 'Refresco viejo', precioCentavos: 1500 },
+        presentaciones: [{ id: null, datos: { nombre: 'Caja', factorMilesimas: 12000, codigo: 'REF-12' } }],
+      },
+      esc.producto,
+    );
+    await darDeBajaArticulo({ ...dueno, articuloId: viejo, motivo: 'Descontinuado' }, esc.catalogo);
+    // Así quedaban las bajas de antes: el producto fuera y su caja vigente.
+    await esc.adaptador.ejecutarLote([
+      { sql: 'UPDATE presentacion SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL, version = 1 WHERE articulo_id = ?', parametros: [viejo] },
+    ]);
+    const [{ version: versionVieja } = { version: 0 }] = (await esc.filas('SELECT version FROM articulo WHERE id = ?', [viejo])) as { version: number }[];
+    const colaAntes = (await colaDe(esc, 'articulo', viejo)).length;
+
+    const { id: nuevo } = await guardarProductoEditado(
+      {
+        ...dueno,
+        articuloId: null,
+        datos: { nombre: 'Refresco nuevo', precioCentavos: 1800 },
+        presentaciones: [{ id: null, datos: { nombre: 'Caja', factorMilesimas: 12000, codigo: 'REF-12' } }],
+      },
+      esc.producto,
+    );
+    expect(await empaques(nuevo)).toEqual([{ codigo: 'REF-12', anulado: 0, motivo_anulacion: null, version: 1 }]);
+    expect(await empaques(viejo)).toEqual([{ codigo: 'REF-12', anulado: 1, motivo_anulacion: 'El producto se dio de baja', version: 2 }]);
+    expect(await esc.filas('SELECT version FROM articulo WHERE id = ?', [viejo])).toEqual([{ version: versionVieja + 1 }]);
+    expect(await colaDe(esc, 'articulo', viejo)).toHaveLength(colaAntes + 1);
+    expect(await documentoValido(viejo)).toBe(true);
+    expect(await documentoValido(nuevo)).toBe(true);
+  });
+
+  it('en el editor: un empaque nuevo no toma el código de un empaque de otro producto vigente y no escribe nada', async () => {
+    await guardarProductoEditado(
+      {
+        ...esc.como(DUENO),
+        articuloId: null,
+        datos: { nombre: 'Leche', precioCentavos: 2800 },
+        presentaciones: [{ id: null, datos: { nombre: 'Caja', factorMilesimas: 12000, codigo: 'LECHE-12' } }],
+      },
+      esc.producto,
+    );
     const antes = await esc.huella();
     const r = await resultado(
       guardarProductoEditado(
@@ -175,7 +236,7 @@ describe('códigos de barras entre productos y empaques', () => {
           datos: { nombre: 'Agua 1 L', precioCentavos: 1200, codigo: 'AGUA' },
           presentaciones: [
             { id: (await esc.producto.repositorio.listarPresentaciones(esc.como(DUENO).negocioId, conCaja))[0]!.id, datos: { nombre: 'Paquete', factorMilesimas: 6000, codigo: 'AGUA-6' } },
-            { id: null, datos: { nombre: 'Caja', factorMilesimas: 24000, codigo: 'JUGO-24' } },
+            { id: null, datos: { nombre: 'Caja', factorMilesimas: 24000, codigo: 'LECHE-12' } },
           ],
         },
         esc.producto,

@@ -2,6 +2,7 @@
 // `registrarVenta`, la cancelación y la devolución, sobre el host real.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { anularVenta, dependenciasVentasDelDia, devolverVenta } from '../../src/modulos/devoluciones';
+import type { AdaptadorReportes } from '../../src/modulos/reportes';
 import {
   leerIvaDelPeriodo,
   leerRenglonesVendidos,
@@ -22,13 +23,14 @@ describe('reportes de ventas registradas', () => {
   let e: EscenarioVenta;
   let regresarZona = () => {};
   let devuelto = 0;
+  let d: ReturnType<typeof dependenciasVentasDelDia>;
 
   beforeAll(async () => {
     regresarZona = fijarZona('America/Mexico_City');
     e = await abrirEscenarioVenta();
     e.activar();
     await e.asegurarSesion();
-    const d = { ...dependenciasVentasDelDia(e.adaptador), reloj: e.relojCaja, generarId: e.deps.generarId };
+    d = { ...dependenciasVentasDelDia(e.adaptador), reloj: e.relojCaja, generarId: e.deps.generarId };
     const vender = async (renglones: RenglonVenta[], pagos: Pago[]) =>
       (await registrarVenta({ ...e.como(e.cajera), renglones, pagos }, e.venta)).venta.id;
     e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
@@ -85,5 +87,43 @@ describe('reportes de ventas registradas', () => {
     const ivaGuardado = ventas.filter((v) => !v.anulada).reduce((s, v) => s + v.ivaCentavos, 0);
     expect(ivaGuardado).toBeGreaterThan(0);
     expect(r.total).toMatchObject({ vendidoCentavos: 11450, devueltoCentavos: 3200, netoCentavos: 8250, ivaCentavos: ivaGuardado });
+  });
+
+  /** Deja pasar la primera consulta y, antes de responderla, guarda algo más. */
+  const conEscrituraEnMedio = (escribir: () => Promise<unknown>): AdaptadorReportes => {
+    let hecha = false;
+    return {
+      async consultar(sql, parametros) {
+        const filas = await e.adaptador.consultar(sql, parametros);
+        if (!hecha) {
+          hecha = true;
+          await escribir();
+        }
+        return filas;
+      },
+    };
+  };
+
+  // Al final: escriben en el día que leen las pruebas de arriba.
+  it.each<[string, (a: AdaptadorReportes) => Promise<unknown>, () => Promise<unknown>]>([
+    [
+      'el IVA con una venta fiada guardada entre sus consultas',
+      (a) => leerIvaDelPeriodo(a, NEGOCIO, DIA),
+      () => registrarVenta({ ...e.como(e.cajera), renglones: [suelto(e.a.refresco, 1000)], pagos: [{ metodoPago: 'fiado', recibidoCentavos: 1850 }], clienteId: e.c.pepe }, e.venta),
+    ],
+    [
+      'las ventas y devoluciones con una devolución guardada entre sus consultas',
+      (a) => leerVentasYDevoluciones(a, NEGOCIO, DIA),
+      async () => {
+        const [r] = (await e.filas("SELECT d.id FROM detalle_venta d JOIN cobro c ON c.venta_id = d.venta_id WHERE c.metodo_pago = 'transferencia' ORDER BY d.rowid LIMIT 1")) as { id: string }[];
+        const [v] = (await e.filas('SELECT venta_id FROM detalle_venta WHERE id = ?', [r!.id])) as { venta_id: string }[];
+        await devolverVenta({ ...e.como(DUENO), ventaId: v!.venta_id, renglones: [{ detalleId: r!.id, cantidadMilesimas: 1000 }], forma: 'transferencia' }, d);
+      },
+    ],
+  ])('%s es una sola lectura', async (_, leer, escribir) => {
+    e.relojCaja.fijar('2025-03-03T18:00:00.000Z');
+    const antes = await leer(e.adaptador);
+    expect(await leer(conEscrituraEnMedio(escribir))).toEqual(antes);
+    expect(await leer(e.adaptador)).not.toEqual(antes);
   });
 });

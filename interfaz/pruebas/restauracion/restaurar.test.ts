@@ -5,9 +5,9 @@ import { crearGeneradorId } from '../../src/nucleo';
 import { crearClienteApi, type ClienteApi, type ErrorCliente, type ResultadoApi } from '../../src/modulos/nube/cliente';
 import type { PaginaCambios } from '../../src/modulos/nube/contratoApi';
 import type { Fila } from '../../src/plataforma/baseDatos';
-import { entidadesSync, leerDocumentoSync } from '../../src/modulos/nube';
+import { entidadesSync, leerDocumentoSync, tablas } from '../../src/modulos/nube';
 import { crearGestorSesion, llamarConAcceso, type GestorSesion } from '../../src/modulos/sincronizacion';
-import { almacenRestauracion, restaurarDesdeNube, tablas, type AdaptadorRestauracion, type ResultadoRestauracion } from '../../src/modulos/restauracion';
+import { almacenRestauracion, restaurarDesdeNube, type AdaptadorRestauracion, type ResultadoRestauracion } from '../../src/modulos/restauracion';
 import { abrirHost, type HostPrueba } from '../ayudantes/host';
 import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
 import { abrirEscenarioNube, DUENO, NEGOCIO, SQL_IDS_POR_ENTIDAD, type EscenarioNube } from '../ayudantes/escenarios/nube';
@@ -149,7 +149,7 @@ describe('la restauración desde la nube', () => {
 
   it('por fases: baja todo, acomoda, y al final cada tabla cuenta lo mismo que en el equipo de origen', async () => {
     const avances: number[] = [];
-    expect(await restaurar(enPaginasDe(25), avances)).toEqual({ tipo: 'restaurado' });
+    expect(await restaurar(enPaginasDe(25), avances)).toEqual({ tipo: 'restaurado', omitidos: 0 });
 
     expect(await contenido(destino.adaptador)).toEqual(esperado);
     for (const [entidad, sql] of Object.entries(SQL_IDS_POR_ENTIDAD)) {
@@ -180,7 +180,7 @@ describe('la restauración desde la nube', () => {
 
     // Ponerse al día después: parte de donde quedó y no duplica nada.
     const antes = descargasPedidas().length;
-    expect(await restaurar(bajar)).toEqual({ tipo: 'restaurado' });
+    expect(await restaurar(bajar)).toEqual({ tipo: 'restaurado', omitidos: 0 });
     expect(descargasPedidas().slice(antes)).toEqual([Number(claves.restauracion_traido_hasta)]);
     expect(await contenido(destino.adaptador)).toEqual(esperado);
   });
@@ -199,7 +199,7 @@ describe('la restauración desde la nube', () => {
     expect(await destino.adaptador.consultar('SELECT count(*) AS n FROM articulo')).toEqual([{ n: 0 }]);
 
     const antes = descargasPedidas().length;
-    expect(await restaurar(enPaginasDe(10))).toEqual({ tipo: 'restaurado' });
+    expect(await restaurar(enPaginasDe(10))).toEqual({ tipo: 'restaurado', omitidos: 0 });
     expect(descargasPedidas()[antes]).toBe(tercera);
     expect(await contenido(destino.adaptador)).toEqual(esperado);
   });
@@ -218,13 +218,32 @@ describe('la restauración desde la nube', () => {
     expect(await destino.adaptador.consultar('SELECT count(*) AS n FROM restauracion_documento')).toEqual([{ n: 15 }]);
 
     nube().limpiarFallas();
-    expect(await restaurar(bajar)).toEqual({ tipo: 'restaurado' });
+    expect(await restaurar(bajar)).toEqual({ tipo: 'restaurado', omitidos: 0 });
     expect(await contenido(destino.adaptador)).toEqual(esperado);
+  });
+
+  it('un producto cuya categoría nunca llegó se deja fuera y se cuenta; un instante con desfase se guarda en UTC', async () => {
+    const huerfano = nuevoId();
+    const categoria = nuevoId();
+    const sinNada = { anuladoEn: null, anuladoPor: null, motivoAnulacion: null };
+    nube().sembrar(NEGOCIO, 'articulo', {
+      id: huerfano, negocioId: NEGOCIO, nombre: 'Sin categoría', codigo: null, categoriaId: nuevoId(), unidadId: null, precioCentavos: 1000,
+      costoCentavos: null, minimoMilesimas: null, llevaIva: false, creadoEn: '2025-03-01T00:00:00.000Z', version: 1, ...sinNada,
+    });
+    nube().sembrar(NEGOCIO, 'categoria', { id: categoria, negocioId: NEGOCIO, nombre: 'Llegó con zona', creadoEn: '2024-05-01T10:00:00-06:00', version: 1, ...sinNada });
+
+    expect(await restaurar(enPaginasDe(25))).toEqual({ tipo: 'restaurado', omitidos: 1 });
+    expect(await destino.adaptador.consultar('SELECT id FROM articulo WHERE id = ?', [huerfano])).toEqual([]);
+    expect(await destino.adaptador.consultar('SELECT creado_en FROM categoria WHERE id = ?', [categoria])).toEqual([{ creado_en: '2024-05-01T16:00:00.000Z' }]);
+    // Lo demás del negocio llegó completo.
+    const llegado = await contenido(destino.adaptador);
+    expect({ ...llegado, categoria: llegado.categoria!.filter((f) => f.id !== categoria) }).toEqual(esperado);
+    expect(await destino.adaptador.consultar('SELECT * FROM restauracion_documento')).toEqual([]);
   });
 
   it('dos restauraciones pedidas a la vez corren una sola', async () => {
     const [a, b] = await Promise.all([restaurar(bajar), restaurar(bajar)]);
-    expect(a).toEqual({ tipo: 'restaurado' });
+    expect(a).toEqual({ tipo: 'restaurado', omitidos: 0 });
     expect(b).toBe(a);
     expect(descargasPedidas()).toEqual([0]);
     expect(await contenido(destino.adaptador)).toEqual(esperado);

@@ -43,6 +43,8 @@ export function cargarDatos<T>(cargador: () => Promise<T>): EstadoDatos<T> {
     void leer();
     return () => {
       montado.current = false;
+      // El contador cambia a propósito al desmontar: descarta la lectura que siga en vuelo.
+      // eslint-disable-next-line react-hooks/exhaustive-deps
       turno.current++;
     };
   }, [leer]);

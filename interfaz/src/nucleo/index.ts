@@ -12,3 +12,4 @@ export * from './importes';
 export * from './fallas';
 export * from './guardas';
 export * from './navegacion';
+export * from './anulacion';

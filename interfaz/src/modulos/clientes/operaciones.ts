@@ -1,7 +1,7 @@
 // Operaciones de clientes y de su cuenta: alta, cambios y baja, la regla de
 // crédito de una venta, abonos, su anulación y los ajustes de saldo. Cada una
 // revisa el permiso, valida y escribe un solo lote con su rastro.
-import {
+import { anularEntidad,
   armarRastro,
   ErrorDominio,
   errorSinPermiso,
@@ -133,25 +133,18 @@ export interface EntradaBajaCliente extends ContextoAccion {
 
 /** Solo sin deuda: un cliente dado de baja sale de las listas, pero sus ventas y su libreta se quedan. */
 export async function darDeBajaCliente(entrada: EntradaBajaCliente, dependencias: DependenciasClientes): Promise<void> {
-  await exigirPermiso(entrada, dependencias.usuarios, CLAVE_CLIENTES);
-  const motivo = exigirMotivo(entrada.motivo);
-  const cliente = await buscarClienteVigente(entrada.negocioId, entrada.clienteId, dependencias);
-  if ((await dependencias.repositorio.leerSaldoCliente(entrada.negocioId, cliente.id)) !== 0)
-    throw new ErrorDominio('cliente_con_saldo', 'El cliente todavía debe');
-  const rastro = armarRastro(entrada, dependencias, {
+  await anularEntidad(entrada, dependencias, {
     accion: 'anular_cliente',
     entidad: 'cliente',
-    entidadId: cliente.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: cliente.nombre },
-    motivo,
+    exigirPermiso: () => exigirPermiso(entrada, dependencias.usuarios, CLAVE_CLIENTES),
+    buscarVigente: () => buscarClienteVigente(entrada.negocioId, entrada.clienteId, dependencias),
+    revisar: async (cliente) => {
+      if ((await dependencias.repositorio.leerSaldoCliente(entrada.negocioId, cliente.id)) !== 0)
+        throw new ErrorDominio('cliente_con_saldo', 'El cliente todavía debe');
+    },
+    valorAnterior: (cliente) => ({ nombre: cliente.nombre }),
+    guardar: (a, rastro) => dependencias.repositorio.guardarBajaCliente(a.negocioId, a.id, a, rastro),
   });
-  await dependencias.repositorio.guardarBajaCliente(
-    entrada.negocioId,
-    cliente.id,
-    { anuladoEn: rastro.bitacora.creadoEn, anuladoPor: entrada.actorId, motivo },
-    rastro,
-  );
 }
 
 // ---------------------------------------------------------- regla de crédito

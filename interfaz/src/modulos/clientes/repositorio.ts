@@ -2,7 +2,7 @@
 // sentencia filtra por `negocio_id`; cada escritura es un solo lote con su rastro.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { ejecutarConGuardas, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { ejecutarConGuardas, sentenciasDeRastro, type Rastro, type Sentencia } from '../../nucleo';
 import { leerEfectivoEsperado, leerSesionAbierta, sentenciasMovimientoEfectivo, type MovimientoEfectivo, type SesionCaja } from '../caja';
 import { buscarListaPrecios } from '../precios';
 import type { ListaPrecios } from '../precios';

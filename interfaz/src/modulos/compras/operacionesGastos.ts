@@ -2,7 +2,7 @@
 // arma sus registros y escribe un solo lote con su rastro; lo pagado con el
 // efectivo del cajón entra a la sesión abierta como salida o entrada. Solo se
 // encola el gasto: su documento lleva consigo sus movimientos de efectivo.
-import {
+import { anularEntidad,
   armarRastro,
   ErrorDominio,
   esEnteroSeguro,
@@ -146,27 +146,14 @@ export async function darDeBajaCategoriaGasto(
   entrada: ContextoAccion & { categoriaId: string; motivo: string },
   dependencias: DependenciasGastos,
 ): Promise<void> {
-  await exigirPermiso(entrada, dependencias.usuarios, CLAVE_GASTOS);
-  const motivo = exigirMotivo(entrada.motivo);
-  const categoria = await exigirCategoriaActiva(dependencias, entrada.negocioId, entrada.categoriaId);
-  const rastro = armarRastro(entrada, dependencias, {
+  await anularEntidad(entrada, dependencias, {
     accion: 'anular_categoria_gasto',
     entidad: 'categoria_gasto',
-    entidadId: categoria.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: categoria.nombre },
-    motivo,
+    exigirPermiso: () => exigirPermiso(entrada, dependencias.usuarios, CLAVE_GASTOS),
+    buscarVigente: () => exigirCategoriaActiva(dependencias, entrada.negocioId, entrada.categoriaId),
+    valorAnterior: (categoria) => ({ nombre: categoria.nombre }),
+    guardar: (a, rastro) => dependencias.repositorio.guardarBajaCategoriaGasto({ ...a, categoriaId: a.id }, rastro),
   });
-  await dependencias.repositorio.guardarBajaCategoriaGasto(
-    {
-      negocioId: entrada.negocioId,
-      categoriaId: categoria.id,
-      anuladoEn: rastro.bitacora.creadoEn,
-      anuladoPor: entrada.actorId,
-      motivo,
-    },
-    rastro,
-  );
 }
 
 // ---------------------------------------------------------------- gastos

@@ -1,5 +1,5 @@
 // Operaciones de proveedores: alta, edición y baja, esta solo sin deuda.
-import {
+import { anularEntidad,
   armarRastro,
   ErrorDominio,
   exigirPermiso,
@@ -129,22 +129,16 @@ export async function darDeBajaProveedor(
   entrada: ContextoAccion & { proveedorId: string; motivo: string },
   dependencias: DependenciasCompras,
 ): Promise<void> {
-  await exigirPermiso(entrada, dependencias.usuarios, CLAVE_PROVEEDORES);
-  const motivo = typeof entrada.motivo === 'string' ? entrada.motivo.trim() : '';
-  if (motivo === '') throw new ErrorDominio('motivo_requerido', 'Falta el motivo');
-  const proveedor = await exigirProveedorActivo(dependencias, entrada.negocioId, entrada.proveedorId);
-  if ((await dependencias.repositorio.leerSaldoProveedor(entrada.negocioId, proveedor.id)) !== 0)
-    throw new ErrorDominio('proveedor_con_deuda', 'El proveedor tiene saldo');
-  const rastro = armarRastro(entrada, dependencias, {
+  await anularEntidad(entrada, dependencias, {
     accion: 'anular_proveedor',
     entidad: 'proveedor',
-    entidadId: proveedor.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: proveedor.nombre },
-    motivo,
+    exigirPermiso: () => exigirPermiso(entrada, dependencias.usuarios, CLAVE_PROVEEDORES),
+    buscarVigente: () => exigirProveedorActivo(dependencias, entrada.negocioId, entrada.proveedorId),
+    revisar: async (proveedor) => {
+      if ((await dependencias.repositorio.leerSaldoProveedor(entrada.negocioId, proveedor.id)) !== 0)
+        throw new ErrorDominio('proveedor_con_deuda', 'El proveedor tiene saldo');
+    },
+    valorAnterior: (proveedor) => ({ nombre: proveedor.nombre }),
+    guardar: (a, rastro) => dependencias.repositorio.guardarAnulacionProveedor({ ...a, proveedorId: a.id }, rastro),
   });
-  await dependencias.repositorio.guardarAnulacionProveedor(
-    { negocioId: entrada.negocioId, proveedorId: proveedor.id, anuladoEn: rastro.bitacora.creadoEn, anuladoPor: entrada.actorId, motivo },
-    rastro,
-  );
 }

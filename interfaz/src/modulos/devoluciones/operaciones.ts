@@ -154,15 +154,21 @@ export async function anularVenta(entrada: EntradaAnularVenta, d: DependenciasVe
   );
 }
 
-export async function devolverVenta(entrada: EntradaDevolverVenta, d: DependenciasVentasDelDia): Promise<{ montoCentavos: number }> {
+export async function devolverVenta(
+  entrada: EntradaDevolverVenta,
+  d: DependenciasVentasDelDia,
+): Promise<{ montoCentavos: number; cuentaCentavos: number }> {
   const actor: ContextoAccion = { negocioId: entrada.negocioId, actorId: entrada.actorId, dispositivoId: entrada.dispositivoId };
   const { negocioId } = actor;
   await exigirPermiso(actor, d.usuarios, CLAVE_DEVOLUCIONES);
   const venta = await leerVentaVigente(d, negocioId, entrada.ventaId);
-  const { forma } = entrada;
-  const calculo = calcularDevolucion(venta, entrada.renglones, forma);
+  const calculo = calcularDevolucion(venta, entrada.renglones, entrada.forma);
   const manual = entrada.montoManualCentavos ?? null;
-  const monto = manual === null ? calculo.montoCentavos : validarMontoManual(venta, forma, manual);
+  // Si el dinero pagado ya se regresó todo, lo que queda solo baja la cuenta.
+  const soloCuenta = manual === null && entrada.forma !== 'fiado' && calculo.montoCentavos <= 0;
+  const forma: FormaDevolucion = soloCuenta ? 'fiado' : entrada.forma;
+  const calculado = soloCuenta ? calculo.cuentaCentavos : calculo.montoCentavos;
+  const monto = manual === null ? calculado : validarMontoManual(venta, forma, manual);
 
   const propios = entrada.renglones.map((r) => (r.motivo ?? '').trim());
   const general = (entrada.motivo ?? '').trim();
@@ -171,6 +177,21 @@ export async function devolverVenta(entrada: EntradaDevolverVenta, d: Dependenci
   let efectivo: MovimientoEfectivoCambio | null = null;
   let fiado: MovimientoFiadoCambio | null = null;
   const ahora = d.reloj();
+  const bajarCuenta = (clienteId: string, centavos: number): MovimientoFiadoCambio => ({
+    id: '',
+    negocioId,
+    creadoEn: ahora,
+    clienteId,
+    usuarioId: actor.actorId,
+    montoCentavos: -centavos,
+    tipo: 'ajuste',
+    ventaId: venta.id,
+    sesionCajaId: null,
+    motivo,
+    formaPago: null,
+    redondeoEfectivoCentavos: 0,
+    anulaId: null,
+  });
   if (forma === 'efectivo') {
     const sesionCajaId = await sesionQueCubre(d, negocioId, monto);
     efectivo = {
@@ -184,26 +205,19 @@ export async function devolverVenta(entrada: EntradaDevolverVenta, d: Dependenci
       ventaId: venta.id,
       motivo,
     };
-  } else if (forma === 'fiado') {
+  }
+  let cuenta = 0;
+  if (forma === 'fiado') {
     // Una venta fiada siempre tiene cliente; sin él no hay cuenta que abonar.
     const clienteId = venta.clienteId;
     const saldo = clienteId === null ? 0 : await d.repositorio.leerSaldoCliente(negocioId, clienteId);
     if (clienteId === null || monto > saldo) throw new ErrorDominio('devolucion_excede_saldo', `El cliente debe ${String(saldo)} centavos`);
-    fiado = {
-      id: '',
-      negocioId,
-      creadoEn: ahora,
-      clienteId,
-      usuarioId: actor.actorId,
-      montoCentavos: -monto,
-      tipo: 'ajuste',
-      ventaId: venta.id,
-      sesionCajaId: null,
-      motivo,
-      formaPago: null,
-      redondeoEfectivoCentavos: 0,
-      anulaId: null,
-    };
+    fiado = bajarCuenta(clienteId, monto);
+  } else if (calculo.cuentaCentavos > 0 && venta.clienteId !== null) {
+    // La cuenta nunca queda en negativo: lo que ya abonó no se vuelve a bajar.
+    const saldo = await d.repositorio.leerSaldoCliente(negocioId, venta.clienteId);
+    cuenta = Math.min(calculo.cuentaCentavos, Math.max(0, saldo));
+    if (cuenta > 0) fiado = bajarCuenta(venta.clienteId, cuenta);
   }
 
   const devolucion: Devolucion = {
@@ -240,7 +254,8 @@ export async function devolverVenta(entrada: EntradaDevolverVenta, d: Dependenci
   if (fiado) fiado.id = d.generarId();
 
   const valorNuevo: Record<string, ValorAuditable> = { folio: venta.folio, montoCentavos: monto, forma };
-  if (manual !== null && manual !== calculo.montoCentavos) valorNuevo.calculadoCentavos = calculo.montoCentavos;
+  if (manual !== null && manual !== calculado) valorNuevo.calculadoCentavos = calculado;
+  if (cuenta > 0) valorNuevo.cuentaCentavos = cuenta;
   const rastro = armarRastro(actor, d, {
     accion: 'devolver_venta',
     entidad: 'devolucion',
@@ -251,7 +266,7 @@ export async function devolverVenta(entrada: EntradaDevolverVenta, d: Dependenci
     otrosCambios: cambiosDeMovimientos(inventario, efectivo),
   });
   await d.repositorio.guardarDevolucion(devolucion, inventario, efectivo, fiado, rastro);
-  return { montoCentavos: monto };
+  return { montoCentavos: forma === entrada.forma ? monto : 0, cuentaCentavos: forma === entrada.forma ? cuenta : monto };
 }
 
 export interface EntradaReimprimirTicket extends ContextoAccion {

@@ -26,6 +26,7 @@ const venta = (detalles: DetalleParaCambio[], extra: Partial<VentaParaCambio> = 
     fiadoCentavos: 0,
     pagadoCentavos: total,
     devueltoCentavos: 0,
+    devueltoCuentaCentavos: 0,
     detalles,
     ...extra,
   };
@@ -62,6 +63,38 @@ function codigo(f: () => unknown): string {
 const redondeada = venta([renglon('r1', 1000, 3320), renglon('r2', 1000, 6600)], { efectivoCentavos: 9950, pagadoCentavos: 9950 });
 const tresPiezas = venta([renglon('p', 3000, 1000)], { efectivoCentavos: 1000, pagadoCentavos: 1000 });
 const pieza = (cantidadMilesimas = 1000) => [{ detalleId: 'p', cantidadMilesimas }];
+
+describe('venta con parte fiada', () => {
+  // 100.00 en renglones de 30.00 y 70.00: 50.00 en efectivo y 50.00 a cuenta.
+  const mitad = venta([renglon('a', 1000, 3000), renglon('b', 1000, 7000)], { efectivoCentavos: 5000, fiadoCentavos: 5000, clienteId: 'c' });
+  const devuelta = (v: VentaParaCambio, id: string, dinero: number, cuenta: number): VentaParaCambio => ({
+    ...v,
+    devueltoCentavos: v.devueltoCentavos + dinero + cuenta,
+    devueltoCuentaCentavos: v.devueltoCuentaCentavos + cuenta,
+    detalles: v.detalles.map((d) => (d.id === id ? { ...d, devueltaMilesimas: d.cantidadMilesimas } : d)),
+  });
+  const de = (id: string) => [{ detalleId: id, cantidadMilesimas: 1000 }];
+  const parte = (v: VentaParaCambio, id: string, forma: FormaDevolucion) => {
+    const r = calcularDevolucion(v, de(id), forma);
+    return [r.montoCentavos, r.cuentaCentavos];
+  };
+
+  it.each<[FormaDevolucion, string, string, number[], number[]]>([
+    ['efectivo', 'a', 'b', [3000, 0], [2000, 5000]],
+    ['efectivo', 'b', 'a', [5000, 2000], [0, 3000]],
+    ['transferencia', 'b', 'a', [5000, 2000], [0, 3000]],
+  ])('%s: %s y luego %s', (forma, primero, segundo, esperadoPrimero, esperadoSegundo) => {
+    const [dinero, cuenta] = parte(mitad, primero, forma);
+    expect([dinero, cuenta]).toEqual(esperadoPrimero);
+    expect(parte(devuelta(mitad, primero, dinero!, cuenta!), segundo, forma)).toEqual(esperadoSegundo);
+  });
+
+  it('entera de una vez regresa lo pagado y baja lo fiado; a mano no pasa del dinero', () => {
+    expect(calcularDevolucion(mitad, [...de('a'), ...de('b')], 'efectivo')).toMatchObject({ montoCentavos: 5000, cuentaCentavos: 5000 });
+    expect(codigo(() => validarMontoManual(mitad, 'efectivo', 5050))).toBe('devolucion_excede_pagado');
+    expect(validarMontoManual(mitad, 'fiado', 10000)).toBe(10000);
+  });
+});
 
 describe('importe de devoluciones sucesivas', () => {
   it.each<[string, VentaParaCambio, FormaDevolucion, RenglonPedido[][], number[]]>([

@@ -51,7 +51,21 @@ export interface ParteDevolucion {
 
 export interface CalculoDevolucion {
   partes: ParteDevolucion[];
+  /** Lo que se regresa en la forma pedida. */
   montoCentavos: number;
+  /** En efectivo o transferencia: lo devuelto que no cabe en el dinero pagado y baja la cuenta. */
+  cuentaCentavos: number;
+}
+
+/** Lo que el cliente pagó con dinero: lo fiado no se regresa en efectivo ni por transferencia. */
+function dineroPendiente(venta: VentaParaCambio): number {
+  const dineroPagado = venta.pagadoCentavos - venta.fiadoCentavos;
+  const dineroDevuelto = venta.devueltoCentavos - venta.devueltoCuentaCentavos;
+  return Math.max(0, dineroPagado - dineroDevuelto);
+}
+
+function cuentaPendiente(venta: VentaParaCambio): number {
+  return Math.max(0, venta.fiadoCentavos - venta.devueltoCuentaCentavos);
 }
 
 export function calcularDevolucion(
@@ -81,25 +95,31 @@ export function calcularDevolucion(
 
   const a = partes.reduce((s, p) => s + p.montoCentavos, 0);
   const pendiente = Math.max(0, venta.pagadoCentavos - venta.devueltoCentavos);
+  const dinero = dineroPendiente(venta);
   let monto: number;
   if (forma === 'efectivo') {
     // Redondeo acumulado: lo ya devuelto y lo de ahora se redondean juntos,
-    // con tope en lo pagado bajado a monedas de 50 centavos.
+    // con tope en lo pagado con dinero bajado a monedas de 50 centavos.
     const t = venta.detalles.reduce((s, d) => s + prorrateo(d, d.devueltaMilesimas), 0);
-    const tope = abajo50(venta.pagadoCentavos);
+    const tope = abajo50(venta.pagadoCentavos - venta.fiadoCentavos);
     const g = (x: number) => Math.min(arriba50(x), tope);
-    monto = Math.min(g(t + a) - g(t), abajo50(pendiente));
+    monto = Math.max(0, Math.min(g(t + a) - g(t), abajo50(dinero)));
+  } else if (forma === 'transferencia') {
+    monto = Math.min(a, dinero);
   } else {
     monto = Math.min(a, pendiente);
   }
-  if (monto <= 0) throw new ErrorDominio('devolucion_sin_importe', 'No queda nada por regresar');
-  return { partes, montoCentavos: monto };
+  // Lo que pasa del dinero pagado se descuenta de lo que aún se debe de la venta.
+  const cuenta = forma === 'fiado' ? 0 : Math.min(Math.max(0, a - monto), cuentaPendiente(venta));
+  if (monto <= 0 && cuenta <= 0) throw new ErrorDominio('devolucion_sin_importe', 'No queda nada por regresar');
+  return { partes, montoCentavos: monto, cuentaCentavos: cuenta };
 }
 
 /** El monto que escribió quien devuelve en lugar del calculado. */
 export function validarMontoManual(venta: VentaParaCambio, forma: FormaDevolucion, monto: unknown): number {
   if (!esEnteroSeguro(monto) || monto <= 0) throw new ErrorDominio('monto_invalido', `Monto inválido: ${String(monto)}`);
-  if (monto > venta.pagadoCentavos - venta.devueltoCentavos) throw new ErrorDominio('devolucion_excede_pagado', 'Más de lo que se debe regresar');
+  const tope = forma === 'fiado' ? venta.pagadoCentavos - venta.devueltoCentavos : dineroPendiente(venta);
+  if (monto > tope) throw new ErrorDominio('devolucion_excede_pagado', 'Más de lo que se debe regresar');
   if (forma === 'efectivo' && monto % pasoEfectivoCentavos !== 0) {
     throw new ErrorDominio('devolucion_centavos_efectivo', 'El efectivo va en monedas de 50 centavos');
   }

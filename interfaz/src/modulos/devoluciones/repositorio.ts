@@ -37,6 +37,7 @@ const filaVenta = z.object({
   efectivo: entero,
   fiado: entero,
   devuelto: entero,
+  devuelto_cuenta: entero,
 });
 
 const filaDetalle = z.object({
@@ -57,7 +58,9 @@ export async function leerVentaParaCambio(adaptador: AdaptadorDevoluciones, nego
     'SELECT v.id, v.folio, v.total_centavos, v.redondeo_efectivo_centavos, v.anulado_en, v.cliente_id, ' +
       "(SELECT coalesce(sum(c.monto_centavos), 0) FROM cobro c WHERE c.negocio_id = v.negocio_id AND c.venta_id = v.id AND c.metodo_pago = 'efectivo') AS efectivo, " +
       "(SELECT coalesce(sum(c.monto_centavos), 0) FROM cobro c WHERE c.negocio_id = v.negocio_id AND c.venta_id = v.id AND c.metodo_pago = 'fiado') AS fiado, " +
-      '(SELECT coalesce(sum(d.monto_centavos), 0) FROM devolucion d WHERE d.negocio_id = v.negocio_id AND d.venta_id = v.id) AS devuelto ' +
+      // Lo devuelto a la cuenta sale de sus movimientos; el de una devolución fiada ya va ahí.
+      "(SELECT coalesce(sum(d.monto_centavos), 0) FROM devolucion d WHERE d.negocio_id = v.negocio_id AND d.venta_id = v.id AND d.forma <> 'fiado') AS devuelto, " +
+      "(SELECT coalesce(-sum(m.monto_centavos), 0) FROM movimiento_fiado m WHERE m.negocio_id = v.negocio_id AND m.venta_id = v.id AND m.tipo = 'ajuste') AS devuelto_cuenta " +
       'FROM venta v WHERE v.negocio_id = ? AND v.id = ?',
     [negocioId, ventaId],
   );
@@ -80,7 +83,8 @@ export async function leerVentaParaCambio(adaptador: AdaptadorDevoluciones, nego
     efectivoCentavos: v.efectivo,
     fiadoCentavos: v.fiado,
     pagadoCentavos: v.total_centavos + v.redondeo_efectivo_centavos,
-    devueltoCentavos: v.devuelto,
+    devueltoCentavos: v.devuelto + v.devuelto_cuenta,
+    devueltoCuentaCentavos: v.devuelto_cuenta,
     detalles: detalles.map((d) => ({
       id: d.id,
       articuloId: d.articulo_id,

@@ -30,7 +30,10 @@ export interface VentaParaCambio {
   fiadoCentavos: number;
   /** Total más el redondeo del efectivo: lo que de verdad pagó el cliente. */
   pagadoCentavos: number;
+  /** Todo lo ya devuelto: el dinero regresado más lo que se bajó de la cuenta. */
   devueltoCentavos: number;
+  /** La parte de lo devuelto que bajó la cuenta del cliente. */
+  devueltoCuentaCentavos: number;
   /** Por id. */
   detalles: DetalleParaCambio[];
 }

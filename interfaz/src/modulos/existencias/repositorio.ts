@@ -2,7 +2,7 @@
 // existencia de un producto nunca se guarda: es la suma de sus movimientos.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { sentenciasDeRastro, type Rastro, type Sentencia } from '../../nucleo';
 import { repartirExistenciaEnLotes } from './lotes';
 import type { ArticuloConExistencia, ArticuloExistencia, Lote, LoteConExistencia, MovimientoAjuste, MovimientoInventario } from './tipos';
 import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
@@ -71,7 +71,7 @@ export function repositorioExistencias(adaptador: AdaptadorExistencias): Reposit
       const [f] = await filas(
         adaptador,
         filaArticulo,
-        'SELECT a.id, a.nombre, a.anulado_en, u.permite_fraccion FROM articulo a LEFT JOIN unidad u ON u.id = a.unidad_id ' +
+        'SELECT a.id, a.nombre, a.anulado_en, u.permite_fraccion FROM articulo a LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
           'WHERE a.negocio_id = ? AND a.id = ?',
         [negocioId, id],
       );
@@ -114,8 +114,10 @@ export async function leerMovimientosAjuste(adaptador: AdaptadorExistencias, neg
   const lista = await filas(
     adaptador,
     filaMovimiento,
-    'SELECT m.id, a.nombre AS producto, m.cantidad_milesimas, m.tipo, m.motivo, u.nombre AS usuario, m.creado_en ' +
-      'FROM movimiento_inventario m JOIN articulo a ON a.id = m.articulo_id ' +
+    // El producto se une por negocio e id y sin tirar el movimiento: uno cuyo
+    // producto no está (o no es de este negocio) se muestra igual.
+    "SELECT m.id, COALESCE(a.nombre, 'Producto sin nombre') AS producto, m.cantidad_milesimas, m.tipo, m.motivo, u.nombre AS usuario, m.creado_en " +
+      'FROM movimiento_inventario m LEFT JOIN articulo a ON a.id = m.articulo_id AND a.negocio_id = m.negocio_id ' +
       'LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id ' +
       "WHERE m.negocio_id = ? AND m.tipo IN ('entrada_inicial', 'ajuste', 'merma', 'conteo') " +
       'ORDER BY m.creado_en DESC, m.id DESC LIMIT ?',
@@ -151,7 +153,7 @@ export async function listarExistencias(adaptador: AdaptadorExistencias, negocio
     filaConExistencia,
     'SELECT a.id, a.nombre, a.codigo, u.abreviatura, u.permite_fraccion, a.costo_centavos, a.tiene_caducidad, a.dias_aviso_caducidad, ' +
       '(SELECT coalesce(sum(m.cantidad_milesimas), 0) FROM movimiento_inventario m WHERE m.negocio_id = a.negocio_id AND m.articulo_id = a.id) AS existencia ' +
-      'FROM articulo a LEFT JOIN unidad u ON u.id = a.unidad_id ' +
+      'FROM articulo a LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
       'WHERE a.negocio_id = ? AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id',
     [negocioId],
   );
@@ -240,7 +242,9 @@ export async function leerCorreccionesPeriodo(
   const lista = await filas(
     adaptador,
     filaCorreccion,
-    'SELECT m.tipo, m.cantidad_milesimas, a.costo_centavos FROM movimiento_inventario m JOIN articulo a ON a.id = m.articulo_id ' +
+    // Una merma cuyo producto no está en este negocio cuenta, sin costo.
+    'SELECT m.tipo, m.cantidad_milesimas, a.costo_centavos FROM movimiento_inventario m ' +
+      'LEFT JOIN articulo a ON a.id = m.articulo_id AND a.negocio_id = m.negocio_id ' +
       "WHERE m.negocio_id = ? AND m.tipo IN ('ajuste', 'merma', 'conteo') AND m.creado_en >= ? AND m.creado_en < ?",
     [negocioId, rango.desde, rango.hasta],
   );

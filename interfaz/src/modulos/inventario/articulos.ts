@@ -1,8 +1,8 @@
 // Productos: validación de sus datos y de sus empaques, y el alta, la edición
 // y la baja que usan la importación, el cambio de precios y la lista.
-import { armarRastro, ErrorDominio, esEnteroSeguro, exigirPermiso, puedeHacer, type ContextoAccion, type Permisos, exigirEnteros, largoTexto, validarCantidadDeArticulo } from '../../nucleo';
+import { anularEntidad, armarRastro, ErrorDominio, esEnteroSeguro, exigirPermiso, puedeHacer, type ContextoAccion, type Permisos, exigirEnteros, largoTexto, validarCantidadDeArticulo } from '../../nucleo';
 import type { DependenciasCatalogo } from './dependencias';
-import { claveNombrePresentacion, DIAS_AVISO_MAXIMO, DIAS_AVISO_POR_OMISION, esImporteOpcional, exigirMotivoBaja, LARGO_NOMBRE_ARTICULO, normalizarCodigo, textoCampoArticulo } from './reglas';
+import { claveNombrePresentacion, DIAS_AVISO_MAXIMO, DIAS_AVISO_POR_OMISION, esImporteOpcional, LARGO_NOMBRE_ARTICULO, normalizarCodigo, textoCampoArticulo } from './reglas';
 import type { RepositorioCatalogo } from './repositorio';
 import type { Articulo, DatosArticulo, DatosArticuloValidados, PresentacionValidada, Unidad } from './tipos';
 
@@ -222,19 +222,12 @@ export async function darDeBajaArticulo(
   entrada: ContextoAccion & { articuloId: string; motivo: string },
   d: DependenciasCatalogo,
 ): Promise<void> {
-  await exigirPermiso(entrada, d.usuarios, CLAVE_PRODUCTOS);
-  const motivo = exigirMotivoBaja(entrada.motivo);
-  const articulo = await buscarArticuloVigente(entrada.negocioId, entrada.articuloId, d.repositorio);
-  const rastro = armarRastro(entrada, d, {
+  await anularEntidad(entrada, d, {
     accion: 'anular_articulo',
     entidad: 'articulo',
-    entidadId: articulo.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: articulo.nombre },
-    motivo,
+    exigirPermiso: () => exigirPermiso(entrada, d.usuarios, CLAVE_PRODUCTOS),
+    buscarVigente: () => buscarArticuloVigente(entrada.negocioId, entrada.articuloId, d.repositorio),
+    valorAnterior: (articulo) => ({ nombre: articulo.nombre }),
+    guardar: (a, rastro) => d.repositorio.guardarAnulacionArticulo(a, rastro),
   });
-  await d.repositorio.guardarAnulacionArticulo(
-    { negocioId: entrada.negocioId, id: articulo.id, anuladoEn: rastro.bitacora.creadoEn, anuladoPor: entrada.actorId, motivo },
-    rastro,
-  );
 }

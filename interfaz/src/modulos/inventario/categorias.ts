@@ -1,8 +1,8 @@
 // Categorías y unidades: alta, cambio y baja. Cada operación revisa el permiso,
 // valida, y escribe un solo lote con su bitácora; lo que no cambia no se escribe.
-import { armarRastro, ErrorDominio, exigirPermiso, type ContextoAccion, type ValorAuditable } from '../../nucleo';
+import { anularEntidad, armarRastro, ErrorDominio, exigirPermiso, type ContextoAccion, type ValorAuditable } from '../../nucleo';
 import type { DependenciasCatalogo } from './dependencias';
-import { exigirMotivoBaja, LARGO_ABREVIATURA, LARGO_NOMBRE_CATEGORIA, LARGO_NOMBRE_UNIDAD, validarTextoCatalogo } from './reglas';
+import { LARGO_ABREVIATURA, LARGO_NOMBRE_CATEGORIA, LARGO_NOMBRE_UNIDAD, validarTextoCatalogo } from './reglas';
 import type { Categoria, Unidad } from './tipos';
 
 export const CLAVE_CATEGORIAS = 'inventario.categorias';
@@ -64,22 +64,17 @@ export async function darDeBajaCategoria(
   entrada: ContextoAccion & { categoriaId: string; motivo: string },
   d: DependenciasCatalogo,
 ): Promise<void> {
-  await exigirPermiso(entrada, d.usuarios, CLAVE_CATEGORIAS);
-  const motivo = exigirMotivoBaja(entrada.motivo);
-  const categoria = await exigirCategoriaVigente(entrada.negocioId, entrada.categoriaId, d);
-  if ((await d.repositorio.contarArticulosDeCategoria(entrada.negocioId, categoria.id)) > 0) throw enUso();
-  const rastro = armarRastro(entrada, d, {
+  await anularEntidad(entrada, d, {
     accion: 'anular_categoria',
     entidad: 'categoria',
-    entidadId: categoria.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: categoria.nombre },
-    motivo,
+    exigirPermiso: () => exigirPermiso(entrada, d.usuarios, CLAVE_CATEGORIAS),
+    buscarVigente: () => exigirCategoriaVigente(entrada.negocioId, entrada.categoriaId, d),
+    revisar: async (categoria) => {
+      if ((await d.repositorio.contarArticulosDeCategoria(entrada.negocioId, categoria.id)) > 0) throw enUso();
+    },
+    valorAnterior: (categoria) => ({ nombre: categoria.nombre }),
+    guardar: (a, rastro) => d.repositorio.guardarAnulacionCategoria(a, rastro),
   });
-  await d.repositorio.guardarAnulacionCategoria(
-    { negocioId: entrada.negocioId, id: categoria.id, anuladoEn: rastro.bitacora.creadoEn, anuladoPor: entrada.actorId, motivo },
-    rastro,
-  );
 }
 
 // ------------------------------------------------------------------ unidades
@@ -149,20 +144,15 @@ export async function editarUnidad(entrada: ContextoAccion & DatosUnidad & { uni
 }
 
 export async function darDeBajaUnidad(entrada: ContextoAccion & { unidadId: string; motivo: string }, d: DependenciasCatalogo): Promise<void> {
-  await exigirPermiso(entrada, d.usuarios, CLAVE_CATEGORIAS);
-  const motivo = exigirMotivoBaja(entrada.motivo);
-  const unidad = await exigirUnidadVigente(entrada.negocioId, entrada.unidadId, d);
-  if ((await d.repositorio.contarArticulosDeUnidad(entrada.negocioId, unidad.id)) > 0) throw enUso();
-  const rastro = armarRastro(entrada, d, {
+  await anularEntidad(entrada, d, {
     accion: 'anular_unidad',
     entidad: 'unidad',
-    entidadId: unidad.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: unidad.nombre },
-    motivo,
+    exigirPermiso: () => exigirPermiso(entrada, d.usuarios, CLAVE_CATEGORIAS),
+    buscarVigente: () => exigirUnidadVigente(entrada.negocioId, entrada.unidadId, d),
+    revisar: async (unidad) => {
+      if ((await d.repositorio.contarArticulosDeUnidad(entrada.negocioId, unidad.id)) > 0) throw enUso();
+    },
+    valorAnterior: (unidad) => ({ nombre: unidad.nombre }),
+    guardar: (a, rastro) => d.repositorio.guardarAnulacionUnidad(a, rastro),
   });
-  await d.repositorio.guardarAnulacionUnidad(
-    { negocioId: entrada.negocioId, id: unidad.id, anuladoEn: rastro.bitacora.creadoEn, anuladoPor: entrada.actorId, motivo },
-    rastro,
-  );
 }

@@ -1,7 +1,7 @@
 // Reglas puras del catálogo: textos, códigos de barras, cantidades, empaques,
 // precios por cantidad y las cuentas de costo y ganancia. Cada una lanza el
 // ErrorDominio de la primera regla que no se cumple, en el orden de revisión.
-import { ErrorDominio, esEnteroSeguro, exigirEnteros, formatearCantidad, largoTexto, milesimasPorUnidad, type CodigoError } from '../../nucleo';
+import { ErrorDominio, esEnteroSeguro, exigirEnteros, formatearCantidad, largoTexto, type CodigoError } from '../../nucleo';
 import type { DatosPresentacion, EntradaPrecioLista, Escalon, PresentacionValidada } from './tipos';
 
 export const LARGO_NOMBRE_CATEGORIA = 80;
@@ -28,12 +28,6 @@ function texto(valor: unknown): string {
 export function validarTextoCatalogo(valor: string, largo: number, codigo: CodigoError): string {
   const recortado = texto(valor).trim();
   if (recortado === '' || largoTexto(recortado) > largo) throw new ErrorDominio(codigo, `Texto inválido: ${codigo}`);
-  return recortado;
-}
-
-export function exigirMotivoBaja(motivo: string): string {
-  const recortado = texto(motivo).trim();
-  if (recortado === '') throw new ErrorDominio('motivo_requerido', 'Falta el motivo de la baja');
   return recortado;
 }
 

@@ -4,7 +4,7 @@ import { z } from 'zod';
 import { leerAjusteDispositivo, sentenciaAjusteDispositivo } from '../equipo';
 import { sentenciaMovimientoInventario } from '../existencias';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciaCambioPendiente, sentenciasDeRastro, type GeneradorId, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { generarId, sentenciaCambioPendiente, sentenciasDeRastro, type GeneradorId, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
 import type {
   Anulacion,
   Articulo,
@@ -152,10 +152,52 @@ async function buscarArticulo(adaptador: AdaptadorCatalogo, negocioId: string, i
   return f ? articuloDeFila(f) : null;
 }
 
-// El índice único de códigos de empaque cubre todo empaque vigente, aunque su
-// producto esté dado de baja: esos códigos siguen ocupados y cuentan aquí.
+// Un producto dado de baja suelta los códigos de sus empaques: el empaque que
+// quedó vigente de una baja vieja ya no cuenta, y el guardado que reusa su
+// código lo anula en el mismo lote (ver `sentenciasLiberarCodigos`).
 const SQL_CODIGO_EN_EMPAQUE =
-  'EXISTS (SELECT 1 FROM presentacion WHERE negocio_id = ? AND codigo = ? AND anulado_en IS NULL AND articulo_id IS NOT ?)';
+  'EXISTS (SELECT 1 FROM presentacion p WHERE p.negocio_id = ? AND p.codigo = ? AND p.anulado_en IS NULL AND p.articulo_id IS NOT ? ' +
+  'AND EXISTS (SELECT 1 FROM articulo a WHERE a.negocio_id = p.negocio_id AND a.id = p.articulo_id AND a.anulado_en IS NULL))';
+
+const MOTIVO_EMPAQUE_DE_BAJA = 'El producto se dio de baja';
+
+const filaEmpaqueDeBaja = z.object({ id: texto, articulo_id: texto });
+
+/**
+ * Anula los empaques vigentes de productos ya dados de baja que tienen alguno
+ * de estos códigos, para que el índice único no choque con quien los reusa.
+ * Cada producto tocado sube su versión una vez y va a la cola.
+ */
+export async function sentenciasLiberarCodigos(
+  adaptador: AdaptadorCatalogo,
+  negocioId: string,
+  codigos: readonly (string | null)[],
+  instante: string,
+  actorId: string,
+): Promise<Sentencia[]> {
+  const unicos = [...new Set(codigos.filter((c): c is string => c !== null))];
+  if (unicos.length === 0) return [];
+  const viejos = await filas(
+    adaptador,
+    filaEmpaqueDeBaja,
+    'SELECT p.id, p.articulo_id FROM presentacion p JOIN articulo a ON a.negocio_id = p.negocio_id AND a.id = p.articulo_id ' +
+      `WHERE p.negocio_id = ? AND p.anulado_en IS NULL AND a.anulado_en IS NOT NULL AND p.codigo IN (${unicos.map(() => '?').join(', ')}) ORDER BY p.id`,
+    [negocioId, ...unicos],
+  );
+  const sentencias: Sentencia[] = [];
+  for (const articuloId of new Set(viejos.map((v) => v.articulo_id))) {
+    sentencias.push(
+      { sql: 'UPDATE articulo SET version = version + 1 WHERE negocio_id = ? AND id = ?', parametros: [negocioId, articuloId] },
+      sentenciaCambioPendiente({ id: generarId(), negocioId, entidad: 'articulo', entidadId: articuloId, operacion: 'actualizar', creadoEn: instante }),
+    );
+  }
+  for (const v of viejos)
+    sentencias.push({
+      sql: 'UPDATE presentacion SET anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 WHERE negocio_id = ? AND id = ? AND anulado_en IS NULL',
+      parametros: [instante, actorId, MOTIVO_EMPAQUE_DE_BAJA, negocioId, v.id],
+    });
+  return sentencias;
+}
 const SQL_CODIGO_EN_PRODUCTO =
   'EXISTS (SELECT 1 FROM articulo WHERE negocio_id = ? AND codigo = ? AND anulado_en IS NULL AND id IS NOT ?)';
 
@@ -326,14 +368,31 @@ export function repositorioCatalogo(adaptador: AdaptadorCatalogo): RepositorioCa
         'SELECT coalesce(sum(cantidad_milesimas), 0) AS n FROM movimiento_inventario WHERE negocio_id = ? AND articulo_id = ?',
         [negocioId, articuloId],
       ),
-    guardarArticuloNuevo: (a, movimiento, rastro) => {
+    guardarArticuloNuevo: async (a, movimiento, rastro) => {
       const creadoEn = rastro.bitacora.creadoEn;
-      const sentencias = [sqlInsertarArticulo(a, creadoEn)];
+      const sentencias = await sentenciasLiberarCodigos(adaptador, a.negocioId, [a.codigo], creadoEn, rastro.bitacora.usuarioId);
+      sentencias.push(sqlInsertarArticulo(a, creadoEn));
       if (movimiento) sentencias.push(sqlMovimientoInicial(a.negocioId, movimiento, creadoEn));
       return lote(sentencias, rastro);
     },
-    guardarCambiosArticulo: (a, rastro) => lote([sqlCambiarArticulo(a)], rastro),
-    guardarAnulacionArticulo: (a, rastro) => lote([sqlAnular('articulo', a)], rastro),
+    guardarCambiosArticulo: async (a, rastro) => {
+      const sentencias = await sentenciasLiberarCodigos(adaptador, a.negocioId, [a.codigo], rastro.bitacora.creadoEn, rastro.bitacora.usuarioId);
+      return lote([...sentencias, sqlCambiarArticulo(a)], rastro);
+    },
+    // Sus empaques se anulan con él: viajan en su documento, que sube de versión una sola vez.
+    guardarAnulacionArticulo: (a, rastro) =>
+      lote(
+        [
+          sqlAnular('articulo', a),
+          {
+            sql:
+              'UPDATE presentacion SET anulado_en = ?, anulado_por = ?, motivo_anulacion = ?, version = version + 1 ' +
+              'WHERE negocio_id = ? AND articulo_id = ? AND anulado_en IS NULL',
+            parametros: [a.anuladoEn, a.anuladoPor, MOTIVO_EMPAQUE_DE_BAJA, a.negocioId, a.id],
+          },
+        ],
+        rastro,
+      ),
   };
 }
 
@@ -588,7 +647,15 @@ export function repositorioProducto(adaptador: AdaptadorCatalogo): RepositorioPr
     buscarListaPrecios: (negocioId, id) => buscarListaPrecios(adaptador, negocioId, id),
     async guardarProducto(g) {
       const sentencias = sentenciasGuardarProducto(g);
-      if (sentencias.length > 0) await adaptador.ejecutarLote(sentencias);
+      if (sentencias.length === 0) return;
+      const codigos = [
+        g.articuloNuevo?.codigo ?? g.articuloCambiado?.codigo ?? null,
+        ...g.presentacionesNuevas.map((p) => p.codigo),
+        ...g.presentacionesCambiadas.map((p) => p.codigo),
+      ];
+      const instante = g.rastros[0]?.bitacora.creadoEn ?? '';
+      const liberar = await sentenciasLiberarCodigos(adaptador, g.negocioId, codigos, instante, g.actorId);
+      await adaptador.ejecutarLote([...liberar, ...sentencias]);
     },
   };
 }

@@ -5,9 +5,9 @@
 // reglas de cada clase corren después y se juntan todas, no paran en la primera.
 import { z } from 'zod';
 import { LARGOS_NEGOCIO } from '../impresion';
+import { tablas } from './tablas';
 import {
   bandera,
-  entero,
   enteroDesde,
   enteroEntre,
   enteroNoCero,
@@ -95,13 +95,9 @@ const suma = (valores: readonly number[]) => valores.reduce((a, v) => a + v, 0);
 
 // --------------------------------------------------------------- movimientos
 
-const TIPOS_INVENTARIO = ['entrada_inicial', 'venta', 'compra', 'ajuste', 'merma', 'conteo', 'devolucion', 'anulacion'] as const;
-const TIPOS_EFECTIVO = ['apertura', 'venta', 'abono', 'entrada', 'salida', 'devolucion', 'anulacion'] as const;
-const TIPOS_FIADO = ['cargo', 'abono', 'ajuste', 'anulacion'] as const;
-
-type TipoInventario = (typeof TIPOS_INVENTARIO)[number];
-type TipoEfectivo = (typeof TIPOS_EFECTIVO)[number];
-type TipoFiado = (typeof TIPOS_FIADO)[number];
+type TipoInventario = 'entrada_inicial' | 'venta' | 'compra' | 'ajuste' | 'merma' | 'conteo' | 'devolucion' | 'anulacion';
+type TipoEfectivo = 'apertura' | 'venta' | 'abono' | 'entrada' | 'salida' | 'devolucion' | 'anulacion';
+type TipoFiado = 'cargo' | 'abono' | 'ajuste' | 'anulacion';
 
 const camposInventario = {
   id: idPropio,
@@ -888,31 +884,15 @@ export type Mutabilidad = 'editable' | 'ampliable' | 'inmutable';
  * solo se amplían con su anulación; lo inmutable no cambia nunca. También es
  * la lista de clases conocidas.
  */
-export const mutabilidadPorEntidad: Readonly<Record<EntidadSync, Mutabilidad>> = Object.freeze({
-  negocio: 'editable',
-  rol: 'editable',
-  usuario: 'editable',
-  categoria: 'editable',
-  unidad: 'editable',
-  articulo: 'editable',
-  cliente: 'editable',
-  sesion_caja: 'editable',
-  venta: 'ampliable',
-  devolucion: 'inmutable',
-  movimiento_inventario: 'inmutable',
-  movimiento_efectivo: 'inmutable',
-  movimiento_fiado: 'inmutable',
-  categoria_gasto: 'editable',
-  gasto: 'editable',
-  proveedor: 'editable',
-  compra: 'editable',
-  abono_proveedor: 'ampliable',
-  movimiento_guardado: 'inmutable',
-  bitacora_auditoria: 'inmutable',
-  lista_precios: 'editable',
-  cotizacion: 'editable',
-  promocion: 'editable',
-});
+export const mutabilidadPorEntidad: Readonly<Record<EntidadSync, Mutabilidad>> = Object.freeze(
+  Object.fromEntries(
+    (Object.keys(esquemasPorEntidad) as EntidadSync[]).map((entidad) => {
+      const mutabilidad = tablas[entidad]?.mutabilidad;
+      if (!mutabilidad) throw new Error(`La tabla ${entidad} no dice qué cambia una vez guardada`);
+      return [entidad, mutabilidad];
+    }),
+  ) as Record<EntidadSync, Mutabilidad>,
+);
 
 export const entidadesSync = Object.freeze(Object.keys(esquemasPorEntidad) as EntidadSync[]);
 

@@ -4,6 +4,7 @@
 // la validación, con su motivo, en lugar de perderse aquí.
 import type { AdaptadorBase, Fila, ValorColumna } from '../../plataforma/baseDatos';
 import type { EntidadSync } from './documentos';
+import { columnasSubida } from './tablas';
 
 export type AdaptadorNube = Pick<AdaptadorBase, 'consultar'>;
 
@@ -436,41 +437,29 @@ function valoresGuardados(texto: unknown): unknown {
 const armadores: Readonly<Record<EntidadSync, Armador>> = {
   negocio: armarNegocio,
   rol: armarRol,
-  usuario: soloRegistro('usuario', [...PROPIO, 'nombre', 'rol', 'rol_id', ...TRIO]),
-  categoria: soloRegistro('categoria', [...PROPIO, 'nombre', ...TRIO]),
-  unidad: soloRegistro('unidad', [...PROPIO, 'nombre', 'abreviatura', 'permite_fraccion', ...TRIO]),
+  usuario: soloRegistro('usuario', columnasSubida('usuario')),
+  categoria: soloRegistro('categoria', columnasSubida('categoria')),
+  unidad: soloRegistro('unidad', columnasSubida('unidad')),
   articulo: armarArticulo,
-  cliente: soloRegistro('cliente', [
-    ...PROPIO,
-    'nombre',
-    'telefono',
-    'limite_credito_centavos',
-    'dias_credito',
-    'lista_precios_id',
-    ...TRIO,
-  ]),
-  sesion_caja: soloRegistro(
-    'sesion_caja',
-    [...PROPIO, 'dispositivo_id', 'abierta_por', 'abierta_en', 'cerrada_por', 'cerrada_en', 'efectivo_contado_centavos', 'dejado_centavos'],
-    (d) => quitarSiNulo(d, 'dejadoCentavos'),
-  ),
+  cliente: soloRegistro('cliente', columnasSubida('cliente')),
+  sesion_caja: soloRegistro('sesion_caja', columnasSubida('sesion_caja'), (d) => quitarSiNulo(d, 'dejadoCentavos')),
   venta: armarVenta,
   devolucion: armarDevolucion,
   movimiento_inventario: soloRegistro('movimiento_inventario', [...COLUMNAS_INVENTARIO, 'negocio_id']),
   movimiento_efectivo: soloRegistro('movimiento_efectivo', [...COLUMNAS_EFECTIVO, 'negocio_id']),
   movimiento_fiado: soloRegistro('movimiento_fiado', [...COLUMNAS_FIADO, 'negocio_id']),
-  categoria_gasto: soloRegistro('categoria_gasto', [...PROPIO, 'nombre', ...TRIO]),
+  categoria_gasto: soloRegistro('categoria_gasto', columnasSubida('categoria_gasto')),
   gasto: armarGasto,
-  proveedor: soloRegistro('proveedor', [...PROPIO, 'nombre', 'telefono', 'notas', ...TRIO]),
+  proveedor: soloRegistro('proveedor', columnasSubida('proveedor')),
   compra: armarCompra,
   abono_proveedor: armarAbonoProveedor,
-  movimiento_guardado: soloRegistro('movimiento_guardado', [...PROPIO, 'usuario_id', 'monto_centavos', 'tipo', 'sesion_caja_id', 'motivo']),
-  bitacora_auditoria: soloRegistro(
-    'bitacora_auditoria',
-    [...PROPIO, 'usuario_id', 'dispositivo_id', 'accion', 'entidad', 'entidad_id', 'valor_anterior', 'valor_nuevo', 'motivo'],
-    (d) => ({ ...d, valorAnterior: valoresGuardados(d.valorAnterior), valorNuevo: valoresGuardados(d.valorNuevo) }),
-  ),
-  lista_precios: soloRegistro('lista_precios', [...PROPIO, 'nombre', 'publico_general', ...TRIO]),
+  movimiento_guardado: soloRegistro('movimiento_guardado', columnasSubida('movimiento_guardado')),
+  bitacora_auditoria: soloRegistro('bitacora_auditoria', columnasSubida('bitacora_auditoria'), (d) => ({
+    ...d,
+    valorAnterior: valoresGuardados(d.valorAnterior),
+    valorNuevo: valoresGuardados(d.valorNuevo),
+  })),
+  lista_precios: soloRegistro('lista_precios', columnasSubida('lista_precios')),
   cotizacion: armarCotizacion,
   promocion: armarPromocion,
 };

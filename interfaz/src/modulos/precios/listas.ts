@@ -1,7 +1,7 @@
 // Casos de uso de las listas de precios: alta, cambio de nombre, baja y el
 // precio de un producto en una lista. Cada uno revisa el permiso, valida, arma
 // su rastro y escribe un solo lote; lo que no cambia nada no escribe nada.
-import { armarRastro, ErrorDominio, errorSinPermiso, exigirPermiso, puedeHacer, type ContextoAccion, largoTexto } from '../../nucleo';
+import { anularEntidad, armarRastro, ErrorDominio, errorSinPermiso, exigirPermiso, puedeHacer, type ContextoAccion, largoTexto } from '../../nucleo';
 import { validarPreciosLista } from '../inventario';
 import type { DependenciasListasPrecios } from './dependencias';
 import type { ListaPrecios } from './tipos';
@@ -80,24 +80,18 @@ export interface EntradaBajaLista extends ContextoAccion {
 }
 
 export async function darDeBajaListaPrecios(entrada: EntradaBajaLista, d: DependenciasListasPrecios): Promise<void> {
-  await exigirPermiso(entrada, d.usuarios, CLAVE_LISTAS_PRECIOS);
-  const motivo = typeof entrada.motivo === 'string' ? entrada.motivo.trim() : '';
-  if (motivo === '') throw new ErrorDominio('motivo_requerido', 'Falta el motivo de la baja');
-  const lista = await exigirListaVigente(d, entrada.negocioId, entrada.listaPreciosId);
-  if ((await d.repositorio.contarClientesDeLista(entrada.negocioId, lista.id)) > 0)
-    throw new ErrorDominio('lista_con_clientes', 'La lista todavía tiene clientes');
-  const rastro = armarRastro(entrada, d, {
+  await anularEntidad(entrada, d, {
     accion: 'anular_lista_precios',
     entidad: 'lista_precios',
-    entidadId: lista.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: lista.nombre },
-    motivo,
+    exigirPermiso: () => exigirPermiso(entrada, d.usuarios, CLAVE_LISTAS_PRECIOS),
+    buscarVigente: () => exigirListaVigente(d, entrada.negocioId, entrada.listaPreciosId),
+    revisar: async (lista) => {
+      if ((await d.repositorio.contarClientesDeLista(entrada.negocioId, lista.id)) > 0)
+        throw new ErrorDominio('lista_con_clientes', 'La lista todavía tiene clientes');
+    },
+    valorAnterior: (lista) => ({ nombre: lista.nombre }),
+    guardar: (a, rastro) => d.repositorio.guardarAnulacionLista(a, rastro),
   });
-  await d.repositorio.guardarAnulacionLista(
-    { negocioId: entrada.negocioId, id: lista.id, anuladoEn: rastro.bitacora.creadoEn, anuladoPor: entrada.actorId, motivo },
-    rastro,
-  );
 }
 
 export interface EntradaPrecioEnLista extends ContextoAccion {

@@ -4,7 +4,7 @@
 // con su rastro al final.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
-import { sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { sentenciasDeRastro, type Rastro, type Sentencia } from '../../nucleo';
 import { sentenciasDePrecios, sinCambiosPrecios } from '../inventario';
 import type {
   EscalonDeArticulo,

@@ -2,7 +2,7 @@
 // y los lectores de la venta y de la pantalla. Cada sentencia filtra por
 // `negocio_id`; cada escritura es un lote con su rastro al final.
 import { z } from 'zod';
-import { rangoDelDia, sentenciasDeRastro, type ParametroSentencia, type Rastro, type Sentencia } from '../../nucleo';
+import { rangoDelDia, sentenciasDeRastro, type Rastro, type Sentencia } from '../../nucleo';
 import type { AdaptadorPrecios } from './repositorioListas';
 import {
   alcancesPromocion,

@@ -32,42 +32,50 @@ function parametros(negocioId: string, periodo: PeriodoReporte): [string, string
   return [negocioId, r.desde, r.hasta];
 }
 
+// Una lectura de varias partes va en una sola sentencia (UNION ALL): una venta
+// guardada entre dos consultas no puede dejar la mitad de un estado y la mitad de otro.
+const filaVentaDelPeriodo = z.object({
+  clase: z.literal('venta'),
+  id: texto,
+  creado_en: texto,
+  total_centavos: entero,
+  descuento_centavos: entero,
+  anulado_en: textoONulo,
+  iva_centavos: entero,
+});
+const filaCobroDelPeriodo = z.object({ clase: z.literal('cobro'), id: texto, metodo_pago: texto, monto_centavos: entero });
+const filaDevolucionDelPeriodo = z.object({ clase: z.literal('devolucion'), creado_en: texto, monto_centavos: entero });
+
 export async function leerVentasYDevoluciones(
   adaptador: AdaptadorReportes,
   negocioId: string,
   periodo: PeriodoReporte,
 ): Promise<VentasYDevoluciones> {
   const p = parametros(negocioId, periodo);
-  const ventas = await leerFilas(
+  const filas = await leerFilas(
     adaptador,
-    z.object({
-      id: texto,
-      creado_en: texto,
-      total_centavos: entero,
-      descuento_centavos: entero,
-      anulado_en: textoONulo,
-      iva_centavos: entero,
-    }),
-    'SELECT v.id, v.creado_en, v.total_centavos, v.descuento_centavos, v.anulado_en, ' +
-      'COALESCE((SELECT SUM(d.iva_centavos) FROM detalle_venta d WHERE d.venta_id = v.id AND d.negocio_id = v.negocio_id), 0) ' +
-      `AS iva_centavos FROM venta v WHERE v.negocio_id = ? AND ${EN_RANGO} ORDER BY v.creado_en, v.id`,
-    p,
-  );
-  const cobros = await leerFilas(
-    adaptador,
-    z.object({ venta_id: texto, metodo_pago: texto, monto_centavos: entero }),
-    'SELECT c.venta_id, c.metodo_pago, c.monto_centavos FROM cobro c ' +
+    z.discriminatedUnion('clase', [filaVentaDelPeriodo, filaCobroDelPeriodo, filaDevolucionDelPeriodo]),
+    'SELECT * FROM (' +
+      "SELECT 'venta' AS clase, 0 AS parte, v.creado_en AS k1, v.id AS k2, v.id, v.creado_en, v.total_centavos, v.descuento_centavos, v.anulado_en, " +
+      'COALESCE((SELECT SUM(d.iva_centavos) FROM detalle_venta d WHERE d.venta_id = v.id AND d.negocio_id = v.negocio_id), 0) AS iva_centavos, ' +
+      'NULL AS metodo_pago, NULL AS monto_centavos ' +
+      `FROM venta v WHERE v.negocio_id = ? AND ${EN_RANGO} ` +
+      "UNION ALL SELECT 'cobro', 1, c.venta_id, c.id, c.venta_id, NULL, NULL, NULL, NULL, NULL, c.metodo_pago, c.monto_centavos FROM cobro c " +
       'JOIN venta v ON v.id = c.venta_id AND v.negocio_id = c.negocio_id ' +
-      `WHERE c.negocio_id = ? AND ${EN_RANGO} ORDER BY c.venta_id, c.id`,
-    p,
+      `WHERE c.negocio_id = ? AND ${EN_RANGO} ` +
+      "UNION ALL SELECT 'devolucion', 2, r.creado_en, r.id, r.id, r.creado_en, NULL, NULL, NULL, NULL, NULL, r.monto_centavos FROM devolucion r " +
+      'WHERE r.negocio_id = ? AND r.creado_en >= ? AND r.creado_en < ?' +
+      ') ORDER BY parte, k1, k2',
+    [...p, ...p, ...p],
   );
-  const devoluciones = await leerFilas(
-    adaptador,
-    z.object({ creado_en: texto, monto_centavos: entero }),
-    'SELECT creado_en, monto_centavos FROM devolucion WHERE negocio_id = ? AND creado_en >= ? AND creado_en < ? ' +
-      'ORDER BY creado_en, id',
-    p,
-  );
+  const ventas: z.infer<typeof filaVentaDelPeriodo>[] = [];
+  const cobros: { venta_id: string; metodo_pago: string; monto_centavos: number }[] = [];
+  const devoluciones: z.infer<typeof filaDevolucionDelPeriodo>[] = [];
+  for (const f of filas) {
+    if (f.clase === 'venta') ventas.push(f);
+    else if (f.clase === 'cobro') cobros.push({ venta_id: f.id, metodo_pago: f.metodo_pago, monto_centavos: f.monto_centavos });
+    else devoluciones.push(f);
+  }
   const porVenta = new Map<string, { metodoPago: string; montoCentavos: number }[]>();
   for (const c of cobros) {
     const lista = porVenta.get(c.venta_id) ?? [];
@@ -148,27 +156,31 @@ export async function leerComprasDelPeriodo(
   negocioId: string,
   periodo: PeriodoReporte,
 ): Promise<ComprasDelPeriodo> {
-  const compras = await leerFilas(
+  const filas = await leerFilas(
     adaptador,
-    z.object({
-      proveedor_id: textoONulo,
-      proveedor: textoONulo,
-      total_centavos: entero,
-      forma_pago: texto,
-      anulado_en: textoONulo,
-    }),
-    'SELECT c.proveedor_id, p.nombre AS proveedor, c.total_centavos, c.forma_pago, c.anulado_en FROM compra c ' +
+    z.discriminatedUnion('clase', [
+      z.object({
+        clase: z.literal('compra'),
+        proveedor_id: textoONulo,
+        proveedor: textoONulo,
+        total_centavos: entero,
+        forma_pago: texto,
+        anulado_en: textoONulo,
+      }),
+      z.object({ clase: z.literal('saldo'), proveedor_id: texto, total_centavos: entero }),
+    ]),
+    'SELECT * FROM (' +
+      "SELECT 'compra' AS clase, 0 AS parte, c.fecha AS k1, c.creado_en AS k2, c.id AS k3, c.proveedor_id, p.nombre AS proveedor, " +
+      'c.total_centavos, c.forma_pago, c.anulado_en FROM compra c ' +
       'LEFT JOIN proveedor p ON p.id = c.proveedor_id AND p.negocio_id = c.negocio_id ' +
-      'WHERE c.negocio_id = ? AND c.fecha BETWEEN ? AND ? ORDER BY c.fecha, c.creado_en, c.id',
-    [negocioId, periodo.desdeDia, periodo.hastaDia],
+      'WHERE c.negocio_id = ? AND c.fecha BETWEEN ? AND ? ' +
+      "UNION ALL SELECT 'saldo', 1, NULL, NULL, proveedor_id, proveedor_id, NULL, COALESCE(SUM(monto_centavos), 0), NULL, NULL " +
+      'FROM movimiento_proveedor WHERE negocio_id = ? GROUP BY proveedor_id' +
+      ') ORDER BY parte, k1, k2, k3',
+    [negocioId, periodo.desdeDia, periodo.hastaDia, negocioId],
   );
-  const saldos = await leerFilas(
-    adaptador,
-    z.object({ proveedor_id: texto, saldo_centavos: entero }),
-    'SELECT proveedor_id, COALESCE(SUM(monto_centavos), 0) AS saldo_centavos FROM movimiento_proveedor ' +
-      'WHERE negocio_id = ? GROUP BY proveedor_id',
-    [negocioId],
-  );
+  const compras = filas.filter((f) => f.clase === 'compra');
+  const saldos = filas.flatMap((f) => (f.clase === 'saldo' ? [{ proveedor_id: f.proveedor_id, saldo_centavos: f.total_centavos }] : []));
   return {
     compras: compras.map((c) => ({
       proveedorId: c.proveedor_id,
@@ -325,32 +337,34 @@ export async function leerIvaDelPeriodo(
   periodo: PeriodoReporte,
 ): Promise<IvaDelPeriodo> {
   const p = parametros(negocioId, periodo);
-  const renglones = await leerFilas(
+  const filas = await leerFilas(
     adaptador,
-    z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
-    'SELECT d.iva_puntos_base, d.iva_centavos, d.importe_centavos - d.descuento_centavos AS pagado_centavos ' +
+    z.discriminatedUnion('clase', [
+      z.object({ clase: z.literal('renglon'), iva_puntos_base: entero, iva_centavos: entero, monto_centavos: entero }),
+      z.object({ clase: z.literal('devuelto'), iva_puntos_base: entero, monto_centavos: entero }),
+      z.object({ clase: z.literal('fiado'), monto_centavos: entero }),
+    ]),
+    'SELECT * FROM (' +
+      "SELECT 'renglon' AS clase, 0 AS parte, v.creado_en AS k1, d.id AS k2, d.iva_puntos_base, d.iva_centavos, " +
+      'd.importe_centavos - d.descuento_centavos AS monto_centavos ' +
       'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} ORDER BY v.creado_en, d.id`,
-    p,
-  );
-  const devueltos = await leerFilas(
-    adaptador,
-    z.object({ iva_puntos_base: entero, monto_centavos: entero }),
-    'SELECT d.iva_puntos_base, dd.monto_centavos FROM devolucion_detalle dd ' +
+      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} ` +
+      "UNION ALL SELECT 'devuelto', 1, r.creado_en, dd.id, d.iva_puntos_base, NULL, dd.monto_centavos FROM devolucion_detalle dd " +
       'JOIN devolucion r ON r.id = dd.devolucion_id AND r.negocio_id = dd.negocio_id ' +
       'JOIN detalle_venta d ON d.id = dd.detalle_venta_id AND d.negocio_id = dd.negocio_id ' +
       'JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      'WHERE dd.negocio_id = ? AND v.anulado_en IS NULL AND r.creado_en >= ? AND r.creado_en < ? ORDER BY r.creado_en, dd.id',
-    p,
-  );
-  const [fiado] = await leerFilas(
-    adaptador,
-    z.object({ total: entero }),
-    'SELECT COALESCE(SUM(c.monto_centavos), 0) AS total FROM cobro c ' +
+      'WHERE dd.negocio_id = ? AND v.anulado_en IS NULL AND r.creado_en >= ? AND r.creado_en < ? ' +
+      "UNION ALL SELECT 'fiado', 2, NULL, NULL, NULL, NULL, COALESCE(SUM(c.monto_centavos), 0) FROM cobro c " +
       'JOIN venta v ON v.id = c.venta_id AND v.negocio_id = c.negocio_id ' +
-      `WHERE c.negocio_id = ? AND c.metodo_pago = 'fiado' AND v.anulado_en IS NULL AND ${EN_RANGO}`,
-    p,
+      `WHERE c.negocio_id = ? AND c.metodo_pago = 'fiado' AND v.anulado_en IS NULL AND ${EN_RANGO}` +
+      ') ORDER BY parte, k1, k2',
+    [...p, ...p, ...p],
   );
+  const renglones = filas.flatMap((f) =>
+    f.clase === 'renglon' ? [{ iva_puntos_base: f.iva_puntos_base, iva_centavos: f.iva_centavos, pagado_centavos: f.monto_centavos }] : [],
+  );
+  const devueltos = filas.flatMap((f) => (f.clase === 'devuelto' ? [f] : []));
+  const fiado = filas.find((f) => f.clase === 'fiado');
   return {
     renglones: renglones.map((r) => ({
       ivaPuntosBase: r.iva_puntos_base,
@@ -358,7 +372,7 @@ export async function leerIvaDelPeriodo(
       pagadoCentavos: r.pagado_centavos,
     })),
     devueltos: devueltos.map((d) => ({ ivaPuntosBase: d.iva_puntos_base, montoCentavos: d.monto_centavos })),
-    fiadoCentavos: fiado?.total ?? 0,
+    fiadoCentavos: fiado?.monto_centavos ?? 0,
   };
 }
 

@@ -30,7 +30,8 @@ export interface Persona {
 export interface AlmacenRestauracion {
   leerEstado(): Promise<EstadoRestauracion>;
   guardarPagina(pagina: { negocioId: string; documentos: DocumentoSync[]; cursor: number; completa: boolean; ahora: string }): Promise<void>;
-  acomodar(opciones: { negocio: Persona; dueno: Persona; ahora: string; alAvanzar: (hechos: number, total: number) => void }): Promise<void>;
+  /** Responde cuántos documentos se dejaron fuera por una referencia que nunca llegó. */
+  acomodar(opciones: { negocio: Persona; dueno: Persona; ahora: string; alAvanzar: (hechos: number, total: number) => void }): Promise<{ omitidos: number }>;
 }
 
 const CLAVES_DESCARGA = ['restauracion_negocio', 'restauracion_cursor', 'restauracion_descargada'] as const;
@@ -58,6 +59,8 @@ const esquemaEnEspera = z.object({
 });
 const esquemaCuenta = z.object({ total: z.number().int() });
 
+const esLlaveForanea = (causa: unknown) => /FOREIGN KEY constraint failed/i.test(causa instanceof Error ? causa.message : String(causa));
+
 const cursorDe = (texto: string | undefined) => {
   const n = texto === undefined ? NaN : Number(texto);
   return Number.isSafeInteger(n) && n >= 0 ? n : null;
@@ -68,6 +71,31 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
 
   const sentenciasEnEspera = (filas: z.output<typeof esquemaEnEspera>[], negocioId: string) =>
     filas.flatMap((f) => sentenciasDocumento(f.entidad, JSON.parse(f.datos) as Record<string, unknown>, negocioId));
+
+  /**
+   * Escribe los documentos en un lote. Si uno rompe una llave foránea (su
+   * referencia nunca llegó), se reintenta uno por uno y los que la rompen se
+   * dejan fuera: el resto del negocio se restaura y la restauración no se atora.
+   */
+  const escribirDocumentos = async (filas: z.output<typeof esquemaEnEspera>[], negocioId: string, despues: Sentencia[] = []): Promise<number> => {
+    try {
+      await adaptador.ejecutarLote([...sentenciasEnEspera(filas, negocioId), ...despues]);
+      return 0;
+    } catch (causa) {
+      if (!esLlaveForanea(causa)) throw causa;
+    }
+    let omitidos = 0;
+    for (const f of filas) {
+      try {
+        await adaptador.ejecutarLote(sentenciasEnEspera([f], negocioId));
+      } catch (causa) {
+        if (!esLlaveForanea(causa)) throw causa;
+        omitidos += 1;
+      }
+    }
+    if (despues.length > 0) await adaptador.ejecutarLote(despues);
+    return omitidos;
+  };
 
   return {
     async leerEstado() {
@@ -110,8 +138,7 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
           [n],
         )
       ).map((f) => esquemaEnEspera.parse(f));
-      await adaptador.ejecutarLote([
-        ...sentenciasEnEspera(primeros, n),
+      let omitidos = await escribirDocumentos(primeros, n, [
         { sql: 'INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING', parametros: [n, negocio.nombre, ahora] },
         {
           sql: "INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, 'dueno', ?) ON CONFLICT (id) DO NOTHING",
@@ -133,7 +160,7 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
         ).map((f) => esquemaEnEspera.parse(f));
         const fin = pagina.at(-1);
         if (!fin) break;
-        await adaptador.ejecutarLote(sentenciasEnEspera(pagina, n));
+        omitidos += await escribirDocumentos(pagina, n);
         hechos += pagina.length;
         alAvanzar(hechos, total);
         ultima = fin;
@@ -160,6 +187,7 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
         sentenciaBorrarAjustesDispositivo(CLAVES_DESCARGA),
       );
       await adaptador.ejecutarLote(cierre);
+      return { omitidos };
     },
   };
 }

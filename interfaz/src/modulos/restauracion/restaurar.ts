@@ -4,11 +4,13 @@ import type { ErrorCliente, ResultadoApi } from '../nube';
 import type { PaginaCambios } from '../nube';
 import { validarDocumentoSync, type DocumentoSync } from '../nube';
 import type { AlmacenRestauracion, Persona } from './almacen';
+import { instantesEnUtc } from './instantes';
 
 export type MotivoFallo = 'sin_conexion' | 'servidor' | 'datos_invalidos' | 'base_local';
 
 export type ResultadoRestauracion =
-  | { tipo: 'restaurado' }
+  /** `omitidos`: documentos que se dejaron fuera porque su referencia nunca llegó; la restauración siempre lo dice. */
+  | { tipo: 'restaurado'; omitidos?: number }
   | { tipo: 'sin_datos' }
   | { tipo: 'otro_negocio' }
   | { tipo: 'fallo'; motivo: MotivoFallo };
@@ -73,7 +75,7 @@ async function restaurar(o: OpcionesRestauracion): Promise<ResultadoRestauracion
             registrar('Restauración: documento de otro negocio', { entidad: cambio.entidad });
             return { tipo: 'fallo', motivo: 'datos_invalidos' };
           }
-          documentos.push(revision.documento);
+          documentos.push(instantesEnUtc(revision.documento));
         }
         if (pagina.hayMas && pagina.cursor <= cursor) return { tipo: 'fallo', motivo: 'servidor' };
 
@@ -88,7 +90,7 @@ async function restaurar(o: OpcionesRestauracion): Promise<ResultadoRestauracion
     }
 
     avanzar(90);
-    await local(() =>
+    const { omitidos } = await local(() =>
       o.almacen.acomodar({
         negocio: o.negocio,
         dueno: o.dueno,
@@ -97,7 +99,8 @@ async function restaurar(o: OpcionesRestauracion): Promise<ResultadoRestauracion
       }),
     );
     avanzar(100);
-    return { tipo: 'restaurado' };
+    if (omitidos > 0) registrar('Restauración: documentos dejados fuera por una referencia que no llegó', { omitidos });
+    return { tipo: 'restaurado', omitidos };
   } catch (error) {
     if (!(error instanceof FalloLocal)) throw error;
     registrar('No se pudo guardar la restauración en este equipo', error.message);

@@ -1,7 +1,7 @@
 // La cola de cambios de un negocio: qué documentos hay que subir, cómo se
 // marcan sus filas al volver la respuesta y el resumen que ve la gente.
 // Ninguna fila se borra: termina enviada o rechazada para siempre.
-import type { AdaptadorBase, Sentencia, ValorSql } from '../../plataforma/baseDatos';
+import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { sentenciasMarcarCola } from '../../nucleo';
 import { esEntidadSync, leerDocumentoSync, type DocumentoArmado, type EntidadSync } from '../nube';
 

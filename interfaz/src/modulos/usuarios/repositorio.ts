@@ -9,7 +9,6 @@ import {
   sentenciaCambioPendiente,
   sentenciasDeRastro,
   type GeneradorId,
-  type ParametroSentencia,
   type Permisos,
   type Rastro,
   type Sentencia,

@@ -1,7 +1,7 @@
 // Operaciones de roles: crear, editar y dar de baja.
-import { armarRastro, ErrorDominio, type ContextoAccion, type Nivel } from '../../nucleo';
+import { anularEntidad, armarRastro, ErrorDominio, type ContextoAccion, type Nivel } from '../../nucleo';
 import type { DependenciasUsuarios } from './dependencias';
-import { exigirGestionUsuarios, exigirPuedeOtorgar, exigirRol, validarMotivo, validarNiveles, validarNombreRol } from './guardias';
+import { exigirGestionUsuarios, exigirPuedeOtorgar, exigirRol, validarNiveles, validarNombreRol } from './guardias';
 import type { FilaNivel } from './tipos';
 
 const nombreRepetido = () => new ErrorDominio('nombre_repetido', 'Ya hay un rol con ese nombre');
@@ -72,22 +72,20 @@ export async function anularRol(
   entrada: ContextoAccion & { rolId: string; motivo: string },
   dependencias: DependenciasUsuarios,
 ): Promise<void> {
-  const administracion = await exigirGestionUsuarios(entrada, dependencias);
-  const motivo = validarMotivo(entrada.motivo);
-  const rol = await exigirRol(entrada.negocioId, entrada.rolId, dependencias);
-  exigirPuedeOtorgar(administracion, rol.niveles);
-  if ((await dependencias.repositorio.contarUsuariosDeRol(rol.negocioId, rol.id)) > 0)
-    throw new ErrorDominio('rol_con_usuarios', 'El rol todavía tiene usuarios');
-  const rastro = armarRastro(entrada, dependencias, {
+  let administracion: Awaited<ReturnType<typeof exigirGestionUsuarios>> | null = null;
+  await anularEntidad(entrada, dependencias, {
     accion: 'anular_rol',
     entidad: 'rol',
-    entidadId: rol.id,
-    operacion: 'actualizar',
-    valorAnterior: { nombre: rol.nombre },
-    motivo,
+    exigirPermiso: async () => {
+      administracion = await exigirGestionUsuarios(entrada, dependencias);
+    },
+    buscarVigente: () => exigirRol(entrada.negocioId, entrada.rolId, dependencias),
+    revisar: async (rol) => {
+      if (administracion) exigirPuedeOtorgar(administracion, rol.niveles);
+      if ((await dependencias.repositorio.contarUsuariosDeRol(rol.negocioId, rol.id)) > 0)
+        throw new ErrorDominio('rol_con_usuarios', 'El rol todavía tiene usuarios');
+    },
+    valorAnterior: (rol) => ({ nombre: rol.nombre }),
+    guardar: (a, rastro) => dependencias.repositorio.guardarAnulacionRol({ ...a, rolId: a.id }, rastro),
   });
-  await dependencias.repositorio.guardarAnulacionRol(
-    { negocioId: rol.negocioId, rolId: rol.id, anuladoEn: rastro.bitacora.creadoEn, anuladoPor: entrada.actorId, motivo },
-    rastro,
-  );
 }

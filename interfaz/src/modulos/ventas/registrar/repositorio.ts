@@ -2,7 +2,7 @@
 // por `negocio_id`; la venta se escribe en un solo lote y después se lee su folio.
 import { z } from 'zod';
 import type { AdaptadorBase } from '../../../plataforma/baseDatos';
-import { ejecutarConGuardas, type ParametroSentencia, type Rastro, type Sentencia } from '../../../nucleo';
+import { ejecutarConGuardas, type Rastro, type Sentencia } from '../../../nucleo';
 import { guardaSesionAbierta, leerReglaCorte, leerSesionAbierta, leerVentaSinExistencias, type ReglaCorte, type SesionCaja } from '../../caja';
 import { buscarCliente, leerSaldoCliente } from '../../clientes';
 import type { Cliente } from '../../clientes';
