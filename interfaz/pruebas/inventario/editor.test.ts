@@ -4,6 +4,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   guardarProductoEditado,
+  leerPreciosPorArticulo,
+  preciosDeArticulo,
   type EntradaProductoEditado,
   type PresentacionEditada,
 } from '../../src/modulos/inventario';
@@ -185,6 +187,18 @@ describe('un producto nuevo', () => {
       expect(await resultado(guardarProductoEditado({ ...dueno, ...base, ...cambios }, esc.producto)), JSON.stringify(cambios)).toBe(esperado);
     expect(await codigo(guardarProductoEditado({ ...esc.como(esc.cajero), ...base }, esc.producto))).toBe('sin_permiso');
     expect(await esc.huella()).toEqual(antes);
+  });
+});
+
+describe('reglas de precio de unos pocos productos', () => {
+  it('se leen sólo las de los pedidos, en el mismo orden que la lectura de todo el negocio', async () => {
+    const [a, b] = [await refresco('7601'), await refresco('7602')];
+    const todos = await leerPreciosPorArticulo(esc.adaptador, NEGOCIO);
+    const pocos = await leerPreciosPorArticulo(esc.adaptador, NEGOCIO, [a.id]);
+    expect([...pocos.keys()]).toEqual([a.id]);
+    expect(preciosDeArticulo(pocos, a.id)).toEqual(preciosDeArticulo(todos, a.id));
+    expect(preciosDeArticulo(pocos, a.id).preciosCantidad.map((e) => e.desdeMilesimas)).toEqual([6000, 12000]);
+    expect(preciosDeArticulo(todos, b.id).preciosLista).toHaveLength(1);
   });
 });
 

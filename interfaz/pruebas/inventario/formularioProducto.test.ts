@@ -1,6 +1,6 @@
 // El editor de productos de texto a guardado: los mensajes por campo, el
 // resumen de costo y ganancia, y los ayudantes de existencia y búsqueda.
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   creadorDeClaves,
   datosDeFormularioProducto,
@@ -9,6 +9,7 @@ import {
   filtrarPorNombreOCodigo,
   normalizarTexto,
   pluralUnidad,
+  prepararBusqueda,
   resumenFormularioProducto,
   textoErrorImporte,
   textoExistenciaEnPaquetes,
@@ -52,6 +53,18 @@ describe('textoExistenciaEnPaquetes', () => {
 });
 
 describe('filtrarPorNombreOCodigo', () => {
+  it('con la lista preparada, cada tecla normaliza sólo el texto escrito', () => {
+    const muchos = Array.from({ length: 2000 }, (_, i) => ({ nombre: `Café ${String(i)}`, codigo: `75${String(i)}` }));
+    prepararBusqueda(muchos);
+    const normalizar = vi.spyOn(String.prototype, 'normalize');
+    try {
+      expect(filtrarPorNombreOCodigo(muchos, 'cafe 1999')).toEqual([muchos[1999]]);
+      expect(filtrarPorNombreOCodigo(muchos, '751999')).toEqual([muchos[1999]]);
+      expect(normalizar.mock.calls.length).toBeLessThanOrEqual(4);
+    } finally {
+      normalizar.mockRestore();
+    }
+  });
   const lista = [
     { nombre: 'Café de olla', codigo: '7501000' },
     { nombre: 'Piña en almíbar', codigo: null },

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { Tabla, type ColumnaTabla } from './tabla';
+import { ALTO_FILA, Tabla, type ColumnaTabla } from './tabla';
 import { CajaBusqueda } from './campos';
 
 afterEach(cleanup);
@@ -66,5 +66,52 @@ describe('Tabla', () => {
   it('marca la fila elegida', () => {
     render(<Tabla columnas={columnas} filas={filas} claveFila={(f) => f.id} alElegir={() => {}} elegida="b" />);
     expect(renglones().map((r) => r.getAttribute('aria-selected'))).toEqual(['false', 'true', 'false']);
+  });
+});
+
+describe('Tabla larga', () => {
+  const muchas: Fila[] = Array.from({ length: 20000 }, (_, i) => ({ id: `p${String(i)}`, nombre: `Producto ${String(i)}`, precio: '$1.00' }));
+
+  it('monta sólo una ventana de filas al principio, con el pie a la vista', () => {
+    render(<Tabla columnas={columnas} filas={muchas} claveFila={(f) => f.id} pie={<span>Total 20,000</span>} />);
+    const vistas = renglones();
+    expect(vistas.length).toBeGreaterThan(5);
+    expect(vistas.length).toBeLessThan(100);
+    expect(vistas[0]!.textContent).toContain('Producto 0');
+    expect(screen.queryByText('Producto 19999')).toBeNull();
+    expect(screen.getByText('Total 20,000')).toBeDefined();
+  });
+
+  it('Fin lleva el foco a la última fila aunque no estuviera montada, y Enter la elige', async () => {
+    // jsdom no desplaza: scrollTo sólo guarda la posición y avisa, como haría el navegador.
+    const posiciones = new WeakMap<Element, number>();
+    vi.spyOn(Element.prototype, 'scrollTop', 'get').mockImplementation(function (this: HTMLElement) {
+      return posiciones.get(this) ?? 0;
+    });
+    vi.spyOn(Element.prototype, 'scrollHeight', 'get').mockReturnValue(muchas.length * ALTO_FILA + 40);
+    vi.spyOn(Element.prototype, 'clientHeight', 'get').mockReturnValue(720);
+    const scrollToOriginal = HTMLElement.prototype.scrollTo;
+    HTMLElement.prototype.scrollTo = function (this: HTMLElement, opciones?: ScrollToOptions | number) {
+      posiciones.set(this, typeof opciones === 'object' ? (opciones.top ?? 0) : 0);
+      this.dispatchEvent(new Event('scroll'));
+    } as typeof HTMLElement.prototype.scrollTo;
+    const alElegir = vi.fn();
+    render(<Tabla columnas={columnas} filas={muchas} claveFila={(f) => f.id} alElegir={alElegir} />);
+    const [r0] = renglones();
+    fireEvent.keyDown(r0!, { key: 'ArrowDown' });
+    expect(document.activeElement?.textContent).toContain('Producto 1');
+    fireEvent.keyDown(document.activeElement!, { key: 'End' });
+    await vi.waitFor(() => expect(document.activeElement?.textContent).toContain('Producto 19999'));
+    fireEvent.keyDown(document.activeElement!, { key: 'Enter' });
+    expect(alElegir).toHaveBeenLastCalledWith(muchas[19999]);
+    fireEvent.keyDown(document.activeElement!, { key: 'Home' });
+    await vi.waitFor(() => expect(document.activeElement?.textContent).toContain('Producto 0'));
+    vi.restoreAllMocks();
+    HTMLElement.prototype.scrollTo = scrollToOriginal;
+  });
+
+  it('la fila elegida fuera de la ventana no deja la lista sin entrada con Tab', () => {
+    render(<Tabla columnas={columnas} filas={muchas} claveFila={(f) => f.id} alElegir={() => {}} elegida="p15000" />);
+    expect(renglones().filter((r) => r.tabIndex === 0)).toHaveLength(1);
   });
 });

@@ -1,5 +1,6 @@
-import { useRef } from 'react';
+import { useLayoutEffect, useRef } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
+import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
 import './tabla.css';
 
@@ -25,17 +26,60 @@ export interface PropsTabla<F> {
   elegida?: string | null;
 }
 
+/** Desde cuántas filas se montan sólo las que se ven: las listas cortas conservan su altura natural. */
+export const FILAS_SIN_VENTANA = 100;
+/** Alto fijo de cada fila en la ventana (el mismo que impone tabla.css). */
+export const ALTO_FILA = 48;
+/** Filas montadas arriba y abajo de las visibles, para que las flechas y la rueda no encuentren huecos. */
+const FILAS_EXTRA = 10;
+/** Sin medidas (sin diseño, o antes del primer pintado) se supone una ventana de este tamaño. */
+const RECT_RESPALDO: Rect = { width: 1024, height: 720 };
+
+function observarConRespaldo(instancia: Virtualizer<HTMLDivElement, Element>, cb: (r: Rect) => void) {
+  return observeElementRect(instancia, (r) => cb(r.height > 0 ? r : RECT_RESPALDO));
+}
+
 export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alElegir, elegida }: PropsTabla<F>) {
   const cuerpo = useRef<HTMLTableSectionElement>(null);
+  const desplazable = useRef<HTMLDivElement>(null);
+  // Fila que debe recibir el foco en cuanto la ventana la monte.
+  const focoPendiente = useRef<number | null>(null);
   const elegible = alElegir !== undefined;
+  const enVentana = filas.length > FILAS_SIN_VENTANA;
 
-  function renglones(): HTMLTableRowElement[] {
-    return Array.from(cuerpo.current?.rows ?? []);
+  const ventana = useVirtualizer({
+    count: filas.length,
+    getScrollElement: () => desplazable.current,
+    estimateSize: () => ALTO_FILA,
+    overscan: FILAS_EXTRA,
+    initialRect: RECT_RESPALDO,
+    observeElementRect: observarConRespaldo,
+    enabled: enVentana,
+  });
+
+  function renglonMontado(indice: number): HTMLTableRowElement | null {
+    return cuerpo.current?.querySelector<HTMLTableRowElement>(`tr[data-indice="${String(indice)}"]`) ?? null;
   }
 
   function enfocarRenglon(indice: number) {
-    renglones()[indice]?.focus();
+    const montado = renglonMontado(indice);
+    if (montado) {
+      montado.focus();
+      return;
+    }
+    focoPendiente.current = indice;
+    ventana.scrollToIndex(indice, { align: 'auto' });
   }
+
+  useLayoutEffect(() => {
+    const pendiente = focoPendiente.current;
+    if (pendiente === null) return;
+    const montado = renglonMontado(pendiente);
+    if (montado) {
+      focoPendiente.current = null;
+      montado.focus();
+    }
+  });
 
   function alPulsarRenglon(e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) {
     if (e.target !== e.currentTarget) return;
@@ -62,6 +106,20 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
 
   const indiceElegida = elegida == null ? -1 : filas.findIndex((f) => claveFila(f) === elegida);
 
+  const visibles = enVentana ? ventana.getVirtualItems() : null;
+  const indices = visibles ? visibles.map((v) => v.index) : filas.map((_, i) => i);
+  const antes = visibles?.[0]?.start ?? 0;
+  const despues = visibles ? Math.max(0, ventana.getTotalSize() - (visibles.at(-1)?.end ?? 0)) : 0;
+  // La fila que entra con Tab: la elegida, o la primera montada si la elegida quedó fuera de la ventana.
+  const conTab = indices.includes(Math.max(0, indiceElegida)) ? Math.max(0, indiceElegida) : (indices[0] ?? 0);
+
+  const relleno = (alto: number, clave: string) =>
+    alto > 0 ? (
+      <tr key={clave} aria-hidden="true" className="tabla-relleno" style={{ height: alto }}>
+        <td colSpan={columnas.length} />
+      </tr>
+    ) : null;
+
   return (
     <div className="tabla-marco">
       {barra !== undefined && (
@@ -73,50 +131,57 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
         <div className="tabla-vacia">{vacio}</div>
       ) : (
         <div className="tabla-desplazable">
-          <table className={['tabla', elegible && 'tabla-elegible'].filter(Boolean).join(' ')}>
-            <thead>
-              <tr>
-                {columnas.map((c) => (
-                  <th
-                    key={c.titulo}
-                    scope="col"
-                    className={c.derecha ? 'celda-derecha' : undefined}
-                    style={c.ancho !== undefined ? { width: c.ancho } : undefined}
-                  >
-                    {c.titulo}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody ref={cuerpo}>
-              {filas.map((fila, i) => {
-                const clave = claveFila(fila);
-                const marcada = elegida != null && clave === elegida;
-                return (
-                  <tr
-                    key={clave}
-                    className={marcada ? 'fila-elegida' : undefined}
-                    aria-selected={elegible ? marcada : undefined}
-                    tabIndex={elegible ? (i === Math.max(0, indiceElegida) ? 0 : -1) : undefined}
-                    onClick={elegible ? () => alElegir(fila) : undefined}
-                    onKeyDown={elegible ? (e) => alPulsarRenglon(e, fila, i) : undefined}
-                  >
-                    {columnas.map((c) => (
-                      <td
-                        key={c.titulo}
-                        className={
-                          [c.derecha && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') ||
-                          undefined
-                        }
-                      >
-                        {c.celda(fila)}
-                      </td>
-                    ))}
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+          <div ref={desplazable} className={enVentana ? 'tabla-ventana' : undefined}>
+            <table className={['tabla', elegible && 'tabla-elegible', enVentana && 'tabla-fija'].filter(Boolean).join(' ')}>
+              <thead>
+                <tr>
+                  {columnas.map((c) => (
+                    <th
+                      key={c.titulo}
+                      scope="col"
+                      className={c.derecha ? 'celda-derecha' : undefined}
+                      style={c.ancho !== undefined ? { width: c.ancho } : undefined}
+                    >
+                      {c.titulo}
+                    </th>
+                  ))}
+                </tr>
+              </thead>
+              <tbody ref={cuerpo}>
+                {relleno(antes, 'relleno-antes')}
+                {indices.map((i) => {
+                  const fila = filas[i] as F;
+                  const clave = claveFila(fila);
+                  const marcada = elegida != null && clave === elegida;
+                  return (
+                    <tr
+                      key={clave}
+                      data-indice={i}
+                      className={marcada ? 'fila-elegida' : undefined}
+                      aria-selected={elegible ? marcada : undefined}
+                      aria-rowindex={enVentana ? i + 2 : undefined}
+                      tabIndex={elegible ? (i === conTab ? 0 : -1) : undefined}
+                      onClick={elegible ? () => alElegir(fila) : undefined}
+                      onKeyDown={elegible ? (e) => alPulsarRenglon(e, fila, i) : undefined}
+                    >
+                      {columnas.map((c) => (
+                        <td
+                          key={c.titulo}
+                          className={
+                            [c.derecha && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') ||
+                            undefined
+                          }
+                        >
+                          {c.celda(fila)}
+                        </td>
+                      ))}
+                    </tr>
+                  );
+                })}
+                {relleno(despues, 'relleno-despues')}
+              </tbody>
+            </table>
+          </div>
           {pie !== undefined && <div className="tabla-pie">{pie}</div>}
         </div>
       )}

@@ -134,11 +134,37 @@ export function normalizarTexto(valor: string): string {
   return valor.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
 }
 
+interface ConNombreYCodigo {
+  nombre: string;
+  codigo: string | null;
+}
+
+// Nombre y código normalizados de cada producto leído: se calculan una vez por
+// objeto y no en cada tecla (con miles de productos la normalización es lo caro).
+const normalizados = new WeakMap<ConNombreYCodigo, { nombre: string; codigo: string | null }>();
+
+function normalizadoDe(a: ConNombreYCodigo) {
+  let n = normalizados.get(a);
+  if (!n) {
+    n = { nombre: normalizarTexto(a.nombre), codigo: a.codigo === null ? null : normalizarTexto(a.codigo) };
+    normalizados.set(a, n);
+  }
+  return n;
+}
+
+/** Deja listos para buscar los productos recién leídos. */
+export function prepararBusqueda(lista: readonly ConNombreYCodigo[]): void {
+  for (const a of lista) normalizadoDe(a);
+}
+
 /** Los que contienen el texto en el nombre o cuyo código empieza con él. */
-export function filtrarPorNombreOCodigo<T extends { nombre: string; codigo: string | null }>(lista: readonly T[], buscado: string): T[] {
+export function filtrarPorNombreOCodigo<T extends ConNombreYCodigo>(lista: readonly T[], buscado: string): T[] {
   const texto = normalizarBusqueda(buscado);
   if (texto === '') return [...lista];
-  return lista.filter((a) => normalizarTexto(a.nombre).includes(texto) || (a.codigo !== null && normalizarTexto(a.codigo).startsWith(texto)));
+  return lista.filter((a) => {
+    const n = normalizadoDe(a);
+    return n.nombre.includes(texto) || (n.codigo !== null && n.codigo.startsWith(texto));
+  });
 }
 
 /** "26 pza (2 × Caja y 2 pza)": la existencia, y en empaques cuando alcanza para el más grande. */

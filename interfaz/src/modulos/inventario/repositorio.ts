@@ -708,14 +708,20 @@ export async function crearUnidadesBase(adaptador: AdaptadorCatalogo, c: Creacio
 
 // ---------------------------------------------------- precios al vender
 
-const SQL_ESCALONES_NEGOCIO =
+// Con `soloIds` la lectura se limita a esos productos (la venta pide unos pocos, no el catálogo).
+const enIds = (columna: string, soloIds: readonly string[] | undefined) =>
+  soloIds ? `AND ${columna} IN (${soloIds.map(() => '?').join(', ')}) ` : '';
+
+const sqlEscalones = (soloIds?: readonly string[]) =>
   'SELECT articulo_id, desde_milesimas, precio_centavos FROM precio_cantidad WHERE negocio_id = ? AND anulado_en IS NULL ' +
+  enIds('articulo_id', soloIds) +
   'ORDER BY articulo_id, desde_milesimas, id';
 
-const SQL_PRECIOS_LISTA_NEGOCIO =
+const sqlPreciosLista = (soloIds?: readonly string[]) =>
   'SELECT p.articulo_id, p.lista_precios_id, p.precio_centavos FROM precio_lista p ' +
   'JOIN lista_precios l ON l.id = p.lista_precios_id AND l.negocio_id = p.negocio_id ' +
   'WHERE p.negocio_id = ? AND p.anulado_en IS NULL AND l.anulado_en IS NULL ' +
+  enIds('p.articulo_id', soloIds) +
   'ORDER BY p.articulo_id, l.nombre COLLATE NOCASE, l.id';
 
 /** Las reglas de precio de un producto que no tiene ninguna. */
@@ -728,12 +734,15 @@ export function sinReglasDePrecio(): PreciosArticulo {
  * sus precios en listas vigentes. Un producto que no aparece no tiene reglas
  * (`preciosDeArticulo` lo responde con las dos listas vacías).
  */
-export async function leerPreciosPorArticulo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<Map<string, PreciosArticulo>> {
+export async function leerPreciosPorArticulo(
+  adaptador: AdaptadorCatalogo,
+  negocioId: string,
+  soloIds?: readonly string[],
+): Promise<Map<string, PreciosArticulo>> {
+  const parametros = [negocioId, ...(soloIds ?? [])];
   const [escalones, precios] = await Promise.all([
-    filas(adaptador, z.object({ articulo_id: texto, desde_milesimas: entero, precio_centavos: entero }), SQL_ESCALONES_NEGOCIO, [negocioId]),
-    filas(adaptador, z.object({ articulo_id: texto, lista_precios_id: texto, precio_centavos: entero }), SQL_PRECIOS_LISTA_NEGOCIO, [
-      negocioId,
-    ]),
+    filas(adaptador, z.object({ articulo_id: texto, desde_milesimas: entero, precio_centavos: entero }), sqlEscalones(soloIds), parametros),
+    filas(adaptador, z.object({ articulo_id: texto, lista_precios_id: texto, precio_centavos: entero }), sqlPreciosLista(soloIds), parametros),
   ]);
   const mapa = new Map<string, PreciosArticulo>();
   const de = (id: string) => {

@@ -3,7 +3,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { Boxes } from 'lucide-react';
 import { CajaBusqueda, EstadoCarga, FilaIndicadores, Indicador, Segmentos, Tabla, Vacio, cargarDatos, type ColumnaTabla } from '../../../kit';
 import { formatearCantidad, formatearPesos, puedeVer } from '../../../nucleo';
-import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
+import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, prepararBusqueda, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
 import type { Contexto } from '../../../contexto';
 import { InsigniaExistencia, valorExistencia } from './existencia';
 import './productos.css';
@@ -26,16 +26,15 @@ export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
   const [filtro, setFiltro] = useState<Filtro>('todos');
   const verValor = puedeVer(contexto.permisos, 'inventario.reportes');
 
-  const renglones = useMemo<Renglon[]>(
-    () =>
-      (datos ?? []).map((p) => ({
+  const renglones = useMemo<Renglon[]>(() => {
+    prepararBusqueda(datos ?? []);
+    return (datos ?? []).map((p) => ({
         producto: p,
         tono: estadoExistencia(p.existenciaMilesimas, p.minimoMilesimas).tono,
         valorCosto: valorExistencia(p.existenciaMilesimas, p.costoCentavos),
-        valorPrecio: valorExistencia(p.existenciaMilesimas, p.precioCentavos),
-      })),
-    [datos],
-  );
+      valorPrecio: valorExistencia(p.existenciaMilesimas, p.precioCentavos),
+    }));
+  }, [datos]);
 
   if (!datos) return <EstadoCarga fallo={fallo} />;
 

@@ -27,7 +27,7 @@ import {
 } from '../../../kit';
 import { formatearPesos, puedeEscribir, puedeVer, textoPorcentaje } from '../../../nucleo';
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
-import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
+import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, prepararBusqueda, type ArticuloCatalogo } from '../catalogo';
 import { dependenciasCatalogo } from '../dependencias';
 import { leerListasVigentes, leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
 import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
@@ -96,7 +96,11 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   const [categoria, setCategoria] = useState('');
   const [aviso, setAviso] = useState<string | null>(null);
 
-  const productos = useMemo(() => datos?.productos ?? [], [datos]);
+  const productos = useMemo(() => {
+    const lista = datos?.productos ?? [];
+    prepararBusqueda(lista);
+    return lista;
+  }, [datos]);
   const tonos = useMemo(() => new Map(productos.map((p) => [p.id, estadoExistencia(p.existenciaMilesimas, p.minimoMilesimas).tono])), [productos]);
 
   if (!datos) return <EstadoCarga fallo={fallo} />;

@@ -74,7 +74,7 @@ export async function leerArticulosParaVenta(
         'ORDER BY factor_milesimas DESC, nombre COLLATE NOCASE',
       [negocioId, ...distintos],
     ),
-    leerPreciosPorArticulo(adaptador, negocioId),
+    leerPreciosPorArticulo(adaptador, negocioId, distintos),
   ]);
   const porArticulo = new Map<string, PresentacionParaVenta[]>();
   for (const p of paquetes) {

@@ -1,0 +1,164 @@
+// Lectura del catálogo completo (lo que pagan Productos, Existencias y la
+// terminal al abrir) frente a la consulta desnuda de las mismas filas por el
+// mismo canal del host, a 1,000, 5,000 y 20,000 productos. El catálogo se
+// siembra clonando en SQL un producto dado de alta por el editor, con sus
+// empaques, precios por cantidad y existencia: así la siembra es rápida y las
+// filas tienen la forma real.
+import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
+import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
+import { establecerTransporte } from '../../interfaz/src/plataforma';
+import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
+import { crearGeneradorId, reloj } from '../../interfaz/src/nucleo';
+import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
+import {
+  crearCategoria,
+  crearUnidadesBase,
+  dependenciasCatalogo,
+  dependenciasProducto,
+  guardarProductoEditado,
+  listarCatalogo,
+  listarUnidades,
+} from '../../interfaz/src/modulos/inventario';
+
+const TAMANOS = (process.env.QUELMA_BENCH_TAMANOS ?? '1000,5000,20000').split(',').map(Number);
+const NEGOCIO = '01900000-0000-7000-8000-0000000000c1';
+const DUENO = '01900000-0000-7000-8000-0000000000c2';
+const contexto = { negocioId: NEGOCIO, actorId: DUENO, dispositivoId: '01900000-0000-7000-8000-0000000000c3' };
+
+const host = await abrirHost();
+establecerTransporte((nombre, args) => host.invocar(nombre, args));
+const base = await abrirBaseDatos('quelma.db');
+// Cuenta el tiempo con alguna consulta en vuelo: lo que cuesta el canal; el resto es armar filas.
+let enVuelo = 0;
+let desdeVuelo = 0;
+let tiempoCanal = 0;
+const adaptador: typeof base = {
+  ...base,
+  ejecutarLote: (s) => base.ejecutarLote(s),
+  cerrar: () => base.cerrar(),
+  async consultar(sql, parametros) {
+    if (enVuelo++ === 0) desdeVuelo = performance.now();
+    try {
+      return await base.consultar(sql, parametros);
+    } finally {
+      if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
+    }
+  },
+};
+const generarId = crearGeneradorId();
+await vincularEquipoANegocio(adaptador, {
+  negocio: { id: NEGOCIO, nombre: 'Abarrotes de medición' },
+  dueno: { id: DUENO, nombre: 'Dueña' },
+  ahora: reloj(),
+  generarId,
+});
+await crearUnidadesBase(adaptador, { negocioId: NEGOCIO, generarId, ahora: reloj() });
+const pieza = (await listarUnidades(adaptador, NEGOCIO)).find((u) => u.nombre === 'Pieza')!.id;
+const { id: categoria } = await crearCategoria({ ...contexto, nombre: 'Abarrotes' }, dependenciasCatalogo(adaptador));
+const { id: modelo } = await guardarProductoEditado(
+  {
+    ...contexto,
+    articuloId: null,
+    datos: { nombre: 'Producto 0', precioCentavos: 1500, costoCentavos: 1000, codigo: '7500000000000', categoriaId: categoria, unidadId: pieza },
+    existenciaInicialMilesimas: 24000,
+    presentaciones: [
+      { id: null, datos: { nombre: 'Paquete', factorMilesimas: 6000, codigo: '75000000000006', precioCentavos: 8000 } },
+      { id: null, datos: { nombre: 'Caja', factorMilesimas: 24000, codigo: '7500000000000C', costoCentavos: 22000, seVende: false } },
+    ],
+    preciosCantidad: [
+      { desdeMilesimas: 6000, precioCentavos: 1400 },
+      { desdeMilesimas: 12000, precioCentavos: 1300 },
+    ],
+  },
+  dependenciasProducto(adaptador),
+);
+
+async function columnas(tabla: string): Promise<string[]> {
+  const filas = await adaptador.consultar(`SELECT name FROM pragma_table_info('${tabla}')`);
+  return filas.map((f) => String(f.name));
+}
+
+// Copia las filas del modelo en cada tabla cambiando sólo lo que debe ser único.
+async function clonar(tabla: string, colArticulo: string, cambios: Record<string, string>, desde: number, hasta: number) {
+  const cols = await columnas(tabla);
+  const valores = cols.map((c) => cambios[c] ?? (c === colArticulo ? "t.articulo_nuevo" : `x.${c}`));
+  const sql =
+    `WITH RECURSIVE n(i) AS (SELECT ${desde} UNION ALL SELECT i + 1 FROM n WHERE i < ${hasta}), ` +
+    `t AS (SELECT i, printf('%s-%d', ?1, i) AS articulo_nuevo FROM n) ` +
+    `INSERT INTO ${tabla} (${cols.join(', ')}) SELECT ${valores.join(', ')} FROM t JOIN ${tabla} x ON x.${colArticulo} = ?1 AND x.negocio_id = ?2`;
+  await adaptador.ejecutarLote([{ sql, parametros: [modelo, NEGOCIO] }]);
+}
+
+let sembrados = 1;
+async function sembrarHasta(total: number) {
+  if (sembrados >= total) return;
+  const desde = sembrados;
+  const hasta = total - 1;
+  await clonar('articulo', 'id', { nombre: "'Producto ' || t.i", codigo: "printf('75%011d', t.i)" }, desde, hasta);
+  await clonar('presentacion', 'articulo_id', { id: "x.id || '-' || t.i", codigo: "x.codigo || '-' || t.i" }, desde, hasta);
+  await clonar('precio_cantidad', 'articulo_id', { id: "x.id || '-' || t.i" }, desde, hasta);
+  await clonar('movimiento_inventario', 'articulo_id', { id: "x.id || '-' || t.i" }, desde, hasta);
+  sembrados = total;
+}
+
+// La misma lectura de filas, sin armar nada: el piso que pone el canal.
+const SQL_DESNUDA =
+  'SELECT a.id, a.negocio_id, a.nombre, a.codigo, a.categoria_id, a.unidad_id, a.precio_centavos, a.costo_centavos, ' +
+  'a.minimo_milesimas, a.lleva_iva, a.tiene_caducidad, a.dias_aviso_caducidad, a.anulado_en FROM articulo a ' +
+  'WHERE a.negocio_id = ? AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
+
+const medias = new Map<string, number[]>();
+function anotar(clave: string, ms: number) {
+  const lista = medias.get(clave) ?? [];
+  lista.push(ms);
+  medias.set(clave, lista);
+}
+const mediana = (l: readonly number[]) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)] ?? NaN;
+
+for (const n of TAMANOS) {
+  describe(`catálogo de ${n} productos`, () => {
+    const opciones = {
+      time: 0,
+      iterations: 7,
+      warmupIterations: 1,
+      warmupTime: 0,
+      setup: async () => {
+        await sembrarHasta(n);
+      },
+    };
+    bench(
+      'listarCatalogo',
+      async () => {
+        tiempoCanal = 0;
+        const t = performance.now();
+        const lista = await listarCatalogo(adaptador, NEGOCIO);
+        anotar(`listar ${n}`, performance.now() - t);
+        anotar(`canal ${n}`, tiempoCanal);
+        if (lista.length !== n) throw new Error(`se esperaban ${n} productos y llegaron ${lista.length}`);
+      },
+      opciones,
+    );
+    bench(
+      'consulta desnuda de los productos',
+      async () => {
+        const t = performance.now();
+        await adaptador.consultar(SQL_DESNUDA, [NEGOCIO]);
+        anotar(`desnuda ${n}`, performance.now() - t);
+      },
+      opciones,
+    );
+  });
+}
+
+afterAll(async () => {
+  for (const n of TAMANOS) {
+    const l = mediana(medias.get(`listar ${n}`) ?? []);
+    const d = mediana(medias.get(`desnuda ${n}`) ?? []);
+    const c = mediana(medias.get(`canal ${n}`) ?? []);
+    console.log(
+      `listarCatalogo ${n}: mediana ${l.toFixed(1)} ms (${c.toFixed(1)} ms con consultas en el canal); ` +
+        `consulta desnuda de los productos ${d.toFixed(1)} ms; razón ${(l / d).toFixed(2)}×`,
+    );
+  }
+  await host.cerrar();
+});
