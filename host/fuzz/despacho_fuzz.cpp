@@ -1,9 +1,8 @@
 // Admisión, emparejamiento y decodificación de argumentos con JSON arbitrario.
 // Nunca corre los cuerpos: solo lo que el despachador hace antes de ellos.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "comandos/comandos.hpp"

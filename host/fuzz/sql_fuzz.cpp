@@ -1,11 +1,11 @@
 // Conversión JSON <-> SQL de consultar y ejecutar_lote con parámetros y formas arbitrarias.
 // El SQL sale de una lista fija (elegida por índice) para que el fuzzer no toque archivos.
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "base_datos/conexion.hpp"

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
       o << "  {" << literal(ruta) << ", {a" << i << ", sizeof(a" << i << ")}, " << fs::file_size(r) << "},\n";
       ++i;
     }
-    o << "};\n}  // namespace\nnamespace quelma {\nstd::span<const ArchivoEmbebido> archivos_embebidos() { return tabla; }\n}\n";
+    o << "};\n}  // namespace\nnamespace quelma {\nstd::span<const ArchivoEmbebido> archivos_embebidos() { return "
+         "tabla; }\n}\n";
   } else if (modo == "migraciones") {
     o << "#include \"migraciones/migraciones.hpp\"\nnamespace {\n";
     std::vector<std::pair<int, fs::path>> sql;

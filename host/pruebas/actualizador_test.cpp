@@ -1,24 +1,24 @@
 // Actualizador: versiones, manifiesto, firmas minisign con un par de claves hecho aquí con libsodium,
 // y la descarga e instalación con un cliente HTTP que sirve bytes desde memoria.
+#include "plataforma/actualizador.hpp"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
-
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <tuple>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "ajustes.hpp"
 #include "apoyo/comun.hpp"
-#include "plataforma/actualizador.hpp"
 
 using namespace quelma;
 using nlohmann::json;
@@ -89,9 +89,7 @@ struct Claves {
   }
 };
 
-TEST(Actualizador, LaClaveDePruebaTieneLaFormaDeLaIncorporada) {
-  EXPECT_EQ(Claves().publica().size(), 152u);
-}
+TEST(Actualizador, LaClaveDePruebaTieneLaFormaDeLaIncorporada) { EXPECT_EQ(Claves().publica().size(), 152u); }
 
 TEST(Actualizador, ComparaVersionesSemanticas) {
   struct Caso {
@@ -155,7 +153,9 @@ TEST(Actualizador, LeeElManifiestoDeSuPlataforma) {
 
 TEST(Actualizador, VerificaFirmasMinisign) {
   Claves claves, otras;
-  const std::string datos = "\x7f" "ELF contenido del programa nuevo";
+  const std::string datos =
+      "\x7f"
+      "ELF contenido del programa nuevo";
   EXPECT_TRUE(verificar_firma(datos, claves.firmar(datos, "ED"), claves.publica()));
   EXPECT_TRUE(verificar_firma(datos, claves.firmar(datos, "Ed"), claves.publica()));
 
@@ -166,32 +166,34 @@ TEST(Actualizador, VerificaFirmasMinisign) {
     const char* que;
     std::string datos, firma, clave;
   };
-  for (const auto& c : std::vector<Caso>{
-           {"datos truncados", datos.substr(0, datos.size() - 1), buena, claves.publica()},
-           {"datos vacíos", "", buena, claves.publica()},
-           {"otro número de clave", datos, claves.firmar(datos, "ED", "c", otras.id), claves.publica()},
-           {"firmado por otra clave con el mismo número", datos, otras.firmar(datos, "ED", "c", claves.id),
-            claves.publica()},
-           {"comentario de confianza cambiado", datos, comentario_cambiado, claves.publica()},
-           {"algoritmo desconocido", datos, [&] {
-              std::string f = claves.firmar(datos);
-              auto l2 = f.find('\n') + 1;
-              auto fin = f.find('\n', l2);
-              std::string bytes = *[&]() -> std::optional<std::string> {
-                std::string linea = f.substr(l2, fin - l2);
-                std::string s(linea.size(), '\0');
-                size_t n = 0;
-                sodium_base642bin(reinterpret_cast<unsigned char*>(s.data()), s.size(), linea.data(), linea.size(),
-                                  nullptr, &n, nullptr, sodium_base64_VARIANT_ORIGINAL);
-                s.resize(n);
-                return s;
-              }();
-              bytes[1] = 'x';
-              return f.substr(0, l2) + b64(bytes) + f.substr(fin);
-            }(), claves.publica()},
-           {"firma truncada", datos, buena.substr(0, buena.size() / 2), claves.publica()},
-           {"firma vacía", datos, "", claves.publica()},
-           {"clave mal formada", datos, buena, "no-es-una-clave"}}) {
+  for (const auto& c :
+       std::vector<Caso>{{"datos truncados", datos.substr(0, datos.size() - 1), buena, claves.publica()},
+                         {"datos vacíos", "", buena, claves.publica()},
+                         {"otro número de clave", datos, claves.firmar(datos, "ED", "c", otras.id), claves.publica()},
+                         {"firmado por otra clave con el mismo número", datos,
+                          otras.firmar(datos, "ED", "c", claves.id), claves.publica()},
+                         {"comentario de confianza cambiado", datos, comentario_cambiado, claves.publica()},
+                         {"algoritmo desconocido", datos,
+                          [&] {
+                            std::string f = claves.firmar(datos);
+                            auto l2 = f.find('\n') + 1;
+                            auto fin = f.find('\n', l2);
+                            std::string bytes = *[&]() -> std::optional<std::string> {
+                              std::string linea = f.substr(l2, fin - l2);
+                              std::string s(linea.size(), '\0');
+                              size_t n = 0;
+                              sodium_base642bin(reinterpret_cast<unsigned char*>(s.data()), s.size(), linea.data(),
+                                                linea.size(), nullptr, &n, nullptr, sodium_base64_VARIANT_ORIGINAL);
+                              s.resize(n);
+                              return s;
+                            }();
+                            bytes[1] = 'x';
+                            return f.substr(0, l2) + b64(bytes) + f.substr(fin);
+                          }(),
+                          claves.publica()},
+                         {"firma truncada", datos, buena.substr(0, buena.size() / 2), claves.publica()},
+                         {"firma vacía", datos, "", claves.publica()},
+                         {"clave mal formada", datos, buena, "no-es-una-clave"}}) {
     auto r = verificar_firma(c.datos, c.firma, c.clave);
     ASSERT_FALSE(r) << c.que;
     EXPECT_NE(r.error().find("signature"), std::string::npos) << c.que << ": " << r.error();
@@ -233,7 +235,11 @@ class ConActualizador : public ::testing::Test {
   Claves claves;
   ClienteMemoria* cliente = nullptr;
   std::unique_ptr<Actualizador> actualizador;
-  const std::string programa = std::string("\x7f" "ELF", 4) + std::string(100, 'q') + "versión 10.2.0";
+  const std::string programa = std::string(
+                                   "\x7f"
+                                   "ELF",
+                                   4) +
+                               std::string(100, 'q') + "versión 10.2.0";
   fs::path ejecutable() const { return carpeta.ruta() / "bin" / "quelma"; }
 
   void SetUp() override {
@@ -242,8 +248,8 @@ class ConActualizador : public ::testing::Test {
     auto c = std::make_unique<ClienteMemoria>();
     cliente = c.get();
     EntornoActualizador e{"10.1.3", "linux-x86_64", carpeta.ruta() / "datos" / "actualizaciones", ejecutable()};
-    actualizador = std::make_unique<Actualizador>(
-        AjustesActualizador{ENDPOINT, claves.publica(), "passive"}, std::move(c), e);
+    actualizador =
+        std::make_unique<Actualizador>(AjustesActualizador{ENDPOINT, claves.publica(), "passive"}, std::move(c), e);
   }
 
   void publicar(const std::string& version, const std::string& cuerpo, const std::string& firma) {
@@ -256,7 +262,8 @@ TEST_F(ConActualizador, BuscarContestaLaVersionNuevaONulo) {
   publicar("10.2.0", programa, claves.firmar(programa));
   auto r = actualizador->buscar();
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(json::parse(*r), (json{{"version", "10.2.0"}, {"notas", "  Arreglos  "}, {"fecha", "2026-12-01T10:00:00Z"}}));
+  EXPECT_EQ(json::parse(*r),
+            (json{{"version", "10.2.0"}, {"notas", "  Arreglos  "}, {"fecha", "2026-12-01T10:00:00Z"}}));
   ASSERT_EQ(cliente->pedidas.size(), 1u);
   EXPECT_EQ(cliente->pedidas[0].tiempo, TIEMPO_MANIFIESTO);
   EXPECT_EQ(cliente->pedidas[0].limite, LIMITE_MANIFIESTO);
@@ -280,7 +287,8 @@ TEST_F(ConActualizador, BuscarFallaConTextoSinRedManifiestoGrandeONoHttps) {
   EXPECT_FALSE(actualizador->buscar());
 
   Actualizador http(AjustesActualizador{"http://descargas.example/quelma/latest.json", claves.publica(), "passive"},
-                    std::make_unique<ClienteMemoria>(), EntornoActualizador{"10.1.3", "linux-x86_64", carpeta.ruta(), {}});
+                    std::make_unique<ClienteMemoria>(),
+                    EntornoActualizador{"10.1.3", "linux-x86_64", carpeta.ruta(), {}});
   auto r = http.buscar();
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("HTTPS"), std::string::npos);
@@ -333,11 +341,11 @@ TEST_F(ConActualizador, UnaDescargaQueNoVerificaNoSeInstala) {
     const char* que;
     std::string servido, firma;
   };
-  for (const auto& c : std::vector<Caso>{
-           {"firma mala", programa, otras.firmar(programa)},
-           {"otro número de clave", programa, claves.firmar(programa, "ED", "c", otras.id)},
-           {"archivo truncado", programa.substr(0, programa.size() - 3), claves.firmar(programa)},
-           {"archivo cambiado", programa + "!", claves.firmar(programa)}}) {
+  for (const auto& c :
+       std::vector<Caso>{{"firma mala", programa, otras.firmar(programa)},
+                         {"otro número de clave", programa, claves.firmar(programa, "ED", "c", otras.id)},
+                         {"archivo truncado", programa.substr(0, programa.size() - 3), claves.firmar(programa)},
+                         {"archivo cambiado", programa + "!", claves.firmar(programa)}}) {
     publicar("10.2.0", c.servido, c.firma);
     ASSERT_TRUE(actualizador->buscar()) << c.que;
     auto d = actualizador->descargar();
@@ -368,7 +376,10 @@ TEST_F(ConActualizador, InstalarVuelveAVerificarLoDescargado) {
   ASSERT_TRUE(actualizador->descargar());
   // Alguien cambia el paquete entre la descarga y la instalación.
   fs::path descargado = *fs::directory_iterator(carpeta.ruta() / "datos" / "actualizaciones");
-  prueba::escribir(descargado, std::string("\x7f" "ELF", 4) + "código ajeno");
+  prueba::escribir(descargado, std::string("\x7f"
+                                           "ELF",
+                                           4) +
+                                   "código ajeno");
   auto i = actualizador->instalar();
   ASSERT_FALSE(i);
   EXPECT_NE(i.error().find("signature"), std::string::npos);
@@ -386,7 +397,11 @@ TEST_F(ConActualizador, UnPaqueteFirmadoQueNoEsEjecutableNoSeInstala) {
 
 TEST_F(ConActualizador, SoloSeInstalaElPaqueteQueNombraLaVersionYLaPlataformaDelManifiesto) {
   // Archivos que la clave sí firmó alguna vez, servidos bajo el manifiesto de la 10.2.0.
-  const std::string viejo = std::string("\x7f" "ELF", 4) + "versión 9.0.0";
+  const std::string viejo = std::string(
+                                "\x7f"
+                                "ELF",
+                                4) +
+                            "versión 9.0.0";
   for (const auto& [que, servido, comentario] : std::vector<std::tuple<const char*, std::string, std::string>>{
            {"una versión vieja", viejo, "timestamp:1 file:quelma version:9.0.0 plataforma:linux-x86_64"},
            {"otra plataforma", programa, "timestamp:1 file:quelma version:10.2.0 plataforma:linux-aarch64"},
@@ -396,8 +411,9 @@ TEST_F(ConActualizador, SoloSeInstalaElPaqueteQueNombraLaVersionYLaPlataformaDel
     ASSERT_TRUE(actualizador->buscar()) << que;
     auto d = actualizador->descargar();
     ASSERT_FALSE(d) << que;
-    EXPECT_EQ(d.error(), "signature verification failed: el comentario de confianza no nombra la versión 10.2.0 "
-                         "para linux-x86_64")
+    EXPECT_EQ(d.error(),
+              "signature verification failed: el comentario de confianza no nombra la versión 10.2.0 "
+              "para linux-x86_64")
         << que;
     EXPECT_TRUE(fs::is_empty(carpeta.ruta() / "datos" / "actualizaciones")) << que;
     EXPECT_FALSE(actualizador->instalar()) << que;
@@ -480,7 +496,8 @@ class ConMinisign : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(std::system("command -v minisign >/dev/null"), 0) << "falta minisign: corre scripts/install-deps";
-    const std::string orden = "minisign -G -W -p '" + publica().string() + "' -s '" + secreta().string() + "' >/dev/null";
+    const std::string orden =
+        "minisign -G -W -p '" + publica().string() + "' -s '" + secreta().string() + "' >/dev/null";
     ASSERT_EQ(std::system(orden.c_str()), 0);
   }
   // La clave como la incorpora la configuración: el archivo .pub entero en Base64.
@@ -498,7 +515,11 @@ class ConMinisign : public ::testing::Test {
 };
 
 TEST_F(ConMinisign, VerificaFirmasLegadasYConResumenDeLaHerramienta) {
-  const std::string datos = std::string("\x7f" "ELF", 4) + "programa firmado por la herramienta";
+  const std::string datos = std::string(
+                                "\x7f"
+                                "ELF",
+                                4) +
+                            "programa firmado por la herramienta";
   const std::string comentario = "version:10.2.0 plataforma:linux-x86_64";
   for (bool legado : {false, true}) {
     SCOPED_TRACE(legado ? "legada" : "con resumen");
@@ -548,12 +569,14 @@ TEST(ClienteCurl, SoloHablaHttps) {
   auto cliente = cliente_http_curl();
   auto nada = [](std::string_view) -> Resultado<void> { return {}; };
   // Sin red: HTTP se rechaza antes de conectar; HTTPS llega a intentar la conexión.
-  auto http = cliente->traer(PeticionHttp{"http://127.0.0.1:9/latest.json", 1024, std::chrono::milliseconds(2000)},
-                             [](std::optional<std::uint64_t>) {}, nada);
+  auto http = cliente->traer(
+      PeticionHttp{"http://127.0.0.1:9/latest.json", 1024, std::chrono::milliseconds(2000)},
+      [](std::optional<std::uint64_t>) {}, nada);
   ASSERT_FALSE(http);
   EXPECT_NE(http.error().find("not supported"), std::string::npos) << http.error();
-  auto https = cliente->traer(PeticionHttp{"https://127.0.0.1:9/latest.json", 1024, std::chrono::milliseconds(2000)},
-                              [](std::optional<std::uint64_t>) {}, nada);
+  auto https = cliente->traer(
+      PeticionHttp{"https://127.0.0.1:9/latest.json", 1024, std::chrono::milliseconds(2000)},
+      [](std::optional<std::uint64_t>) {}, nada);
   ASSERT_FALSE(https);
   EXPECT_EQ(https.error().find("not supported"), std::string::npos) << https.error();
 }

@@ -1,20 +1,20 @@
 // La conexión compartida: consultas, lotes, conversión entre JSON y SQL, la caché de sentencias,
 // el candado marcado tras un fin anormal, la regla del nombre de archivo y la carpeta de datos.
+#include "base_datos/base_datos.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "apoyo/comun.hpp"
-#include "base_datos/base_datos.hpp"
 #include "base_datos/consultas.hpp"
 #include "base_datos/rutas.hpp"
 #include "comandos/comandos.hpp"
@@ -46,7 +46,9 @@ class ConBase : public ::testing::Test {
   Resultado<Json> consultar(const std::string& sql, json parametros = json::array()) {
     return comando_consultar(json{{"sql", sql}, {"parametros", std::move(parametros)}}, base);
   }
-  Resultado<Json> lote(json sentencias) { return comando_ejecutar_lote(json{{"sentencias", std::move(sentencias)}}, base); }
+  Resultado<Json> lote(json sentencias) {
+    return comando_ejecutar_lote(json{{"sentencias", std::move(sentencias)}}, base);
+  }
   long long contar(const std::string& tabla) {
     auto r = consultar("SELECT count(*) AS n FROM " + tabla);
     EXPECT_TRUE(r) << r.error();
@@ -162,17 +164,16 @@ TEST_F(ConBase, UnLoteEsTodoONada) {
        json::array({sentencia("INSERT INTO t (n) VALUES (?)", {1}), sentencia("INSERT INTO t (n) VALUES (?)", {2}),
                     sentencia("INSERT INTO t (n) VALUES (?)", {-1})}),
        "CHECK constraint failed"},
-      {"un SELECT en el lote",
-       json::array({sentencia("INSERT INTO t (n) VALUES (1)"), sentencia("SELECT * FROM t")}),
+      {"un SELECT en el lote", json::array({sentencia("INSERT INTO t (n) VALUES (1)"), sentencia("SELECT * FROM t")}),
        "devolvió filas"},
       {"un RETURNING en el lote", json::array({sentencia("INSERT INTO t (n) VALUES (1) RETURNING id")}),
        "devolvió filas"},
       {"una llave foránea rota",
-       json::array({sentencia("INSERT INTO padre (id) VALUES (1)"), sentencia("INSERT INTO hijo (padre_id) VALUES (9)")}),
+       json::array(
+           {sentencia("INSERT INTO padre (id) VALUES (1)"), sentencia("INSERT INTO hijo (padre_id) VALUES (9)")}),
        "FOREIGN KEY constraint failed"},
       {"dos sentencias en un texto",
-       json::array({sentencia("INSERT INTO t (n) VALUES (1); INSERT INTO t (n) VALUES (2)")}),
-       "más de una sentencia"},
+       json::array({sentencia("INSERT INTO t (n) VALUES (1); INSERT INTO t (n) VALUES (2)")}), "más de una sentencia"},
       {"faltan parámetros", json::array({sentencia("INSERT INTO t (n, s) VALUES (?, ?)", {1})}),
        "La sentencia espera 2 parámetros y llegaron 1"},
       {"sobran parámetros", json::array({sentencia("INSERT INTO padre (id) VALUES (?)", {1, 2})}),
@@ -333,8 +334,10 @@ TEST_F(ConBase, LasLlamadasConcurrentesNoSeIntercalan) {
                                    sentencia("INSERT INTO hijo (padre_id) VALUES (?)", {h * 1000 + i})}));
         auto c = consultar("SELECT count(*) AS n FROM hijo WHERE padre_id = ?", {h * 1000 + i});
         if (!l) errores[h] = l.error();
-        if (!c) errores[h] = c.error();
-        else if ((*c)[0]["n"] != 1) errores[h] = "fila perdida";
+        if (!c)
+          errores[h] = c.error();
+        else if ((*c)[0]["n"] != 1)
+          errores[h] = "fila perdida";
       }
     });
   }

@@ -1,11 +1,12 @@
+#include "configuracion/configuracion.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "ajustes.hpp"
 #include "apoyo/comun.hpp"
 #include "configuracion/archivos.hpp"
-#include "ajustes.hpp"
-#include "configuracion/configuracion.hpp"
 
 using namespace quelma;
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ TEST(Configuracion, PoliticaDeContenidoEnOrden) {
   std::vector<std::string> directivas;
   for (auto& [d, f] : c.csp) directivas.push_back(d);
   EXPECT_EQ(directivas, (std::vector<std::string>{"default-src", "connect-src", "script-src", "frame-src", "img-src",
-                                                   "style-src"}));
+                                                  "style-src"}));
   EXPECT_TRUE(csp.starts_with("default-src 'self'; connect-src 'self' " + std::string(ajustes::nube))) << csp;
   EXPECT_NE(csp.find("img-src 'self' data:; style-src 'self' 'unsafe-inline'"), std::string::npos) << csp;
   // Los orígenes locales los agrega solo un perfil de desarrollo, y solo a connect-src.
@@ -54,7 +55,8 @@ TEST(Configuracion, PoliticaDeContenidoEnOrden) {
   }
   EXPECT_EQ(csp.find("font-src"), std::string::npos);
   // frame-src solo admite al proveedor (por HTTPS en el perfil de lanzamiento), y solo en registro.html.
-  auto frame = std::find_if(c.csp_registro.begin(), c.csp_registro.end(), [](auto& p) { return p.first == "frame-src"; });
+  auto frame =
+      std::find_if(c.csp_registro.begin(), c.csp_registro.end(), [](auto& p) { return p.first == "frame-src"; });
   ASSERT_EQ(frame->second, std::vector<std::string>{ajustes::verificacion_script});
   if (std::string_view(ajustes::nube).starts_with("https://")) EXPECT_TRUE(frame->second[0].starts_with("https://"));
 }
@@ -66,7 +68,8 @@ TEST(Configuracion, ElGuionDeVerificacionSoloEnRegistro) {
   const std::string principal = c.texto_csp();
   const std::string registro = c.texto_csp_registro();
   EXPECT_NE(principal.find("script-src 'self'; frame-src 'none';"), std::string::npos) << principal;
-  EXPECT_NE(registro.find("script-src 'self' " + proveedor + "; frame-src " + proveedor + ";"), std::string::npos) << registro;
+  EXPECT_NE(registro.find("script-src 'self' " + proveedor + "; frame-src " + proveedor + ";"), std::string::npos)
+      << registro;
   // Lo demás es igual en las dos: también la página principal habla con la nube.
   EXPECT_EQ(principal.substr(0, principal.find("script-src")), registro.substr(0, registro.find("script-src")));
   EXPECT_EQ(principal.substr(principal.find("img-src")), registro.substr(registro.find("img-src")));

@@ -93,7 +93,7 @@ TEST_F(Copias, ListarSoloLasCopiasDeEstaBaseLaMasNuevaPrimero) {
       {"quelma-copia-0007.db", 7},
       {"quelma-copia-9007199254740991.db", 1},  // el mayor entero exacto para la interfaz
       // Nunca se listan:
-      {"quelma-copia-+3.db", 3},  // borrar_copia lo rehusaría: la limpieza se atoraría en él
+      {"quelma-copia-+3.db", 3},                // borrar_copia lo rehusaría: la limpieza se atoraría en él
       {"quelma-copia-9007199254740992.db", 1},  // la interfaz ya no lo leería exacto
       {"quelma-copia-18446744073709551615.db", 1},
       {"quelma-copia-18446744073709551616.db", 1},  // no cabe en 64 bits
@@ -131,7 +131,8 @@ TEST_F(Copias, ListarSoloLasCopiasDeEstaBaseLaMasNuevaPrimero) {
   // El tamaño que responde es el del archivo, y la interfaz lo recibe como número exacto.
   EXPECT_NE(llamar("listar_copias", {{"archivo", "quelma.db"}}).texto.find("9007199254740991"), std::string::npos);
   // Todo lo listado lo borra borrar_copia.
-  for (const auto& c : lista) EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());
+  for (const auto& c : lista)
+    EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());
 
   EXPECT_EQ(error("listar_copias", {{"archivo", "../quelma.db"}}), "Nombre de archivo no válido: ../quelma.db");
 }
@@ -272,8 +273,8 @@ TEST_F(Copias, UnaCopiaMientrasCorrenLotesEsUnaFotoCompletaDeLaBase) {
   // Cada lote agrega dos renglones: una copia coherente siempre tiene un número par.
   std::vector<std::future<Respuesta>> lotes, hechas;
   for (int i = 0; i < 300; ++i) {
-    lotes.push_back(enviar("ejecutar_lote", {{"sentencias", sentencias({agregar_prueba("a").c_str(),
-                                                                        agregar_prueba("b").c_str()})}}));
+    lotes.push_back(enviar("ejecutar_lote",
+                           {{"sentencias", sentencias({agregar_prueba("a").c_str(), agregar_prueba("b").c_str()})}}));
     if (i % 60 == 30) hechas.push_back(enviar("crear_copia", {{"archivo", "quelma.db"}}));
   }
   for (auto& f : lotes) {
@@ -292,8 +293,7 @@ TEST_F(Copias, UnaCopiaMientrasCorrenLotesEsUnaFotoCompletaDeLaBase) {
     vistos.insert(archivo.filename().string());
   }
   EXPECT_EQ(vistos.size(), hechas.size());
-  EXPECT_EQ(ok("consultar", {{"sql", CUENTA_PRUEBA}, {"parametros", json::array()}}),
-            json::parse(R"([{"n":602}])"));
+  EXPECT_EQ(ok("consultar", {{"sql", CUENTA_PRUEBA}, {"parametros", json::array()}}), json::parse(R"([{"n":602}])"));
 }
 
 TEST_F(Copias, LasCopiasNoEsperanElCandadoYRestaurarYBorrarSi) {
@@ -314,10 +314,8 @@ TEST_F(Copias, LasCopiasNoEsperanElCandadoYRestaurarYBorrarSi) {
     EXPECT_TRUE(ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "r.quelma").string()}}).is_number());
     EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "vieja.quelma").string()}}),
               json::parse(R"({"valida":true,"version":28})"));
-    EXPECT_EQ(
-        ok("consultar_copia",
-           {{"archivo", "quelma.db"}, {"sql", CUENTA_PRUEBA}, {"parametros", json::array()}}),
-        json::parse(R"([{"n":2}])"));
+    EXPECT_EQ(ok("consultar_copia", {{"archivo", "quelma.db"}, {"sql", CUENTA_PRUEBA}, {"parametros", json::array()}}),
+              json::parse(R"([{"n":2}])"));
     EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());
 
     // Restaurar y borrar la base siguen esperando el candado.

@@ -1,5 +1,6 @@
+#include "comandos/despachador.hpp"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -7,13 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "apoyo/comun.hpp"
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
-#include "comandos/despachador.hpp"
-#include "apoyo/comun.hpp"
 #include "comandos/json_acotado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "plataforma/operaciones.hpp"
@@ -158,10 +159,18 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
     EXPECT_TRUE(config.admite_comando("main", nombre)) << nombre;
     EXPECT_FALSE(config.admite_comando("registro", nombre)) << nombre;
     switch (c->clase) {
-      case ClaseComando::inmediato: ++inmediatos; break;
-      case ClaseComando::tarea_trabajador: ++trabajadores; break;
-      case ClaseComando::tarea_propia: ++propias; break;
-      case ClaseComando::tarea_en_orden: ++en_orden; break;
+      case ClaseComando::inmediato:
+        ++inmediatos;
+        break;
+      case ClaseComando::tarea_trabajador:
+        ++trabajadores;
+        break;
+      case ClaseComando::tarea_propia:
+        ++propias;
+        break;
+      case ClaseComando::tarea_en_orden:
+        ++en_orden;
+        break;
     }
   }
   EXPECT_EQ(nombres_comandos().size(), 21u);
@@ -187,7 +196,8 @@ TEST_F(Despacho, LasTareasRespondenTodasYLosInmediatosAlMomento) {
     EXPECT_TRUE(r.ok) << r.texto;
   });
   EXPECT_TRUE(respondido);
-  for (int i = 0; i < 40; ++i) d.llamar("main", "consultar", R"({"sql":"select 1","parametros":[]})", rec.para(1000 + i));
+  for (int i = 0; i < 40; ++i)
+    d.llamar("main", "consultar", R"({"sql":"select 1","parametros":[]})", rec.para(1000 + i));
   d.esperar_tareas();
   std::lock_guard l(rec.m);
   EXPECT_EQ(rec.llegadas.size(), 40u);
@@ -232,7 +242,8 @@ TEST(CanalDePruebas, UnaLineaAnidadaSinFinRespondeErrorYLaSiguienteSeAtiende) {
   {
     std::ofstream f(entrada);
     f << R"({"id":1,"comando":"consultar","args":)" << anidados(60000) << "}\n"
-      << R"({"id":2,"comando":"consultar","args":{"sql":"SELECT 7 AS n","parametros":[]}})" << "\n";
+      << R"({"id":2,"comando":"consultar","args":{"sql":"SELECT 7 AS n","parametros":[]}})"
+      << "\n";
   }
   const std::string orden = "XDG_DATA_HOME='" + carpeta.ruta().string() + "' '" QUELMA_COMANDOS_BIN "' < '" +
                             entrada.string() + "' > '" + salida.string() + "'";
@@ -242,6 +253,7 @@ TEST(CanalDePruebas, UnaLineaAnidadaSinFinRespondeErrorYLaSiguienteSeAtiende) {
   for (std::string linea; std::getline(f, linea);) respuestas.push_back(json::parse(linea));
   ASSERT_EQ(respuestas.size(), 2u);
   std::sort(respuestas.begin(), respuestas.end(), [](const json& a, const json& b) { return a["id"] < b["id"]; });
-  EXPECT_EQ(respuestas[0]["error"], "JSON demasiado anidado: más de " + std::to_string(PROFUNDIDAD_MAXIMA_JSON) + " niveles");
+  EXPECT_EQ(respuestas[0]["error"],
+            "JSON demasiado anidado: más de " + std::to_string(PROFUNDIDAD_MAXIMA_JSON) + " niveles");
   EXPECT_EQ(respuestas[1]["error"], "La base de datos no está abierta");
 }

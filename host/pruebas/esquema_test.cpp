@@ -62,12 +62,18 @@ class Base {
       Fila fila;
       for (int i = 0; i < sqlite3_column_count(s); ++i) {
         switch (sqlite3_column_type(s, i)) {
-          case SQLITE_NULL: fila.emplace_back("NULL"); break;
-          case SQLITE_INTEGER: fila.push_back(std::to_string(sqlite3_column_int64(s, i))); break;
+          case SQLITE_NULL:
+            fila.emplace_back("NULL");
+            break;
+          case SQLITE_INTEGER:
+            fila.push_back(std::to_string(sqlite3_column_int64(s, i)));
+            break;
           case SQLITE_TEXT:
             fila.push_back("'" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i))) + "'");
             break;
-          default: fila.push_back("?" + std::to_string(sqlite3_column_type(s, i))); break;
+          default:
+            fila.push_back("?" + std::to_string(sqlite3_column_type(s, i)));
+            break;
         }
       }
       resultado.push_back(std::move(fila));
@@ -172,8 +178,7 @@ Foto fotografiar(Base& b) {
     auto& filas = foto[tabla];
     for (auto& f : b.filas("SELECT * FROM " + tabla + " ORDER BY " + orden)) {
       std::map<std::string, std::string> fila;
-      for (size_t i = 0; i < f.size(); ++i)
-        fila[declaradas[i][0].substr(1, declaradas[i][0].size() - 2)] = f[i];
+      for (size_t i = 0; i < f.size(); ++i) fila[declaradas[i][0].substr(1, declaradas[i][0].size() - 2)] = f[i];
       filas.push_back(std::move(fila));
     }
   }
@@ -274,7 +279,8 @@ std::set<std::string> indices_reales(Base& b, const std::string& tabla) {
     const std::string nombre = i[0].substr(1, i[0].size() - 2);
     if (i[2] == "'pk'") continue;
     std::string cols;
-    for (auto& c : b.filas("SELECT name, coll FROM pragma_index_xinfo('" + nombre + "') WHERE key = 1 ORDER BY seqno")) {
+    for (auto& c :
+         b.filas("SELECT name, coll FROM pragma_index_xinfo('" + nombre + "') WHERE key = 1 ORDER BY seqno")) {
       if (!cols.empty()) cols += ",";
       cols += c[0].substr(1, c[0].size() - 2);
       if (c[1] != "'BINARY'") cols += " " + c[1].substr(1, c[1].size() - 2);
@@ -308,46 +314,74 @@ struct TablaEsperada {
 
 const std::vector<TablaEsperada>& esquema_esperado() {
   static const std::vector<TablaEsperada> kTablas = {
-      {"negocio", false, false,
+      {"negocio",
+       false,
+       false,
        {"id TEXT NN PK1", "nombre TEXT NN", "creado_en TEXT NN", "actualizado_en TEXT", "version INTEGER NN =1",
-        "iva_puntos_base INTEGER NN =1600", "corte_modo TEXT NN ='libre'", "corte_dias_maximos INTEGER",
-        "rfc TEXT", "direccion TEXT", "telefono TEXT", "mensaje_pie TEXT", "vender_sin_existencias INTEGER NN =1"},
+        "iva_puntos_base INTEGER NN =1600", "corte_modo TEXT NN ='libre'", "corte_dias_maximos INTEGER", "rfc TEXT",
+        "direccion TEXT", "telefono TEXT", "mensaje_pie TEXT", "vender_sin_existencias INTEGER NN =1"},
        {},
        {}},
-      {"usuario", true, true,
+      {"usuario",
+       true,
+       true,
        {"nombre TEXT NN", "rol TEXT NN", "hash_pin TEXT", "intentos_pin INTEGER NN =0", "bloqueado_hasta TEXT",
         "rol_id TEXT"},
        {"rol_id>rol.id"},
        {"usuario_por_negocio (negocio_id)", "usuario_por_rol (negocio_id,rol_id)",
         "usuario_un_dueno_por_negocio U (negocio_id) WHERE rol = 'dueno'"}},
-      {"rol", true, true, {"nombre TEXT NN"}, {},
+      {"rol",
+       true,
+       true,
+       {"nombre TEXT NN"},
+       {},
        {"rol_nombre_por_negocio U (negocio_id,nombre) WHERE anulado_en IS NULL"}},
-      {"permiso_rol", true, false, {"rol_id TEXT NN", "clave TEXT NN", "nivel TEXT NN"}, {"rol_id>rol.id"},
+      {"permiso_rol",
+       true,
+       false,
+       {"rol_id TEXT NN", "clave TEXT NN", "nivel TEXT NN"},
+       {"rol_id>rol.id"},
        {"UNIQUE (rol_id,clave)", "permiso_rol_por_negocio (negocio_id,rol_id)"}},
       {"ajuste_dispositivo", false, false, {"clave TEXT NN PK1", "valor TEXT NN", "actualizado_en TEXT NN"}, {}, {}},
-      {"articulo", true, true,
+      {"articulo",
+       true,
+       true,
        {"nombre TEXT NN", "precio_centavos INTEGER NN", "codigo TEXT", "categoria_id TEXT", "unidad_id TEXT",
         "costo_centavos INTEGER", "minimo_milesimas INTEGER", "lleva_iva INTEGER NN =1",
         "tiene_caducidad INTEGER NN =0", "dias_aviso_caducidad INTEGER"},
        {"categoria_id>categoria.id", "unidad_id>unidad.id"},
        {"articulo_por_negocio (negocio_id,nombre)",
         "articulo_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL"}},
-      {"categoria", true, true, {"nombre TEXT NN"}, {},
+      {"categoria",
+       true,
+       true,
+       {"nombre TEXT NN"},
+       {},
        {"categoria_nombre_por_negocio U (negocio_id,nombre) WHERE anulado_en IS NULL"}},
-      {"unidad", true, true, {"nombre TEXT NN", "abreviatura TEXT NN", "permite_fraccion INTEGER NN =0"}, {},
+      {"unidad",
+       true,
+       true,
+       {"nombre TEXT NN", "abreviatura TEXT NN", "permite_fraccion INTEGER NN =0"},
+       {},
        {"unidad_nombre_por_negocio U (negocio_id,nombre) WHERE anulado_en IS NULL"}},
-      {"presentacion", true, true,
+      {"presentacion",
+       true,
+       true,
        {"articulo_id TEXT NN", "nombre TEXT NN", "factor_milesimas INTEGER NN", "codigo TEXT",
         "precio_centavos INTEGER", "costo_centavos INTEGER", "se_vende INTEGER NN =1"},
        {"articulo_id>articulo.id"},
        {"presentacion_por_articulo (negocio_id,articulo_id)",
         "presentacion_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL",
         "presentacion_nombre_por_articulo U (negocio_id,articulo_id,nombre) WHERE anulado_en IS NULL"}},
-      {"precio_cantidad", true, true,
+      {"precio_cantidad",
+       true,
+       true,
        {"articulo_id TEXT NN", "desde_milesimas INTEGER NN", "precio_centavos INTEGER NN"},
        {"articulo_id>articulo.id"},
        {"precio_cantidad_por_articulo U (negocio_id,articulo_id,desde_milesimas) WHERE anulado_en IS NULL"}},
-      {"movimiento_inventario", true, false,
+      {"movimiento_inventario",
+       true,
+       false,
        {"articulo_id TEXT NN", "cantidad_milesimas INTEGER NN", "tipo TEXT NN", "venta_id TEXT", "usuario_id TEXT",
         "motivo TEXT", "compra_id TEXT"},
        {"articulo_id>articulo.id", "venta_id>venta.id", "compra_id>compra.id"},
@@ -355,14 +389,18 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "movimiento_inventario_por_fecha (negocio_id,creado_en)",
         "movimiento_inventario_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL",
         "movimiento_inventario_por_venta (negocio_id,venta_id,creado_en,id) WHERE venta_id IS NOT NULL"}},
-      {"sesion_caja", true, false,
-       {"dispositivo_id TEXT NN", "abierta_por TEXT NN", "abierta_en TEXT NN", "cerrada_por TEXT",
-        "cerrada_en TEXT", "efectivo_contado_centavos INTEGER", "dejado_centavos INTEGER"},
+      {"sesion_caja",
+       true,
+       false,
+       {"dispositivo_id TEXT NN", "abierta_por TEXT NN", "abierta_en TEXT NN", "cerrada_por TEXT", "cerrada_en TEXT",
+        "efectivo_contado_centavos INTEGER", "dejado_centavos INTEGER"},
        {"abierta_por>usuario.id", "cerrada_por>usuario.id"},
        {"sesion_caja_abierta (negocio_id) WHERE cerrada_en IS NULL"}},
-      {"movimiento_efectivo", true, false,
-       {"sesion_caja_id TEXT NN", "usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN",
-        "venta_id TEXT", "motivo TEXT", "gasto_id TEXT", "compra_id TEXT", "abono_proveedor_id TEXT"},
+      {"movimiento_efectivo",
+       true,
+       false,
+       {"sesion_caja_id TEXT NN", "usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN", "venta_id TEXT",
+        "motivo TEXT", "gasto_id TEXT", "compra_id TEXT", "abono_proveedor_id TEXT"},
        {"sesion_caja_id>sesion_caja.id", "usuario_id>usuario.id", "venta_id>venta.id", "gasto_id>gasto.id",
         "compra_id>compra.id", "abono_proveedor_id>abono_proveedor.id"},
        {"movimiento_efectivo_por_sesion (negocio_id,sesion_caja_id)",
@@ -370,11 +408,15 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "movimiento_efectivo_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL",
         "movimiento_efectivo_por_abono (negocio_id,abono_proveedor_id) WHERE abono_proveedor_id IS NOT NULL",
         "movimiento_efectivo_por_venta (negocio_id,venta_id,creado_en,id) WHERE venta_id IS NOT NULL"}},
-      {"movimiento_guardado", true, false,
+      {"movimiento_guardado",
+       true,
+       false,
        {"usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN", "sesion_caja_id TEXT", "motivo TEXT"},
        {"usuario_id>usuario.id", "sesion_caja_id>sesion_caja.id"},
        {"movimiento_guardado_por_fecha (negocio_id,creado_en)"}},
-      {"venta", true, true,
+      {"venta",
+       true,
+       true,
        {"dispositivo_id TEXT NN", "usuario_id TEXT NN", "total_centavos INTEGER NN", "cambio_centavos INTEGER NN",
         "folio INTEGER", "cliente_id TEXT", "sesion_caja_id TEXT", "descuento_centavos INTEGER NN =0",
         "redondeo_efectivo_centavos INTEGER NN =0", "cotizacion_id TEXT"},
@@ -382,7 +424,9 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"venta_por_negocio_fecha (negocio_id,creado_en)", "venta_por_folio (negocio_id,folio)",
         "venta_por_cliente (negocio_id,cliente_id) WHERE cliente_id IS NOT NULL",
         "venta_por_cotizacion (negocio_id,cotizacion_id) WHERE cotizacion_id IS NOT NULL"}},
-      {"detalle_venta", true, false,
+      {"detalle_venta",
+       true,
+       false,
        {"venta_id TEXT NN", "articulo_id TEXT NN", "cantidad_milesimas INTEGER NN",
         "precio_unitario_centavos INTEGER NN", "importe_centavos INTEGER NN", "nombre_articulo TEXT",
         "descuento_centavos INTEGER NN =0", "iva_puntos_base INTEGER NN =0", "iva_centavos INTEGER NN =0",
@@ -391,21 +435,29 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "promocion_id TEXT", "ahorro_centavos INTEGER NN =0"},
        {"venta_id>venta.id", "articulo_id>articulo.id", "presentacion_id>presentacion.id"},
        {"detalle_venta_por_venta (venta_id)"}},
-      {"cobro", true, false,
+      {"cobro",
+       true,
+       false,
        {"venta_id TEXT NN", "metodo_pago TEXT NN", "monto_centavos INTEGER NN", "recibido_centavos INTEGER NN"},
        {"venta_id>venta.id"},
        {"cobro_por_venta (venta_id)"}},
-      {"ticket_espera", false, false,
+      {"ticket_espera",
+       false,
+       false,
        {"id TEXT NN PK1", "negocio_id TEXT NN", "usuario_id TEXT NN", "contenido TEXT NN", "creado_en TEXT NN",
         "resuelto_en TEXT"},
        {"usuario_id>usuario.id"},
        {"ticket_espera_pendientes (negocio_id,creado_en) WHERE resuelto_en IS NULL"}},
-      {"cliente", true, true,
+      {"cliente",
+       true,
+       true,
        {"nombre TEXT NN", "telefono TEXT", "limite_credito_centavos INTEGER NN =0", "dias_credito INTEGER",
         "lista_precios_id TEXT"},
        {},
        {"cliente_por_negocio (negocio_id)"}},
-      {"movimiento_fiado", true, false,
+      {"movimiento_fiado",
+       true,
+       false,
        {"cliente_id TEXT NN", "usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN", "venta_id TEXT",
         "sesion_caja_id TEXT", "motivo TEXT", "forma_pago TEXT", "redondeo_efectivo_centavos INTEGER NN =0",
         "anula_id TEXT"},
@@ -413,92 +465,135 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "anula_id>movimiento_fiado.id"},
        {"movimiento_fiado_por_cliente (negocio_id,cliente_id)",
         "movimiento_fiado_anula_una_vez U (negocio_id,anula_id) WHERE anula_id IS NOT NULL"}},
-      {"proveedor", true, true, {"nombre TEXT NN", "telefono TEXT", "notas TEXT"}, {},
+      {"proveedor",
+       true,
+       true,
+       {"nombre TEXT NN", "telefono TEXT", "notas TEXT"},
+       {},
        {"proveedor_nombre_por_negocio U (negocio_id,nombre NOCASE) WHERE anulado_en IS NULL"}},
-      {"compra", true, true,
+      {"compra",
+       true,
+       true,
        {"usuario_id TEXT NN", "proveedor_id TEXT", "fecha TEXT NN", "forma_pago TEXT NN", "sale_de_caja INTEGER NN",
         "total_centavos INTEGER NN", "nota TEXT"},
        {"usuario_id>usuario.id", "proveedor_id>proveedor.id"},
        {"compra_por_fecha (negocio_id,fecha)",
         "compra_por_proveedor (negocio_id,proveedor_id) WHERE proveedor_id IS NOT NULL"}},
-      {"renglon_compra", true, true,
+      {"renglon_compra",
+       true,
+       true,
        {"compra_id TEXT NN", "articulo_id TEXT NN", "cantidad_milesimas INTEGER NN", "presentacion_id TEXT",
         "presentacion_nombre TEXT", "presentacion_factor_milesimas INTEGER", "presentacion_cantidad INTEGER",
         "costo_centavos INTEGER NN", "costo_unidad_centavos INTEGER NN", "importe_centavos INTEGER NN",
         "caducidad TEXT"},
        {"compra_id>compra.id", "articulo_id>articulo.id", "presentacion_id>presentacion.id"},
        {"renglon_compra_por_compra (negocio_id,compra_id)", "renglon_compra_por_articulo (negocio_id,articulo_id)"}},
-      {"movimiento_proveedor", true, false,
-       {"proveedor_id TEXT NN", "usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN",
-        "compra_id TEXT", "motivo TEXT", "abono_proveedor_id TEXT"},
+      {"movimiento_proveedor",
+       true,
+       false,
+       {"proveedor_id TEXT NN", "usuario_id TEXT NN", "monto_centavos INTEGER NN", "tipo TEXT NN", "compra_id TEXT",
+        "motivo TEXT", "abono_proveedor_id TEXT"},
        {"proveedor_id>proveedor.id", "usuario_id>usuario.id", "compra_id>compra.id",
         "abono_proveedor_id>abono_proveedor.id"},
        {"movimiento_proveedor_por_proveedor (negocio_id,proveedor_id)",
         "movimiento_proveedor_por_abono (negocio_id,abono_proveedor_id) WHERE abono_proveedor_id IS NOT NULL"}},
-      {"abono_proveedor", true, true,
+      {"abono_proveedor",
+       true,
+       true,
        {"proveedor_id TEXT NN", "usuario_id TEXT NN", "forma_pago TEXT NN", "sale_de_caja INTEGER NN",
         "monto_centavos INTEGER NN", "nota TEXT"},
        {"proveedor_id>proveedor.id", "usuario_id>usuario.id"},
        {"abono_proveedor_por_proveedor (negocio_id,proveedor_id)"}},
-      {"categoria_gasto", true, true, {"nombre TEXT NN"}, {},
+      {"categoria_gasto",
+       true,
+       true,
+       {"nombre TEXT NN"},
+       {},
        {"categoria_gasto_nombre_por_negocio U (negocio_id,nombre) WHERE anulado_en IS NULL"}},
-      {"gasto", true, true,
-       {"usuario_id TEXT NN", "fecha TEXT NN", "concepto TEXT NN", "categoria_gasto_id TEXT NN",
-        "forma_pago TEXT NN", "monto_centavos INTEGER NN", "sale_de_caja INTEGER NN"},
+      {"gasto",
+       true,
+       true,
+       {"usuario_id TEXT NN", "fecha TEXT NN", "concepto TEXT NN", "categoria_gasto_id TEXT NN", "forma_pago TEXT NN",
+        "monto_centavos INTEGER NN", "sale_de_caja INTEGER NN"},
        {"usuario_id>usuario.id", "categoria_gasto_id>categoria_gasto.id"},
        {"gasto_por_fecha (negocio_id,fecha)"}},
-      {"lista_precios", true, true, {"nombre TEXT NN", "publico_general INTEGER NN =0"}, {},
+      {"lista_precios",
+       true,
+       true,
+       {"nombre TEXT NN", "publico_general INTEGER NN =0"},
+       {},
        {"lista_precios_nombre_por_negocio U (negocio_id,nombre) WHERE anulado_en IS NULL"}},
-      {"precio_lista", true, true,
+      {"precio_lista",
+       true,
+       true,
        {"articulo_id TEXT NN", "lista_precios_id TEXT NN", "precio_centavos INTEGER NN"},
        {"articulo_id>articulo.id"},
        {"precio_lista_por_articulo U (negocio_id,lista_precios_id,articulo_id) WHERE anulado_en IS NULL",
-        "precio_lista_por_lista (negocio_id,lista_precios_id)", "precio_lista_de_articulo (negocio_id,articulo_id,creado_en,id)"}},
-      {"promocion", true, true,
+        "precio_lista_por_lista (negocio_id,lista_precios_id)",
+        "precio_lista_de_articulo (negocio_id,articulo_id,creado_en,id)"}},
+      {"promocion",
+       true,
+       true,
        {"nombre TEXT NN", "clase TEXT NN", "alcance TEXT", "articulo_id TEXT", "categoria_id TEXT",
         "porcentaje_puntos_base INTEGER", "precio_centavos INTEGER", "lleva_piezas INTEGER", "paga_piezas INTEGER",
         "inicio TEXT NN", "fin TEXT", "pausada INTEGER NN =0"},
        {"articulo_id>articulo.id", "categoria_id>categoria.id"},
        {"promocion_por_negocio (negocio_id,anulado_en)"}},
-      {"promocion_producto", true, false,
+      {"promocion_producto",
+       true,
+       false,
        {"promocion_id TEXT NN", "articulo_id TEXT NN", "cantidad_milesimas INTEGER NN"},
        {"promocion_id>promocion.id", "articulo_id>articulo.id"},
        {"promocion_producto_por_promocion U (negocio_id,promocion_id,articulo_id)"}},
-      {"cotizacion", true, true,
-       {"folio INTEGER NN", "usuario_id TEXT NN", "cliente_id TEXT", "nombre_cliente TEXT",
-        "vigente_hasta TEXT NN", "nota TEXT", "total_centavos INTEGER NN"},
+      {"cotizacion",
+       true,
+       true,
+       {"folio INTEGER NN", "usuario_id TEXT NN", "cliente_id TEXT", "nombre_cliente TEXT", "vigente_hasta TEXT NN",
+        "nota TEXT", "total_centavos INTEGER NN"},
        {"usuario_id>usuario.id", "cliente_id>cliente.id"},
        {"cotizacion_por_fecha (negocio_id,creado_en)", "cotizacion_por_folio (negocio_id,folio)"}},
-      {"renglon_cotizacion", true, true,
+      {"renglon_cotizacion",
+       true,
+       true,
        {"cotizacion_id TEXT NN", "articulo_id TEXT NN", "nombre_articulo TEXT NN", "cantidad_milesimas INTEGER NN",
         "precio_unitario_centavos INTEGER NN", "presentacion_id TEXT", "presentacion_nombre TEXT",
         "presentacion_factor_milesimas INTEGER", "presentacion_cantidad INTEGER",
         "presentacion_precio_centavos INTEGER", "importe_centavos INTEGER NN", "iva_puntos_base INTEGER NN"},
        {"cotizacion_id>cotizacion.id", "articulo_id>articulo.id"},
        {"renglon_cotizacion_por_cotizacion (negocio_id,cotizacion_id)"}},
-      {"devolucion", true, false,
+      {"devolucion",
+       true,
+       false,
        {"venta_id TEXT NN", "usuario_id TEXT NN", "forma TEXT NN", "monto_centavos INTEGER NN", "motivo TEXT NN"},
        {"venta_id>venta.id", "usuario_id>usuario.id"},
        {"devolucion_por_venta (negocio_id,venta_id)", "devolucion_por_fecha (negocio_id,creado_en)"}},
-      {"devolucion_detalle", true, false,
+      {"devolucion_detalle",
+       true,
+       false,
        {"devolucion_id TEXT NN", "detalle_venta_id TEXT NN", "cantidad_milesimas INTEGER NN",
         "monto_centavos INTEGER NN", "motivo TEXT"},
        {"devolucion_id>devolucion.id", "detalle_venta_id>detalle_venta.id"},
        {"devolucion_detalle_por_renglon (negocio_id,detalle_venta_id)",
         "devolucion_detalle_por_devolucion (negocio_id,devolucion_id,creado_en,id)"}},
-      {"bitacora_auditoria", true, false,
+      {"bitacora_auditoria",
+       true,
+       false,
        {"usuario_id TEXT", "dispositivo_id TEXT", "accion TEXT NN", "entidad TEXT NN", "entidad_id TEXT",
         "valor_anterior TEXT", "valor_nuevo TEXT", "motivo TEXT"},
        {},
        {"bitacora_auditoria_por_negocio_fecha (negocio_id,creado_en)"}},
-      {"cola_cambios", false, false,
+      {"cola_cambios",
+       false,
+       false,
        {"id TEXT NN PK1", "negocio_id TEXT NN", "creado_en TEXT NN", "entidad TEXT NN", "entidad_id TEXT NN",
         "operacion TEXT NN", "enviado_en TEXT", "rechazado_en TEXT", "motivo_rechazo TEXT"},
        {},
        {"cola_cambios_pendientes (creado_en) WHERE enviado_en IS NULL AND rechazado_en IS NULL"}},
-      {"restauracion_documento", false, false,
-       {"entidad TEXT NN PK1", "entidad_id TEXT NN PK2", "negocio_id TEXT NN", "version INTEGER NN",
-        "orden INTEGER NN", "creado_en TEXT NN", "datos TEXT NN"},
+      {"restauracion_documento",
+       false,
+       false,
+       {"entidad TEXT NN PK1", "entidad_id TEXT NN PK2", "negocio_id TEXT NN", "version INTEGER NN", "orden INTEGER NN",
+        "creado_en TEXT NN", "datos TEXT NN"},
        {},
        {"restauracion_documento_en_orden (orden,creado_en,entidad_id)"}},
   };
@@ -560,7 +655,6 @@ TEST_F(EsquemaFinal, LasReconstruccionesNoDejanRastroYLosIndicesCambiadosYaNoEst
       EXPECT_EQ(f[1], "'id'") << t;
     }
 }
-
 
 // ---------------------------------------------------------------------------
 // Actualizaciones desde versiones viejas
@@ -743,12 +837,8 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion2NumeraLasVentasDeCadaNegocioPorInsta
   preparar(b, {{2, kDatosV2}});
   migrar_conservando(b);
   EXPECT_EQ(b.filas("SELECT id, folio FROM venta ORDER BY negocio_id, folio"),
-            (std::vector<Fila>{{"'vA-a'", "1"},
-                               {"'vA-b'", "2"},
-                               {"'vA-c'", "3"},
-                               {"'vA-d'", "4"},
-                               {"'vB-z'", "1"},
-                               {"'vB-y'", "2"}}));
+            (std::vector<Fila>{
+                {"'vA-a'", "1"}, {"'vA-b'", "2"}, {"'vA-c'", "3"}, {"'vA-d'", "4"}, {"'vB-z'", "1"}, {"'vB-y'", "2"}}));
   // Las columnas nuevas toman su omisión en las filas viejas.
   EXPECT_EQ(b.filas("SELECT DISTINCT descuento_centavos, redondeo_efectivo_centavos, cotizacion_id, anulado_en "
                     "FROM venta"),
@@ -837,8 +927,8 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion13LaSupervisoraConservaPinRolYCadaRef
             "CHECK constraint failed: usuario_pin");
   migrar_conservando(b);
   EXPECT_EQ(b.filas("SELECT hash_pin, rol, rol_id, intentos_pin, bloqueado_hasta FROM usuario WHERE id = 'u3'"),
-            (std::vector<Fila>{{"'$argon2id$v=19$m=19456,t=2,p=1$c2FsZGVjaGVsYQ$aGFzaGNoZWxh'", "'supervisor'",
-                                "'r1'", "2", "'2024-03-01T10:15:00.000Z'"}}));
+            (std::vector<Fila>{{"'$argon2id$v=19$m=19456,t=2,p=1$c2FsZGVjaGVsYQ$aGFzaGNoZWxh'", "'supervisor'", "'r1'",
+                                "2", "'2024-03-01T10:15:00.000Z'"}}));
   // Cada tabla que nombra a un usuario lo sigue encontrando.
   EXPECT_EQ(b.entero("SELECT (SELECT count(*) FROM sesion_caja s JOIN usuario u ON u.id = s.abierta_por "
                      "  WHERE u.id = 'u3') "
@@ -915,8 +1005,9 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion27SoloSeAgreganLosIndicesDeLosHijosPo
                      "'devolucion_detalle_por_devolucion', 'precio_lista_de_articulo')"),
             4);
   // Leer los hijos de una venta usa el índice nuevo en vez de recorrer la tabla.
-  const auto plan = b.filas("EXPLAIN QUERY PLAN SELECT id FROM movimiento_inventario WHERE negocio_id = 'n1' "
-                            "AND venta_id = 'v1' AND tipo IN ('venta', 'anulacion') ORDER BY creado_en, id");
+  const auto plan = b.filas(
+      "EXPLAIN QUERY PLAN SELECT id FROM movimiento_inventario WHERE negocio_id = 'n1' "
+      "AND venta_id = 'v1' AND tipo IN ('venta', 'anulacion') ORDER BY creado_en, id");
   std::string detalle;
   for (const auto& f : plan) detalle += f.back() + ";";
   EXPECT_NE(detalle.find("movimiento_inventario_por_venta"), std::string::npos) << detalle;
@@ -929,7 +1020,6 @@ TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {
   ASSERT_EQ(migrar(b), "");
   EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema")[0][0], esquema);
 }
-
 
 // ---------------------------------------------------------------------------
 // Reglas de negocio que cargan los CHECK, índices y disparadores
@@ -1048,10 +1138,10 @@ class EsquemaReglas : public ConCarpeta {
 
 TEST_F(EsquemaReglas, AnulacionTodoONadaConMotivoNoEnBlanco) {
   static const char* const kConRegla[][2] = {
-      {"usuario", "u2"},         {"rol", "r1"},         {"presentacion", "p1"},     {"precio_cantidad", "pc1"},
-      {"proveedor", "pv1"},      {"compra", "co1"},     {"renglon_compra", "rc1"},  {"abono_proveedor", "ap1"},
-      {"categoria_gasto", "cg1"}, {"gasto", "g1"},      {"lista_precios", "l1"},    {"precio_lista", "pl1"},
-      {"promocion", "pm1"},      {"cotizacion", "ct1"}, {"renglon_cotizacion", "rk1"},
+      {"usuario", "u2"},          {"rol", "r1"},         {"presentacion", "p1"},        {"precio_cantidad", "pc1"},
+      {"proveedor", "pv1"},       {"compra", "co1"},     {"renglon_compra", "rc1"},     {"abono_proveedor", "ap1"},
+      {"categoria_gasto", "cg1"}, {"gasto", "g1"},       {"lista_precios", "l1"},       {"precio_lista", "pl1"},
+      {"promocion", "pm1"},       {"cotizacion", "ct1"}, {"renglon_cotizacion", "rk1"},
   };
   std::vector<Caso> casos;
   std::deque<std::string> errores;  // dueños estables de los textos esperados
@@ -1070,12 +1160,12 @@ TEST_F(EsquemaReglas, AnulacionTodoONadaConMotivoNoEnBlanco) {
     casos.push_back({"solo la fecha", "UPDATE " + t + " SET anulado_en = 'T2'" + donde, error});
     casos.push_back({"sin quién", "UPDATE " + t + " SET anulado_en = 'T2', motivo_anulacion = 'X'" + donde, error});
     casos.push_back({"solo el motivo", "UPDATE " + t + " SET motivo_anulacion = 'X'" + donde, error});
-    casos.push_back({"borrar la fecha dejando quién y motivo",
-                     anular + "; UPDATE " + t + " SET anulado_en = NULL" + donde, error});
-    casos.push_back({"desanular del todo",
-                     anular + "; UPDATE " + t + " SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL" +
-                         donde,
-                     nullptr});
+    casos.push_back(
+        {"borrar la fecha dejando quién y motivo", anular + "; UPDATE " + t + " SET anulado_en = NULL" + donde, error});
+    casos.push_back(
+        {"desanular del todo",
+         anular + "; UPDATE " + t + " SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL" + donde,
+         nullptr});
   }
   // Estas tablas llevan las columnas de anulación sin la regla que las ata.
   for (const char* suelta : {"UPDATE articulo SET anulado_en = 'T2' WHERE id = 'a2'",
@@ -1187,7 +1277,8 @@ TEST_F(EsquemaReglas, CorteDeCajaYDineroGuardado) {
        "CHECK constraint failed: sesion_caja_corte"},
       {"conteo sin corte", "UPDATE sesion_caja SET efectivo_contado_centavos = 100",
        "CHECK constraint failed: sesion_caja_corte"},
-      {"conteo negativo", "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1', efectivo_contado_centavos = -1",
+      {"conteo negativo",
+       "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1', efectivo_contado_centavos = -1",
        "CHECK constraint failed: sesion_caja_efectivo_contado"},
       {"corte completo", "UPDATE sesion_caja SET cerrada_en = 'T2', cerrada_por = 'u1', efectivo_contado_centavos = 0",
        nullptr},
@@ -1212,7 +1303,8 @@ TEST_F(EsquemaReglas, CorteDeCajaYDineroGuardado) {
       {"corte con sesión", "UPDATE movimiento_guardado SET tipo = 'corte', sesion_caja_id = 's1'", nullptr},
       {"apertura con sesión",
        "UPDATE movimiento_guardado SET tipo = 'apertura', sesion_caja_id = 's1', monto_centavos = -5000", nullptr},
-      {"sacar con sesión", "UPDATE movimiento_guardado SET tipo = 'sacar', monto_centavos = -100, sesion_caja_id = 's1'",
+      {"sacar con sesión",
+       "UPDATE movimiento_guardado SET tipo = 'sacar', monto_centavos = -100, sesion_caja_id = 's1'",
        "CHECK constraint failed: movimiento_guardado_sesion"},
       {"sacar sin motivo", "UPDATE movimiento_guardado SET tipo = 'sacar', monto_centavos = -100, motivo = ' '",
        "CHECK constraint failed: movimiento_guardado_motivo"},
@@ -1245,16 +1337,19 @@ TEST_F(EsquemaReglas, TiposDeMovimientoYSusLigasYMotivos) {
       {"merma con motivo", inv + "-500, 'merma', NULL, 'Se rompió')", nullptr},
       {"conteo sin motivo", inv + "-500, 'conteo', NULL, NULL)", nullptr},
       {"compra de una compra que no existe",
-       "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, compra_id) "
+       "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, "
+       "compra_id) "
        "VALUES ('mi9', 'n1', 'T', 'a1', 1000, 'compra', 'co-fantasma')",
        "FOREIGN KEY constraint failed"},
       {"tipo de inventario desconocido", inv + "1000, 'regalo', NULL, NULL)",
        "CHECK constraint failed: movimiento_inventario_tipo"},
-      {"salida con motivo en blanco", efe + "-100, 'salida', '  ')", "CHECK constraint failed: movimiento_efectivo_motivo"},
+      {"salida con motivo en blanco", efe + "-100, 'salida', '  ')",
+       "CHECK constraint failed: movimiento_efectivo_motivo"},
       {"entrada sin motivo", efe + "100, 'entrada', NULL)", "CHECK constraint failed: movimiento_efectivo_motivo"},
       {"entrada con motivo", efe + "100, 'entrada', 'Cambio del banco')", nullptr},
       {"devolución de efectivo", efe + "-100, 'devolucion', NULL)", nullptr},
-      {"tipo de efectivo desconocido", efe + "100, 'propina', NULL)", "CHECK constraint failed: movimiento_efectivo_tipo"},
+      {"tipo de efectivo desconocido", efe + "100, 'propina', NULL)",
+       "CHECK constraint failed: movimiento_efectivo_tipo"},
       {"ajuste de fiado sin motivo", "UPDATE movimiento_fiado SET tipo = 'ajuste'",
        "CHECK constraint failed: movimiento_fiado_motivo"},
       {"anulación de fiado sin motivo", "UPDATE movimiento_fiado SET tipo = 'anulacion'",
@@ -1304,9 +1399,10 @@ TEST_F(EsquemaReglas, NombresYCodigosUnicosEntreLosActivos) {
   };
   const std::string anula = "SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = 'Se cambió'";
   revisar({
-      {"código repetido", art("a9", "n1", "'750100'"), "UNIQUE constraint failed: articulo.negocio_id, articulo.codigo"},
-      {"código de un artículo anulado",
-       "UPDATE articulo " + anula + " WHERE id = 'a1'; " + art("a9", "n1", "'750100'"), nullptr},
+      {"código repetido", art("a9", "n1", "'750100'"),
+       "UNIQUE constraint failed: articulo.negocio_id, articulo.codigo"},
+      {"código de un artículo anulado", "UPDATE articulo " + anula + " WHERE id = 'a1'; " + art("a9", "n1", "'750100'"),
+       nullptr},
       {"dos sin código", art("a9", "n1", "NULL") + "; " + art("a8", "n1", "NULL"), nullptr},
       {"mismo código en otro negocio", art("a9", "n2", "'750100'"), nullptr},
       {"código de paquete repetido",
@@ -1322,13 +1418,15 @@ TEST_F(EsquemaReglas, NombresYCodigosUnicosEntreLosActivos) {
        "VALUES ('p9', 'n1', 'T', 'a2', 'Paquete 12', 6000)",
        nullptr},
       {"nombre de un paquete anulado",
-       "UPDATE presentacion " + anula + "; INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, "
-       "factor_milesimas, codigo) VALUES ('p9', 'n1', 'T', 'a1', 'Paquete 12', 6000, '750199')",
+       "UPDATE presentacion " + anula +
+           "; INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, "
+           "factor_milesimas, codigo) VALUES ('p9', 'n1', 'T', 'a1', 'Paquete 12', 6000, '750199')",
        nullptr},
       {"rol repetido", "INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r9', 'n1', 'T', 'Cajeros')",
        "UNIQUE constraint failed: rol.negocio_id, rol.nombre"},
       {"nombre de un rol anulado",
-       "UPDATE rol " + anula + "; INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r9', 'n1', 'T', 'Cajeros')",
+       "UPDATE rol " + anula +
+           "; INSERT INTO rol (id, negocio_id, creado_en, nombre) VALUES ('r9', 'n1', 'T', 'Cajeros')",
        nullptr},
       {"categoría repetida",
        "INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat9', 'n1', 'T', 'Bebidas')",
@@ -1560,12 +1658,11 @@ TEST_F(EsquemaReglas, PromocionesSegunSuClaseYCotizaciones) {
        kClase},
       {"descuento sin reducción", promo("clase, alcance, articulo_id", "'descuento', 'articulo', 'a1'"), kClase},
       {"descuento sin alcance", promo("clase, porcentaje_puntos_base", "'descuento', 1000"), kClase},
-      {"descuento de artículo sin artículo", promo("clase, alcance, porcentaje_puntos_base", "'descuento', 'articulo', 1000"),
-       kClase},
+      {"descuento de artículo sin artículo",
+       promo("clase, alcance, porcentaje_puntos_base", "'descuento', 'articulo', 1000"), kClase},
       {"descuento a todo con artículo",
        promo("clase, alcance, articulo_id, porcentaje_puntos_base", "'descuento', 'todo', 'a1', 1000"), kClase},
-      {"descuento de 99.01 %",
-       promo("clase, alcance, porcentaje_puntos_base", "'descuento', 'todo', 9901"),
+      {"descuento de 99.01 %", promo("clase, alcance, porcentaje_puntos_base", "'descuento', 'todo', 9901"),
        "CHECK constraint failed: promocion_porcentaje"},
       {"lleva 3 paga 2", promo("clase, articulo_id, lleva_piezas, paga_piezas", "'lleva_paga', 'a1', 3, 2"), nullptr},
       {"lleva 3 paga 3", promo("clase, articulo_id, lleva_piezas, paga_piezas", "'lleva_paga', 'a1', 3, 3"),
@@ -1577,7 +1674,8 @@ TEST_F(EsquemaReglas, PromocionesSegunSuClaseYCotizaciones) {
       {"lleva y paga sin artículo", promo("clase, lleva_piezas, paga_piezas", "'lleva_paga', 3, 2"), kClase},
       {"combo con porcentaje", promo("clase, porcentaje_puntos_base, precio_centavos", "'combo', 1000, 5000"), kClase},
       {"combo sin precio", promo("clase", "'combo'"), kClase},
-      {"clase desconocida", promo("clase, precio_centavos", "'regalo', 100"), "CHECK constraint failed: promocion_clase"},
+      {"clase desconocida", promo("clase, precio_centavos", "'regalo', 100"),
+       "CHECK constraint failed: promocion_clase"},
       {"termina antes de empezar", "UPDATE promocion SET fin = '2024-04-30'", "CHECK constraint failed: promocion_fin"},
       {"termina el día que empieza", "UPDATE promocion SET fin = '2024-05-01'", nullptr},
       {"empieza en un día mal escrito", "UPDATE promocion SET inicio = '01/05/2024'",
@@ -1606,8 +1704,8 @@ TEST_F(EsquemaReglas, LaBitacoraNoSeBorraNiSeReescribe) {
     casos.push_back({columna, std::string("UPDATE bitacora_auditoria SET ") + columna + " = " + columna,
                      "La bitácora de auditoría no se modifica"});
   casos.push_back({"borrar", "DELETE FROM bitacora_auditoria", "La bitácora de auditoría no se borra"});
-  casos.push_back({"sincronización", "UPDATE bitacora_auditoria SET version = version + 1, actualizado_en = 'T3'",
-                   nullptr});
+  casos.push_back(
+      {"sincronización", "UPDATE bitacora_auditoria SET version = version + 1, actualizado_en = 'T3'", nullptr});
   revisar(casos);
 
   // Una tanda que escribe un renglón y luego lo cambia no deja nada.

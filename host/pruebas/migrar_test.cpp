@@ -1,12 +1,13 @@
 // Abrir y migrar: archivo nuevo, reabrir, archivo más nuevo que las migraciones, respaldo previo,
 // vuelta atrás cuando algo falla y poda de respaldos. Con listas de migraciones propias de la prueba
 // sobre archivos reales; al final, el comando abrir_base con las migraciones del producto.
-#include <gtest/gtest.h>
+#include "migraciones/migrar.hpp"
 
-#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,7 +16,6 @@
 #include "apoyo/comun.hpp"
 #include "base_datos/base_datos.hpp"
 #include "comandos/comandos.hpp"
-#include "migraciones/migrar.hpp"
 #include "respaldos/respaldos.hpp"
 
 using namespace quelma;
@@ -191,8 +191,8 @@ TEST_F(Migrar, TrasMigrarQuedanLosTresRespaldosMasNuevos) {
   fechar(respaldos() / "otra-v1-1.db", -100h);
   auto r = abrir_y_migrar(archivo(), HASTA_3);
   esperar_apertura(r, 2, 3, true);
-  EXPECT_EQ(nombres(respaldos()), (std::set<std::string>{r->apertura.respaldo->filename().string(),
-                                                          "quelma-v1-50.db", "quelma-v2-300.db", "otra-v1-1.db"}));
+  EXPECT_EQ(nombres(respaldos()), (std::set<std::string>{r->apertura.respaldo->filename().string(), "quelma-v1-50.db",
+                                                         "quelma-v2-300.db", "otra-v1-1.db"}));
 }
 
 TEST_F(Migrar, LaPodaNuncaBorraElRespaldoRecienHechoAunqueElRelojSeHayaAtrasado) {
@@ -207,7 +207,7 @@ TEST_F(Migrar, LaPodaNuncaBorraElRespaldoRecienHechoAunqueElRelojSeHayaAtrasado)
   auto r = abrir_y_migrar(archivo(), HASTA_3);
   esperar_apertura(r, 2, 3, true);
   EXPECT_EQ(nombres(respaldos()), (std::set<std::string>{r->apertura.respaldo->filename().string(),
-                                                          "quelma-v2-9000000002.db", "quelma-v2-9000000003.db"}));
+                                                         "quelma-v2-9000000002.db", "quelma-v2-9000000003.db"}));
 }
 
 TEST_F(Migrar, UnaBaseQueFallaEnCadaArranqueNoLlenaElDisco) {
@@ -292,7 +292,8 @@ TEST_F(AbrirBase, UnArchivoNuevoLlegaALaUltimaVersion) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, json({{"versionAnterior", 0}, {"version", ultima}, {"respaldo", nullptr}}));
   EXPECT_EQ(valor(datos() / "quelma.db", "PRAGMA user_version"), std::to_string(ultima));
-  auto q = comando_consultar(json{{"sql", "SELECT count(*) > 0 AS hay FROM sqlite_master"}, {"parametros", json::array()}}, base);
+  auto q = comando_consultar(
+      json{{"sql", "SELECT count(*) > 0 AS hay FROM sqlite_master"}, {"parametros", json::array()}}, base);
   ASSERT_TRUE(q) << q.error();
   EXPECT_EQ((*q)[0]["hay"], 1);
   r = abrir("quelma.db");

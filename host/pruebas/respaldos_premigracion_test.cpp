@@ -133,10 +133,12 @@ TEST_F(Respaldos, LosFallosDeHacerYVerificarUnRespaldo) {
   ASSERT_TRUE(conexion->ejecutar("ROLLBACK"));
 
   // Una base con filas huérfanas da un respaldo que no pasa la revisión.
-  ASSERT_TRUE(conexion->ejecutar("PRAGMA foreign_keys = OFF; INSERT INTO venta VALUES (1, 99); PRAGMA foreign_keys = ON;"));
+  ASSERT_TRUE(
+      conexion->ejecutar("PRAGMA foreign_keys = OFF; INSERT INTO venta VALUES (1, 99); PRAGMA foreign_keys = ON;"));
   r = respaldar_verificado(*conexion, archivo(), 2);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "El respaldo no es válido: Hay filas que apuntan a registros que no existen (foreign_key_check)");
+  EXPECT_EQ(r.error(),
+            "El respaldo no es válido: Hay filas que apuntan a registros que no existen (foreign_key_check)");
   EXPECT_EQ(nombres(respaldos()).size(), 2u);  // el rechazado queda, como el de la versión distinta
 
   // Un archivo donde iría la carpeta: el texto del sistema de archivos, solo.
@@ -153,9 +155,10 @@ TEST_F(Respaldos, LaPodaDejaLosTresMasNuevosDeEstaBase) {
     const char* nombre;
     int horas;  // antigüedad
   } entradas[] = {
-      {"quelma-v3-10.db", 5}, {"quelma-v1-20.db", 1}, {"quelma-v2-30.db", 3},
-      {"quelma-v9-notas.txt", 2},  // cuenta como respaldo aunque nunca lo fue
-      {"quelma-v2-40.db", 4},      {"otra-v1-1.db", 100}, {"quelma.db-v1-1.db", 100}, {"quelmas-v1-1.db", 100},
+      {"quelma-v3-10.db", 5},     {"quelma-v1-20.db", 1},
+      {"quelma-v2-30.db", 3},     {"quelma-v9-notas.txt", 2},  // cuenta como respaldo aunque nunca lo fue
+      {"quelma-v2-40.db", 4},     {"otra-v1-1.db", 100},
+      {"quelma.db-v1-1.db", 100}, {"quelmas-v1-1.db", 100},
   };
   for (auto& e : entradas) {
     escribir(respaldos() / e.nombre);
@@ -163,7 +166,7 @@ TEST_F(Respaldos, LaPodaDejaLosTresMasNuevosDeEstaBase) {
   }
   ASSERT_TRUE(podar_respaldos(archivo()));
   EXPECT_EQ(nombres(respaldos()), (std::set<std::string>{"quelma-v1-20.db", "quelma-v9-notas.txt", "quelma-v2-30.db",
-                                                          "otra-v1-1.db", "quelma.db-v1-1.db", "quelmas-v1-1.db"}));
+                                                         "otra-v1-1.db", "quelma.db-v1-1.db", "quelmas-v1-1.db"}));
 }
 
 TEST_F(Respaldos, ConLaMismaFechaGanaLaRutaMayor) {
@@ -180,7 +183,8 @@ TEST_F(Respaldos, ConLaMismaFechaGanaLaRutaMayor) {
 TEST_F(Respaldos, UnaPodaQueNoPuedeBorrarSeDetieneAhi) {
   EXPECT_EQ(podar_respaldos(archivo()).error(), "No such file or directory");
   fs::create_directories(respaldos() / "quelma-v1-4-carpeta" / "dentro");
-  for (const char* n : {"quelma-v1-1.db", "quelma-v1-2.db", "quelma-v1-3.db", "quelma-v1-5.db"}) escribir(respaldos() / n);
+  for (const char* n : {"quelma-v1-1.db", "quelma-v1-2.db", "quelma-v1-3.db", "quelma-v1-5.db"})
+    escribir(respaldos() / n);
   fechar("quelma-v1-1.db", -1h);
   fechar("quelma-v1-2.db", -2h);
   fechar("quelma-v1-3.db", -3h);
@@ -267,7 +271,8 @@ TEST_F(Respaldos, BorrarLaBaseConSusRespaldos) {
   escribir(archivo());
   escribir(archivo().string() + "-wal");
   fs::create_directories(respaldos());
-  for (const char* n : {"quelma-v1-1.db", "quelma-v2-2-1.db", "quelma-v9-x.txt", "otra-v1-1.db"}) escribir(respaldos() / n);
+  for (const char* n : {"quelma-v1-1.db", "quelma-v2-2-1.db", "quelma-v9-x.txt", "otra-v1-1.db"})
+    escribir(respaldos() / n);
   ASSERT_TRUE(borrar_archivos_base(archivo()));
   EXPECT_EQ(nombres(carpeta.ruta()), (std::set<std::string>{"respaldos"}));
   EXPECT_EQ(nombres(respaldos()), (std::set<std::string>{"otra-v1-1.db"}));

@@ -6,11 +6,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <future>
-
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -146,9 +145,9 @@ TEST_F(Restaurar, UnaCopiaQueNoPasaLaRevisionNoSeRestaura) {
   escribir(fuera() / "texto.quelma", "esto no es una base de datos, es una lista del súper");
   const fs::path huerfanas = fuera() / "huerfanas.quelma";
   ejecutar(huerfanas,
-        "CREATE TABLE padre (id INTEGER PRIMARY KEY);"
-        "CREATE TABLE hijo (id INTEGER PRIMARY KEY, padre_id INTEGER REFERENCES padre (id));"
-        "INSERT INTO hijo VALUES (1, 99);");
+           "CREATE TABLE padre (id INTEGER PRIMARY KEY);"
+           "CREATE TABLE hijo (id INTEGER PRIMARY KEY, padre_id INTEGER REFERENCES padre (id));"
+           "INSERT INTO hijo VALUES (1, 99);");
   struct Caso {
     fs::path ruta;
     const char* linea;
@@ -362,7 +361,8 @@ TEST_F(Restaurar, UnaCopiaConDisparadoresOVistasDeMasSeRehusaAntesDeRestaurar) {
   ejecutar(preparada(), "CREATE VIEW resumen AS SELECT clave FROM ajuste_dispositivo;");
   EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
   // Ni un índice cambiado.
-  ejecutar(preparada(), "DROP VIEW resumen; DROP INDEX venta_por_folio; CREATE INDEX venta_por_folio ON venta (folio);");
+  ejecutar(preparada(),
+           "DROP VIEW resumen; DROP INDEX venta_por_folio; CREATE INDEX venta_por_folio ON venta (folio);");
   EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
 
   base_como_estaba();

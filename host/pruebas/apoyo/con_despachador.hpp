@@ -24,8 +24,7 @@ namespace quelma::prueba {
 inline constexpr const char* TEXTOS_PRUEBA =
     "SELECT group_concat(valor) AS t FROM (SELECT valor FROM ajuste_dispositivo WHERE clave LIKE 'prueba-%' "
     "ORDER BY rowid)";
-inline constexpr const char* CUENTA_PRUEBA =
-    "SELECT count(*) AS n FROM ajuste_dispositivo WHERE clave LIKE 'prueba-%'";
+inline constexpr const char* CUENTA_PRUEBA = "SELECT count(*) AS n FROM ajuste_dispositivo WHERE clave LIKE 'prueba-%'";
 // El INSERT de un artículo de prueba más.
 std::string agregar_prueba(std::string_view texto);
 

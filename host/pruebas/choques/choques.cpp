@@ -9,14 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <string>
@@ -204,7 +203,8 @@ Cifras choques_lotes(const fs::path& datos, int vueltas, std::mt19937& azar) {
     h.matar();
     ++c.muertes;
 
-    if (auto i = integridad(archivo); i != "ok") morir("integrity_check tras la muerte " + std::to_string(v) + ": " + i);
+    if (auto i = integridad(archivo); i != "ok")
+      morir("integrity_check tras la muerte " + std::to_string(v) + ": " + i);
     Sqlite s(archivo);
     std::map<int, int> cuenta;
     for (auto& f : s.filas("SELECT lote, count(*) FROM prueba_lote GROUP BY lote"))
@@ -230,8 +230,9 @@ void preparar_version_5(const fs::path& archivo) {
   }
   s.exec("PRAGMA user_version = 5");
   s.exec("CREATE TABLE relleno (n INTEGER PRIMARY KEY, dato TEXT NOT NULL) STRICT");
-  s.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 60000) "
-         "INSERT INTO relleno SELECT n, hex(randomblob(100)) FROM c");
+  s.exec(
+      "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 60000) "
+      "INSERT INTO relleno SELECT n, hex(randomblob(100)) FROM c");
   s.exec("COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
@@ -303,9 +304,9 @@ int main(int argc, char** argv) {
   fs::remove_all(raiz);
   auto segundos = std::chrono::duration<double>(Reloj::now() - inicio).count();
   std::printf("Choques (semilla %u, %.1f s):\n", semilla, segundos);
-  std::printf("  lotes:      %d muertes, %d lotes confirmados, %d lotes encontrados enteros, 0 a medias\n",
-              l.muertes, l.confirmados, l.encontrados);
-  std::printf("  migración:  %d muertes, %d quedaron en la versión 5, %d quedaron migradas, 0 a medias\n",
-              m.muertes, m.confirmados, m.encontrados);
+  std::printf("  lotes:      %d muertes, %d lotes confirmados, %d lotes encontrados enteros, 0 a medias\n", l.muertes,
+              l.confirmados, l.encontrados);
+  std::printf("  migración:  %d muertes, %d quedaron en la versión 5, %d quedaron migradas, 0 a medias\n", m.muertes,
+              m.confirmados, m.encontrados);
   return 0;
 }

@@ -1,11 +1,12 @@
 // Los comandos de la conexión compartida. Cada uno toma el candado de BaseDatos durante todo su
 // trabajo, así las sentencias sobre la única conexión nunca se intercalan.
+#include "comandos/comandos.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include "base_datos/base_datos.hpp"
 #include "base_datos/consultas.hpp"
 #include "base_datos/rutas.hpp"
-#include "comandos/comandos.hpp"
 #include "migraciones/migrar.hpp"
 
 namespace quelma {
@@ -16,7 +17,8 @@ Resultado<Json> comando_consultar(const Json& args, BaseDatos& base) {
   const Json& parametros = args.at("parametros");
   auto acceso = base.tomar_abierta();
   if (!acceso) return fallo(acceso.error());
-  return consultar_en(*acceso->conexion(), sql, parametros);
+  // tomar_abierta ya comprobó que la conexión está puesta.
+  return consultar_en(*acceso->conexion(), sql, parametros);  // NOLINT(bugprone-unchecked-optional-access)
 }
 
 // La respuesta de consultar se escribe directo como texto: es el camino de todas las lecturas.
@@ -25,14 +27,15 @@ Resultado<std::string> comando_consultar_texto(const Json& args, BaseDatos& base
   const Json& parametros = args.at("parametros");
   auto acceso = base.tomar_abierta();
   if (!acceso) return fallo(acceso.error());
-  return consultar_texto_en(*acceso->conexion(), sql, parametros);
+  return consultar_texto_en(*acceso->conexion(), sql, parametros);  // NOLINT(bugprone-unchecked-optional-access)
 }
 
 Resultado<Json> comando_ejecutar_lote(const Json& args, BaseDatos& base) {
   const Json& sentencias = args.at("sentencias");
   auto acceso = base.tomar_abierta();
   if (!acceso) return fallo(acceso.error());
-  if (auto r = ejecutar_lote_en(*acceso->conexion(), sentencias); !r) return fallo(r.error());
+  if (auto r = ejecutar_lote_en(*acceso->conexion(), sentencias); !r)  // NOLINT(bugprone-unchecked-optional-access)
+    return fallo(r.error());
   return Json(nullptr);
 }
 

@@ -1,12 +1,11 @@
 #include "base_datos/conexion.hpp"
 
 #include <sqlite3.h>
-
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -26,8 +25,8 @@ struct Entrada {
 
 // Pragmas que solo leen aunque lleven argumento (el nombre de una tabla o un límite).
 constexpr std::array<std::string_view, 12> PRAGMAS_DE_LECTURA = {
-    "table_info",  "table_xinfo",       "table_list",      "index_info", "index_xinfo", "index_list",
-    "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check", "page_count", "page_size"};
+    "table_info",       "table_xinfo",       "table_list",      "index_info",  "index_xinfo", "index_list",
+    "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check", "page_count",  "page_size"};
 
 // Pragmas sin argumento que igual cambian algo: se tratan como escritura.
 constexpr std::array<std::string_view, 4> PRAGMAS_CON_EFECTO = {"optimize", "incremental_vacuum", "shrink_memory",
@@ -165,7 +164,8 @@ Resultado<SentenciaPreparada> Conexion::preparar(std::string_view sql) {
   sqlite3* b = get();
   // VACUUM no pasa por el autorizador y VACUUM INTO escribe donde se le pida.
   if (const auto palabra = primera_palabra(sql);
-      palabra.size() == 6 && strncasecmp(palabra.data(), "VACUUM", 6) == 0)
+      std::ranges::equal(palabra, std::string_view("VACUUM"),
+                         [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
     return fallo(std::string(TEXTO_NO_AUTORIZADA));
   ConAutorizador autorizador(b);
   sqlite3_stmt* s = nullptr;

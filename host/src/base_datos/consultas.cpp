@@ -2,14 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,13 +97,27 @@ void escribir_cadena(std::string& salida, std::string_view t) {
     salida.append(t.data() + inicio, i - inicio);
     inicio = i + 1;
     switch (c) {
-      case '"': salida += "\\\""; break;
-      case '\\': salida += "\\\\"; break;
-      case '\b': salida += "\\b"; break;
-      case '\f': salida += "\\f"; break;
-      case '\n': salida += "\\n"; break;
-      case '\r': salida += "\\r"; break;
-      case '\t': salida += "\\t"; break;
+      case '"':
+        salida += "\\\"";
+        break;
+      case '\\':
+        salida += "\\\\";
+        break;
+      case '\b':
+        salida += "\\b";
+        break;
+      case '\f':
+        salida += "\\f";
+        break;
+      case '\n':
+        salida += "\\n";
+        break;
+      case '\r':
+        salida += "\\r";
+        break;
+      case '\t':
+        salida += "\\t";
+        break;
       default:
         salida += "\\u00";
         salida.push_back(HEX[c >> 4]);

@@ -1,9 +1,8 @@
 #pragma once
 // Consultas y lotes sobre una conexión cualquiera, con las reglas de conversión entre JSON y SQL.
 // El host nunca mira ni reescribe el SQL: solo enlaza valores, corre sentencias y vuelve filas JSON.
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 #include "base_datos/conexion.hpp"

@@ -22,15 +22,24 @@ std::string error_falta(std::string_view clave, std::string_view comando) {
 
 std::string describir(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Json::value_t::string: return "string " + v.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case Json::value_t::string:
+      return "string " + v.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -51,8 +60,7 @@ Resultado<std::string> texto(const Json& args, std::string_view clave, std::stri
   return v->get<std::string>();
 }
 
-Resultado<std::optional<std::string>> texto_o_nulo(const Json& args, std::string_view clave,
-                                                   std::string_view comando) {
+Resultado<std::optional<std::string>> texto_o_nulo(const Json& args, std::string_view clave, std::string_view comando) {
   const Json* v = buscar(args, clave);
   if (!v || v->is_null()) return std::optional<std::string>{};
   if (!v->is_string()) return fallo(error_argumento(clave, comando, tipo_invalido(*v, "a string")));

@@ -1,8 +1,7 @@
 #pragma once
 // Decodificación de argumentos por clave, con los textos exactos del despachador.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,8 +30,7 @@ const Json* buscar(const Json& args, std::string_view clave);
 
 Resultado<std::string> texto(const Json& args, std::string_view clave, std::string_view comando);
 // Falta o null -> nullopt.
-Resultado<std::optional<std::string>> texto_o_nulo(const Json& args, std::string_view clave,
-                                                   std::string_view comando);
+Resultado<std::optional<std::string>> texto_o_nulo(const Json& args, std::string_view clave, std::string_view comando);
 // Una lista de valores JSON cualesquiera.
 Resultado<std::vector<Json>> lista(const Json& args, std::string_view clave, std::string_view comando);
 // Revisa sin copiar que sea una lista de enteros de 0 a 255 (un archivo puede traer millones).

@@ -1,8 +1,7 @@
 #pragma once
 // La tabla de los 21 comandos y la firma común de sus cuerpos.
-#include <nlohmann/json_fwd.hpp>
-
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 #include "nucleo/resultado.hpp"

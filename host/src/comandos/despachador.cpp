@@ -1,9 +1,8 @@
 #include "comandos/despachador.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -118,19 +117,16 @@ bool Despachador::manejador_comandos(std::string_view nombre, std::string args_j
       responder(correr(*c, args_json, base_));
       break;
     case ClaseComando::tarea_trabajador:
-      bloqueante_->encolar([c, a = std::move(args_json), r = std::move(responder), this]() mutable {
-        r(correr(*c, a, base_));
-      });
+      bloqueante_->encolar(
+          [c, a = std::move(args_json), r = std::move(responder), this]() mutable { r(correr(*c, a, base_)); });
       break;
     case ClaseComando::tarea_propia:
-      tareas_->encolar([c, a = std::move(args_json), r = std::move(responder), this]() mutable {
-        r(correr(*c, a, base_));
-      });
+      tareas_->encolar(
+          [c, a = std::move(args_json), r = std::move(responder), this]() mutable { r(correr(*c, a, base_)); });
       break;
     case ClaseComando::tarea_en_orden:
-      en_orden_->encolar([c, a = std::move(args_json), r = std::move(responder), this]() mutable {
-        r(correr(*c, a, base_));
-      });
+      en_orden_->encolar(
+          [c, a = std::move(args_json), r = std::move(responder), this]() mutable { r(correr(*c, a, base_)); });
       break;
   }
   return true;

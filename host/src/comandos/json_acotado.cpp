@@ -1,7 +1,6 @@
 #include "comandos/json_acotado.hpp"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace quelma {
@@ -28,12 +27,16 @@ Resultado<void> revisar_profundidad_json(std::string_view texto, std::size_t max
     if (i >= n) break;
     const char c = texto[i];
     if (en_cadena) {
-      if (c == '\\') ++i;  // lo escapado no cierra la cadena
-      else if (c == '"') en_cadena = false;
+      if (c == '\\')
+        ++i;  // lo escapado no cierra la cadena
+      else if (c == '"')
+        en_cadena = false;
       continue;
     }
     switch (c) {
-      case '"': en_cadena = true; break;
+      case '"':
+        en_cadena = true;
+        break;
       case '[':
       case '{':
         if (++profundidad > maxima)
@@ -43,7 +46,8 @@ Resultado<void> revisar_profundidad_json(std::string_view texto, std::size_t max
       case '}':
         if (profundidad > 0) --profundidad;  // el lector dirá si sobra un cierre
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return {};
@@ -70,7 +74,8 @@ inline void saltar_espacios(std::string_view t, std::size_t& i) {
 // Salta una cadena que empieza en t[i] == '"'; deja i después de la comilla final.
 bool saltar_cadena(std::string_view t, std::size_t& i) {
   for (++i; i < t.size(); ++i) {
-    if (t[i] == '\\') ++i;
+    if (t[i] == '\\')
+      ++i;
     else if (t[i] == '"') {
       ++i;
       return true;

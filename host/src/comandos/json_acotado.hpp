@@ -2,10 +2,9 @@
 // Lectura de JSON que llega de fuera (la página, el canal de pruebas, lo guardado o descargado)
 // con un límite de anidamiento: copiar, escribir o comparar un valor recorre sus niveles de forma
 // recursiva, y decenas de miles de niveles agotan la pila del hilo.
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

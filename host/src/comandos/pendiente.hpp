@@ -1,7 +1,6 @@
 #pragma once
 // Respuesta de un comando cuyo cuerpo todavía no existe en esta versión.
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,5 @@
-#include <nlohmann/json.hpp>
-
 #include <array>
+#include <nlohmann/json.hpp>
 
 #include "comandos/argumentos.hpp"
 #include "comandos/comandos.hpp"
@@ -14,18 +13,27 @@ constexpr std::array<Comando, 21> TABLA = {{
     {"abrir_base", tarea_trabajador, comando_abrir_base, {{{"archivo", T::texto}}}},
     {"cerrar_base", tarea_trabajador, comando_cerrar_base, {}},
     {"borrar_base", tarea_trabajador, comando_borrar_base, {{{"archivo", T::texto}}}},
-    {"consultar", tarea_trabajador, comando_consultar, {{{"sql", T::texto}, {"parametros", T::lista}}},
+    {"consultar",
+     tarea_trabajador,
+     comando_consultar,
+     {{{"sql", T::texto}, {"parametros", T::lista}}},
      comando_consultar_texto},
     {"ejecutar_lote", tarea_trabajador, comando_ejecutar_lote, {{{"sentencias", T::sentencias}}}},
     {"crear_copia", tarea_trabajador, comando_crear_copia, {{{"archivo", T::texto}}}},
     {"listar_copias", tarea_trabajador, comando_listar_copias, {{{"archivo", T::texto}}}},
     {"borrar_copia", tarea_trabajador, comando_borrar_copia, {{{"archivo", T::texto}, {"nombre", T::texto}}}},
     {"copiar_a", tarea_trabajador, comando_copiar_a, {{{"archivo", T::texto}, {"ruta", T::texto}}}},
-    {"preparar_copia", tarea_trabajador, comando_preparar_copia,
+    {"preparar_copia",
+     tarea_trabajador,
+     comando_preparar_copia,
      {{{"archivo", T::texto}, {"nombre", T::texto_o_nulo}, {"ruta", T::texto_o_nulo}}}},
-    {"consultar_copia", tarea_trabajador, comando_consultar_copia,
+    {"consultar_copia",
+     tarea_trabajador,
+     comando_consultar_copia,
      {{{"archivo", T::texto}, {"sql", T::texto}, {"parametros", T::lista}}}},
-    {"restaurar_copia", tarea_trabajador, comando_restaurar_copia,
+    {"restaurar_copia",
+     tarea_trabajador,
+     comando_restaurar_copia,
      {{{"archivo", T::texto}, {"sentencias", T::sentencias}}}},
     {"calcular_hash_pin", tarea_propia, comando_calcular_hash_pin, {{{"pin", T::texto}}}},
     {"verificar_hash_pin", tarea_propia, comando_verificar_hash_pin, {{{"pin", T::texto}, {"hash", T::texto}}}},
@@ -57,8 +65,8 @@ Resultado<void> revisar_sentencias(const Json& args, std::string_view clave, std
       parametros = &*ip;
     } else if (s.is_array()) {
       if (s.size() != 2)
-        return fallo(a::error_argumento(clave, comando,
-                                        "invalid length " + std::to_string(s.size()) + ", expected 2 elements"));
+        return fallo(
+            a::error_argumento(clave, comando, "invalid length " + std::to_string(s.size()) + ", expected 2 elements"));
       sql = &s[0];
       parametros = &s[1];
     } else {

@@ -8,9 +8,9 @@ namespace quelma {
 
 // Un archivo de la interfaz guardado comprimido con Brotli dentro del ejecutable.
 struct ArchivoEmbebido {
-  std::string_view ruta;                    // absoluta, p. ej. "/index.html"
+  std::string_view ruta;  // absoluta, p. ej. "/index.html"
   std::span<const unsigned char> comprimido;
-  std::size_t tamano;                       // bytes ya descomprimido
+  std::size_t tamano;  // bytes ya descomprimido
 };
 
 std::span<const ArchivoEmbebido> archivos_embebidos();

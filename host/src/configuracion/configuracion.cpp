@@ -9,10 +9,10 @@ namespace quelma {
 
 const std::vector<std::string_view>& nombres_comandos() {
   static const std::vector<std::string_view> nombres = {
-      "abrir_base",        "cerrar_base",     "borrar_base",      "consultar",         "ejecutar_lote",
-      "crear_copia",       "listar_copias",   "borrar_copia",     "copiar_a",          "preparar_copia",
-      "consultar_copia",   "restaurar_copia", "calcular_hash_pin", "verificar_hash_pin", "listar_impresoras",
-      "imprimir_crudo",    "leer_secreto",    "guardar_secreto",  "borrar_secreto",    "guardar_archivo",
+      "abrir_base",      "cerrar_base",     "borrar_base",       "consultar",          "ejecutar_lote",
+      "crear_copia",     "listar_copias",   "borrar_copia",      "copiar_a",           "preparar_copia",
+      "consultar_copia", "restaurar_copia", "calcular_hash_pin", "verificar_hash_pin", "listar_impresoras",
+      "imprimir_crudo",  "leer_secreto",    "guardar_secreto",   "borrar_secreto",     "guardar_archivo",
       "datos_equipo"};
   return nombres;
 }
@@ -118,13 +118,40 @@ Resultado<Configuracion> contexto_generado() {
   std::set<std::string> principal;
   for (auto nombre : nombres_comandos()) principal.insert(permiso_permitir(nombre));
   namespace op = operaciones;
-  for (auto o : {op::mostrar, op::ocultar, op::cerrar, op::minimizar, op::desminimizar, op::alternar_maximizar,
-                 op::arrastrar, op::enfocar, op::es_visible, op::esta_maximizada, op::esta_minimizada,
-                 op::esta_enfocada, op::factor_escala, op::posicion_exterior, op::tamano_interior,
-                 op::tamano_exterior, op::titulo, op::tema, op::listar_ventanas, op::crear_ventana,
-                 op::listar_webviews, op::emitir, op::emitir_a, op::escuchar, op::dejar_de_escuchar,
-                 op::version_app, op::nombre_app, op::identificador_app, op::dialogo_abrir, op::dialogo_guardar,
-                 op::abrir_url, op::reiniciar, op::buscar_actualizacion, op::descargar_actualizacion,
+  for (auto o : {op::mostrar,
+                 op::ocultar,
+                 op::cerrar,
+                 op::minimizar,
+                 op::desminimizar,
+                 op::alternar_maximizar,
+                 op::arrastrar,
+                 op::enfocar,
+                 op::es_visible,
+                 op::esta_maximizada,
+                 op::esta_minimizada,
+                 op::esta_enfocada,
+                 op::factor_escala,
+                 op::posicion_exterior,
+                 op::tamano_interior,
+                 op::tamano_exterior,
+                 op::titulo,
+                 op::tema,
+                 op::listar_ventanas,
+                 op::crear_ventana,
+                 op::listar_webviews,
+                 op::emitir,
+                 op::emitir_a,
+                 op::escuchar,
+                 op::dejar_de_escuchar,
+                 op::version_app,
+                 op::nombre_app,
+                 op::identificador_app,
+                 op::dialogo_abrir,
+                 op::dialogo_guardar,
+                 op::abrir_url,
+                 op::reiniciar,
+                 op::buscar_actualizacion,
+                 op::descargar_actualizacion,
                  op::instalar_actualizacion})
     principal.insert(std::string(o));
   c.permisos.emplace(std::string(VENTANA_PRINCIPAL), std::move(principal));

@@ -29,8 +29,8 @@ struct AjustesVentana {
 };
 
 struct AjustesActualizador {
-  std::string endpoint;        // manifiesto JSON por HTTPS
-  std::string clave_publica;   // clave pública minisign en Base64 (152 caracteres)
+  std::string endpoint;       // manifiesto JSON por HTTPS
+  std::string clave_publica;  // clave pública minisign en Base64 (152 caracteres)
   std::string modo_instalacion;
 };
 

@@ -1,9 +1,8 @@
 #pragma once
 // Abrir la base y llevar su esquema a la versión más nueva de una lista de migraciones.
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <string_view>

@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "ajustes.hpp"
@@ -112,9 +111,8 @@ Resultado<Semver> leer_version(std::string_view v) {
   while (!previa.empty()) {
     size_t punto = previa.find('.');
     std::string_view parte = previa.substr(0, punto);
-    bool valida = !parte.empty() && std::all_of(parte.begin(), parte.end(), [](unsigned char c) {
-      return std::isalnum(c) || c == '-';
-    });
+    bool valida = !parte.empty() &&
+                  std::all_of(parte.begin(), parte.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
     if (!valida) return mal();
     s.previa.emplace_back(parte);
     if (punto == std::string_view::npos) break;
@@ -193,8 +191,7 @@ Resultado<Manifiesto> leer_manifiesto(std::string_view texto, std::string_view p
   auto ps = j.find("platforms");
   if (ps == j.end() || !ps->is_object()) return fallo("el manifiesto no trae plataformas");
   auto p = ps->find(std::string(plataforma));
-  if (p == ps->end() || !p->is_object())
-    return fallo("el manifiesto no trae paquete para " + std::string(plataforma));
+  if (p == ps->end() || !p->is_object()) return fallo("el manifiesto no trae paquete para " + std::string(plataforma));
   auto url = p->find("url");
   auto firma = p->find("signature");
   if (url == p->end() || !url->is_string() || firma == p->end() || !firma->is_string())
@@ -215,7 +212,8 @@ Resultado<int> comparar_versiones(std::string_view a, std::string_view b) {
   for (int i = 0; i < 3; ++i)
     if (x->n[i] != y->n[i]) return x->n[i] < y->n[i] ? -1 : 1;
   // Una versión previa va antes que la versión sin previa.
-  if (x->previa.empty() || y->previa.empty()) return x->previa.empty() == y->previa.empty() ? 0 : x->previa.empty() ? 1 : -1;
+  if (x->previa.empty() || y->previa.empty())
+    return x->previa.empty() == y->previa.empty() ? 0 : x->previa.empty() ? 1 : -1;
   for (size_t i = 0; i < std::min(x->previa.size(), y->previa.size()); ++i)
     if (int c = comparar_identificador(x->previa[i], y->previa[i]); c != 0) return c;
   if (x->previa.size() == y->previa.size()) return 0;
@@ -227,7 +225,8 @@ Resultado<void> revisar_comentario(std::string_view comentario, std::string_view
   std::size_t i = 0;
   while (i < comentario.size()) {
     const std::size_t fin = comentario.find_first_of(" \t", i);
-    const std::string_view palabra = comentario.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i);
+    const std::string_view palabra =
+        comentario.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i);
     if (palabra.starts_with("version:") && palabra.substr(8) == version) con_version = true;
     if (palabra.starts_with("plataforma:") && palabra.substr(11) == plataforma) con_plataforma = true;
     if (fin == std::string_view::npos) break;
@@ -244,13 +243,14 @@ Resultado<std::string> verificar_firma(std::string_view datos, std::string_view 
   if (!clave) return fallo(std::string(FIRMA) + clave.error());
   auto ls = lineas(firma);
   const std::string prefijo = "trusted comment: ";
-  if (ls.size() < 4 || !ls[2].starts_with(prefijo)) return fallo(std::string(FIRMA) + "el archivo de firma está mal formado");
+  if (ls.size() < 4 || !ls[2].starts_with(prefijo))
+    return fallo(std::string(FIRMA) + "el archivo de firma está mal formado");
   auto sig = base64(ls[1]);
-  if (!sig || sig->size() != 2 + 8 + crypto_sign_BYTES) return fallo(std::string(FIRMA) + "el archivo de firma está mal formado");
+  if (!sig || sig->size() != 2 + 8 + crypto_sign_BYTES)
+    return fallo(std::string(FIRMA) + "el archivo de firma está mal formado");
   const std::string algoritmo = sig->substr(0, 2);
   if (algoritmo != "Ed" && algoritmo != "ED") return fallo(std::string(FIRMA) + "algoritmo de firma desconocido");
-  if (std::memcmp(sig->data() + 2, clave->id, 8) != 0)
-    return fallo(std::string(FIRMA) + "la firma es de otra clave");
+  if (std::memcmp(sig->data() + 2, clave->id, 8) != 0) return fallo(std::string(FIRMA) + "la firma es de otra clave");
   const auto* s = reinterpret_cast<const unsigned char*>(sig->data() + 10);
 
   bool valida;
@@ -289,9 +289,12 @@ EntornoActualizador entorno_actualizador() {
   e.plataforma = "linux-desconocida";
 #endif
   fs::path datos;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) datos = x;
-  else if (const char* h = std::getenv("HOME"); h && *h) datos = fs::path(h) / ".local/share";
-  else datos = fs::temp_directory_path();
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    datos = x;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    datos = fs::path(h) / ".local/share";
+  else
+    datos = fs::temp_directory_path();
   e.carpeta = datos / ajustes::identificador / "actualizaciones";
   return e;
 }
@@ -299,7 +302,8 @@ EntornoActualizador entorno_actualizador() {
 Actualizador::Actualizador(AjustesActualizador ajustes)
     : Actualizador(std::move(ajustes), cliente_http_curl(), entorno_actualizador()) {}
 
-Actualizador::Actualizador(AjustesActualizador ajustes, std::unique_ptr<ClienteHttp> cliente, EntornoActualizador entorno)
+Actualizador::Actualizador(AjustesActualizador ajustes, std::unique_ptr<ClienteHttp> cliente,
+                           EntornoActualizador entorno)
     : ajustes_(std::move(ajustes)), cliente_(std::move(cliente)), entorno_(std::move(entorno)) {}
 
 Actualizador::~Actualizador() {
@@ -336,7 +340,8 @@ Resultado<void> Actualizador::lanzar(std::function<void()> trabajo) {
 }
 
 // Lo que se instala es lo que anuncia el manifiesto, para esta plataforma y más nuevo que lo que corre.
-static Resultado<void> revisar_paquete(std::string_view comentario, std::string_view version, const EntornoActualizador& e) {
+static Resultado<void> revisar_paquete(std::string_view comentario, std::string_view version,
+                                       const EntornoActualizador& e) {
   if (auto r = revisar_comentario(comentario, version, e.plataforma); !r) return r;
   auto c = comparar_versiones(version, e.version);
   if (!c) return fallo(c.error());
@@ -347,13 +352,15 @@ static Resultado<void> revisar_paquete(std::string_view comentario, std::string_
 Resultado<std::string> Actualizador::buscar() {
   if (!es_https(ajustes_.endpoint)) return fallo("el manifiesto de actualizaciones solo se pide por HTTPS");
   std::string cuerpo;
-  auto r = cliente_->traer(PeticionHttp{ajustes_.endpoint, LIMITE_MANIFIESTO, TIEMPO_MANIFIESTO, &cancelado_},
-                           [](std::optional<std::uint64_t>) {}, [&](std::string_view t) -> Resultado<void> {
-                             if (cuerpo.size() + t.size() > LIMITE_MANIFIESTO)
-                               return fallo("el manifiesto de actualizaciones es demasiado grande");
-                             cuerpo.append(t);
-                             return {};
-                           });
+  auto r = cliente_->traer(
+      PeticionHttp{ajustes_.endpoint, LIMITE_MANIFIESTO, TIEMPO_MANIFIESTO, &cancelado_},
+      [](std::optional<std::uint64_t>) {},
+      [&](std::string_view t) -> Resultado<void> {
+        if (cuerpo.size() + t.size() > LIMITE_MANIFIESTO)
+          return fallo("el manifiesto de actualizaciones es demasiado grande");
+        cuerpo.append(t);
+        return {};
+      });
   if (!r) return fallo(r.error());
   auto m = leer_manifiesto(cuerpo, entorno_.plataforma);
   if (!m) return fallo(m.error());
@@ -467,7 +474,9 @@ Resultado<std::string> Actualizador::instalar() {
   auto v = verificar_firma(datos, firma, ajustes_.clave_publica);
   if (!v) return fallo(v.error());
   if (auto r = revisar_paquete(*v, version, entorno_); !r) return fallo(r.error());
-  if (datos.size() < 4 || datos.compare(0, 4, "\x7f" "ELF") != 0)
+  if (datos.size() < 4 || datos.compare(0, 4,
+                                        "\x7f"
+                                        "ELF") != 0)
     return fallo("el paquete no es un ejecutable de Linux");
 
   std::error_code ec;

@@ -76,8 +76,8 @@ class ClienteHttp {
 std::unique_ptr<ClienteHttp> cliente_http_curl();
 
 struct EntornoActualizador {
-  std::string version;          // la del programa
-  std::string plataforma;       // "linux-x86_64"
+  std::string version;               // la del programa
+  std::string plataforma;            // "linux-x86_64"
   std::filesystem::path carpeta;     // donde se baja el paquete (dentro de la carpeta de datos)
   std::filesystem::path ejecutable;  // el que se reemplaza al instalar; vacío: el propio
 };
@@ -86,7 +86,7 @@ EntornoActualizador entorno_actualizador();
 // Evento con el avance de la descarga: {"bytes", "total"} a la ventana que la pidió.
 inline constexpr std::string_view EVENTO_PROGRESO_ACTUALIZACION = "actualizador:progreso";
 
-inline constexpr std::uint64_t LIMITE_MANIFIESTO = 64 * 1024;
+inline constexpr std::uint64_t LIMITE_MANIFIESTO = 64ull * 1024;
 inline constexpr std::uint64_t LIMITE_PAQUETE = 512ull * 1024 * 1024;
 inline constexpr std::chrono::milliseconds TIEMPO_MANIFIESTO{30000};
 inline constexpr std::chrono::milliseconds TIEMPO_PAQUETE{600000};

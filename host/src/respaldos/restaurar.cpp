@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base_datos/base_datos.hpp"
@@ -105,11 +106,10 @@ Resultado<Apertura> restaurar_copia(std::optional<Conexion>& estado, const fs::p
   auto version_copia = revisar_copia_ajena(preparada, lista);
   if (!version_copia) return fallo(TEXTO_NO_HAY_COPIA_PREPARADA);
   if (!lista.empty() && *version_copia > lista.back().version) return fallo(TEXTO_COPIA_MAS_NUEVA);
-  if (!estado) return fallo(TEXTO_BASE_NO_ABIERTA);
 
   // Desde aquí el estado no tiene conexión hasta que se ponga la de la base restaurada o la de vuelta.
-  std::optional<Conexion> actual = std::move(estado);
-  estado.reset();
+  std::optional<Conexion> actual = std::exchange(estado, std::nullopt);
+  if (!actual) return fallo(TEXTO_BASE_NO_ABIERTA);
   auto version = leer_version(actual->get());
   if (!version) return fallo(version.error());
   auto respaldo = respaldar_verificado(*actual, ruta_base, *version);
