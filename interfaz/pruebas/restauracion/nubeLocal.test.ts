@@ -106,7 +106,7 @@ it.skipIf(!hayHost)('el negocio subido sobrevive a un reinicio del servicio y se
       alAvanzar: () => undefined,
       registrar: () => undefined,
     });
-    expect(r).toEqual({ tipo: 'restaurado' });
+    expect(r).toEqual({ tipo: 'restaurado', omitidos: 0 });
     for (const [entidad, sql] of Object.entries(SQL_IDS_POR_ENTIDAD)) {
       const enOrigen = (await origen.filas(sql, [NEGOCIO])).length;
       expect((await adaptador.consultar(sql, [NEGOCIO])).length, entidad).toBe(enOrigen);
