@@ -152,6 +152,19 @@ describe('con la sesión del dueño del negocio de este equipo', () => {
     expect(await fase()).toBe('sistema');
   });
 
+  it('Ctrl+T abre la terminal de venta sobre el marco y "Menú" vuelve a él', async () => {
+    await teclas('\uE009', 't');
+    await hasta(async () => (await app.ejecutar<boolean>('return !!document.querySelector(".terminal-ticket, [class*=terminal]")')) === true, 15000);
+    await app.captura('shell-terminal.png');
+    await app.ejecutar(
+      'const b = [...document.querySelectorAll("button")].find((x) => x.textContent?.trim() === "Menú"); b?.setAttribute("data-e2e", "menu");',
+    );
+    await pulsar(app, await buscar(app, '[data-e2e="menu"]'));
+    await hasta(async () => (await app.ejecutar<boolean>('return !document.querySelector(".terminal-ticket")')) === true, 5000);
+    expect(await fase()).toBe('sistema');
+    expect(await app.ejecutar<string[]>('return window.__errores')).toEqual([]);
+  });
+
   it('tras 35 navegaciones, atrás se vacía en 30', async () => {
     // Empieza de cero: el marco se rehace al recargar.
     await recargar(app);
