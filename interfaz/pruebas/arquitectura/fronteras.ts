@@ -7,9 +7,9 @@ import { dirname, join, normalize, relative, sep } from 'node:path';
 import ts from 'typescript';
 
 export interface Importacion {
-  /** Ruta resuelta, relativa a src/ con '/' (sin resolver: la especificación tal cual). */
+  /** Ruta resuelta, relativa a src/ con '/' (sin resolver: el texto tal cual). */
   destino: string;
-  especificacion: string;
+  especificador: string;
   soloTipos: boolean;
 }
 
@@ -28,9 +28,9 @@ export function moduloDe(ruta: string): string | null {
   return partes[0] === 'modulos' && partes.length > 2 ? (partes[1] ?? null) : null;
 }
 
-function resolver(desde: string, especificacion: string, existe: (ruta: string) => boolean): string | null {
-  if (!especificacion.startsWith('.')) return null;
-  const base = normalize(join(dirname(desde), especificacion)).split(sep).join('/');
+function resolver(desde: string, especificador: string, existe: (ruta: string) => boolean): string | null {
+  if (!especificador.startsWith('.')) return null;
+  const base = normalize(join(dirname(desde), especificador)).split(sep).join('/');
   const candidatos = [base, ...EXTENSIONES.map((e) => base + e), ...EXTENSIONES.map((e) => `${base}/index${e}`)];
   return candidatos.find(existe) ?? null;
 }
@@ -53,9 +53,9 @@ function todoTipos(nodo: ts.ImportDeclaration | ts.ExportDeclaration): boolean {
 export function importacionesDe(ruta: string, texto: string, existe: (ruta: string) => boolean): Importacion[] {
   const fuente = ts.createSourceFile(ruta, texto, ts.ScriptTarget.Latest, true, ruta.endsWith('.tsx') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
   const salida: Importacion[] = [];
-  const agregar = (especificacion: string, soloTipos: boolean) => {
-    const destino = resolver(ruta, especificacion, existe);
-    if (destino !== null) salida.push({ destino, especificacion, soloTipos });
+  const agregar = (especificador: string, soloTipos: boolean) => {
+    const destino = resolver(ruta, especificador, existe);
+    if (destino !== null) salida.push({ destino, especificador, soloTipos });
   };
   const visitar = (nodo: ts.Node): void => {
     if ((ts.isImportDeclaration(nodo) || ts.isExportDeclaration(nodo)) && nodo.moduleSpecifier && ts.isStringLiteral(nodo.moduleSpecifier)) {
@@ -115,7 +115,7 @@ export function revisarFronteras(archivos: Archivos): string[] {
     const carpeta = ruta.split('/')[0] ?? '';
     for (const imp of importacionesDe(ruta, texto, existe)) {
       const ajeno = moduloDe(imp.destino);
-      const linea = `${ruta}: '${imp.especificacion}'`;
+      const linea = `${ruta}: '${imp.especificador}'`;
       if (propio !== null && ajeno !== null && ajeno !== propio) {
         if (!esIndice(imp.destino, ajeno)) faltas.push(`${linea} entra a ${ajeno} sin pasar por su index.ts`);
         if (!esPrueba(ruta)) {
