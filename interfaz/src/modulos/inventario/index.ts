@@ -15,3 +15,4 @@ export { PantallaExistencias } from './pantallas/PantallaExistencias';
 export { PantallaProductos } from './pantallas/PantallaProductos';
 export { AvisoGanancia, CasillaConNota, GananciaCorta, type CatalogosEditor, type UnidadEditor } from './pantallas/piezasProducto';
 export { pantallasInventario } from './pantallas/registro';
+export { contarProductos, detectarEncabezado, ErrorArchivoImportacion, generarPlantilla, importarProductos, interpretarPrecioImportado, leerArchivoProductos, leerFilasImportacion, normalizarNombreProducto, revisarImportacion, type FilaImportada, type ResultadoImportacion, type RevisionImportacion } from './importacion';

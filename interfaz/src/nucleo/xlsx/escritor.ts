@@ -1,6 +1,6 @@
 // Escritor mínimo de libros XLSX sobre un ZIP: hojas con celdas de texto y de
 // número, estilos (negrita, tamaño, borde inferior, alineación, formato de
-// número), filas fijas y anchos de columna. Lo comparten los reportes y la
+// número, fondo), filas fijas y anchos de columna. Lo comparten los reportes y la
 // plantilla de importación.
 import { zipSync, strToU8 } from 'fflate';
 
@@ -12,9 +12,16 @@ export interface EstiloCelda {
   alineacion?: 'izquierda' | 'derecha';
   /** Código de formato de número ("$#,##0.00"); General por omisión. */
   formato?: string;
+  /** Color de fondo en hexadecimal, sin "#": "EAF0FC". */
+  fondo?: string;
 }
 
-export type CeldaHoja = null | { texto: string; estilo?: EstiloCelda } | { numero: number; estilo?: EstiloCelda };
+/** Una celda: texto, número, o vacía con estilo (para dejar lista su forma). */
+export type CeldaHoja =
+  | null
+  | { texto: string; estilo?: EstiloCelda }
+  | { numero: number; estilo?: EstiloCelda }
+  | { vacia: true; estilo: EstiloCelda };
 
 export interface HojaXlsx {
   nombre: string;
@@ -51,18 +58,19 @@ export function letraColumna(indice: number): string {
 }
 
 // Formatos que ya trae el programa; los demás se declaran desde el 164.
-const FORMATOS_INTEGRADOS: Record<string, number> = { General: 0, '0': 1, '0.00': 2, '#,##0': 3, '#,##0.00': 4 };
+const FORMATOS_INTEGRADOS: Record<string, number> = { General: 0, '0': 1, '0.00': 2, '#,##0': 3, '#,##0.00': 4, '@': 49 };
 
 class Estilos {
   private fuentes = ['<font><sz val="11"/><name val="Calibri"/><family val="2"/></font>'];
   private bordes = ['<border><left/><right/><top/><bottom/><diagonal/></border>'];
+  private fondos = ['<fill><patternFill patternType="none"/></fill>', '<fill><patternFill patternType="gray125"/></fill>'];
   private formatos = new Map<string, number>();
   private xfs = ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'];
   private indices = new Map<string, number>([['', 0]]);
 
   indice(e: EstiloCelda | undefined): number {
     if (!e) return 0;
-    const clave = JSON.stringify([e.negrita ?? false, e.tamano ?? 11, e.bordeInferior ?? false, e.alineacion ?? '', e.formato ?? 'General']);
+    const clave = JSON.stringify([e.negrita ?? false, e.tamano ?? 11, e.bordeInferior ?? false, e.alineacion ?? '', e.formato ?? 'General', e.fondo ?? '']);
     const hecho = this.indices.get(clave);
     if (hecho !== undefined) return hecho;
     const fuente = `<font>${e.negrita ? '<b/>' : ''}<sz val="${e.tamano ?? 11}"/><name val="Calibri"/><family val="2"/></font>`;
@@ -74,6 +82,13 @@ class Estilos {
       borderId = this.bordes.indexOf(borde);
       if (borderId < 0) borderId = this.bordes.push(borde) - 1;
     }
+    let fillId = 0;
+    if (e.fondo !== undefined) {
+      if (!/^[0-9A-Fa-f]{6}$/.test(e.fondo)) throw new Error(`Color no válido: ${e.fondo}`);
+      const fondo = `<fill><patternFill patternType="solid"><fgColor rgb="FF${e.fondo.toUpperCase()}"/><bgColor indexed="64"/></patternFill></fill>`;
+      fillId = this.fondos.indexOf(fondo);
+      if (fillId < 0) fillId = this.fondos.push(fondo) - 1;
+    }
     const codigo = e.formato ?? 'General';
     let numFmtId = FORMATOS_INTEGRADOS[codigo] ?? this.formatos.get(codigo);
     if (numFmtId === undefined) {
@@ -82,8 +97,8 @@ class Estilos {
     }
     const alineacion = e.alineacion ? `<alignment horizontal="${e.alineacion === 'derecha' ? 'right' : 'left'}"/>` : '';
     const xf =
-      `<xf numFmtId="${numFmtId}" fontId="${fontId}" fillId="0" borderId="${borderId}" xfId="0"` +
-      `${numFmtId ? ' applyNumberFormat="1"' : ''}${fontId ? ' applyFont="1"' : ''}${borderId ? ' applyBorder="1"' : ''}` +
+      `<xf numFmtId="${numFmtId}" fontId="${fontId}" fillId="${fillId}" borderId="${borderId}" xfId="0"` +
+      `${numFmtId ? ' applyNumberFormat="1"' : ''}${fontId ? ' applyFont="1"' : ''}${fillId ? ' applyFill="1"' : ''}${borderId ? ' applyBorder="1"' : ''}` +
       (alineacion ? ` applyAlignment="1">${alineacion}</xf>` : '/>');
     const i = this.xfs.push(xf) - 1;
     this.indices.set(clave, i);
@@ -99,7 +114,7 @@ class Estilos {
       '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' +
       (this.formatos.size ? `<numFmts count="${this.formatos.size}">${formatos}</numFmts>` : '') +
       `<fonts count="${this.fuentes.length}">${this.fuentes.join('')}</fonts>` +
-      '<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>' +
+      `<fills count="${this.fondos.length}">${this.fondos.join('')}</fills>` +
       `<borders count="${this.bordes.length}">${this.bordes.join('')}</borders>` +
       '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>' +
       `<cellXfs count="${this.xfs.length}">${this.xfs.join('')}</cellXfs>` +
@@ -160,7 +175,9 @@ function hojaXml(hoja: HojaXlsx, estilos: Estilos, cadenas: Cadenas): string {
       const ref = `${letraColumna(k)}${r + 1}`;
       const s = estilos.indice(c.estilo);
       const atributoS = s ? ` s="${s}"` : '';
-      if ('numero' in c) {
+      if ('vacia' in c) {
+        celdas.push(`<c r="${ref}"${atributoS}/>`);
+      } else if ('numero' in c) {
         if (!Number.isFinite(c.numero)) throw new Error(`Número no válido en ${ref}`);
         celdas.push(`<c r="${ref}"${atributoS}><v>${String(c.numero)}</v></c>`);
       } else {
