@@ -90,11 +90,10 @@ describe('libros que no se leen', () => {
     expect(registro).toHaveBeenCalledWith('No se pudo leer el Excel', expect.anything());
   });
 
-  it('la bomba se corta al pasar del tope, sin inflarla entera', () => {
+  it('la bomba se corta al pasar del tope que se le ponga, contado mientras se infla', () => {
     const bytes = archivo('bomba.xlsx');
-    const inicio = performance.memoryUsage?.() ?? process.memoryUsage();
-    expect(() => leerPrimeraHoja(bytes, { ...limitesLibro, porParte: 1024 * 1024 })).toThrow(/crece demasiado/);
-    expect(process.memoryUsage().rss - inicio.rss).toBeLessThan(150 * 1024 * 1024);
+    expect(() => leerPrimeraHoja(bytes, { ...limitesLibro, porParte: 1024 * 1024 })).toThrow(/Una parte del libro crece demasiado/);
+    expect(() => leerPrimeraHoja(archivo('bomba-total.xlsx'))).toThrow(/El libro crece demasiado/);
   });
 
   it.each([

@@ -4,3 +4,4 @@ export { existentesQueCambian, importarProductos, type AvanceImportacion, type E
 export { convertirCelda, decodificarTexto, detectarSeparador, extensionDe, leerArchivoProductos, leerTextoDelimitado, type Renglones } from './lectura';
 export { generarPlantilla, NOMBRE_PLANTILLA } from './plantilla';
 export { contarCategoriasNuevas, detectarEncabezado, interpretarPrecioImportado, juntarErrores, leerFilasImportacion, reconocerColumnas, resolverUnidad, revisarImportacion, validarFilaImportada, type Columnas, type Encabezado, type Existente, type FilaImportada, type LecturaFilas, type ProductoRevisado, type RevisionImportacion, type UnidadImportable } from './reglas';
+export { leerDatosRevision, revisarArchivo, type ArchivoRevisado, type DatosRevision } from './flujo';

@@ -85,33 +85,58 @@ export function leerTextoDelimitado(texto: string, separador = detectarSeparador
   const filas: Renglones = [];
   let fila: string[] = [];
   let campo = '';
-  let enComillas = false;
-  const inicio = texto.charCodeAt(0) === 0xfeff ? 1 : 0;
+  const n = texto.length;
+  let i = texto.charCodeAt(0) === 0xfeff ? 1 : 0;
+  // Fuera de comillas se copian tramos enteros hasta el siguiente signo que cuenta.
+  let tramo = i;
   const terminarCampo = () => {
     fila.push(campo.trim());
     campo = '';
   };
-  for (let i = inicio; i < texto.length; i++) {
+  while (i < n) {
     const c = texto[i]!;
-    if (enComillas) {
-      if (c === '"') {
-        if (texto[i + 1] === '"') {
-          campo += '"';
-          i++;
-        } else enComillas = false;
-      } else campo += c;
+    if (c !== separador && c !== '\n' && c !== '\r' && c !== '"') {
+      i++;
       continue;
     }
-    if (c === '"' && campo.trim() === '') {
-      campo = '';
-      enComillas = true;
-    } else if (c === separador) terminarCampo();
-    else if (c === '\n') {
-      terminarCampo();
-      filas.push(fila);
-      fila = [];
-    } else if (c !== '\r') campo += c;
+    campo += texto.slice(tramo, i);
+    if (c === '"') {
+      if (campo.trim() !== '') {
+        campo += c;
+        i++;
+      } else {
+        // Entre comillas: hasta la que cierra; una doble es una comilla.
+        campo = '';
+        i++;
+        for (;;) {
+          const cierre = texto.indexOf('"', i);
+          if (cierre < 0) {
+            campo += texto.slice(i);
+            i = n;
+            break;
+          }
+          campo += texto.slice(i, cierre);
+          if (texto[cierre + 1] === '"') {
+            campo += '"';
+            i = cierre + 2;
+          } else {
+            i = cierre + 1;
+            break;
+          }
+        }
+      }
+    } else {
+      if (c === separador) terminarCampo();
+      else if (c === '\n') {
+        terminarCampo();
+        filas.push(fila);
+        fila = [];
+      }
+      i++;
+    }
+    tramo = i;
   }
+  campo += texto.slice(tramo, n);
   if (campo !== '' || fila.length > 0) {
     terminarCampo();
     filas.push(fila);
