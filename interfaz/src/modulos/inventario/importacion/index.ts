@@ -5,3 +5,4 @@ export { convertirCelda, decodificarTexto, detectarSeparador, extensionDe, leerA
 export { generarPlantilla, NOMBRE_PLANTILLA } from './plantilla';
 export { contarCategoriasNuevas, detectarEncabezado, interpretarPrecioImportado, juntarErrores, leerFilasImportacion, reconocerColumnas, resolverUnidad, revisarImportacion, validarFilaImportada, type Columnas, type Encabezado, type Existente, type FilaImportada, type LecturaFilas, type ProductoRevisado, type RevisionImportacion, type UnidadImportable } from './reglas';
 export { leerDatosRevision, revisarArchivo, type ArchivoRevisado, type DatosRevision } from './flujo';
+export { guardarPlantilla, mensajeErrorGuardarPlantilla } from './guardarPlantilla';
