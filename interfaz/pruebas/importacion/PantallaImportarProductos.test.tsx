@@ -2,7 +2,7 @@
 // "Importar productos" con el host real: elegir un archivo, revisar, cambiar
 // una columna, importar y ver el resumen; y los textos de un archivo que no sirve.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { permisosDueno } from '../../src/nucleo';
 import { crearArticulo } from '../../src/modulos/inventario';
