@@ -24,6 +24,12 @@ const carpeta = mkdtempSync(join(tmpdir(), 'quelma-e2e-importacion-'));
 const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
 const texto = () => app.ejecutar<string>("return document.querySelector('#area-pagina')?.textContent ?? ''");
 
+/** Captura cuando la vista ya pintó lo último. */
+async function capturar(nombre: string): Promise<void> {
+  await app.ejecutar('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 300))))');
+  await app.captura(nombre);
+}
+
 async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
   const r = await app.llamar('comando', nombre, args);
   if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
@@ -129,18 +135,18 @@ wb.save(sys.argv[1])`,
     await pulsarBoton('Importar');
     await hasta(async () => (await app.ejecutar<string>("return document.querySelector('.encabezado-pantalla-titulo')?.textContent ?? ''")) === 'Importar productos', 10000);
     expect(await texto()).toContain('Trae tu lista de productos');
-    await app.captura('importacion-inicio.png');
+    await capturar('importacion-inicio.png');
 
     await elegirArchivo(libro);
     await hasta(async () => (await texto()).includes('Revisa que cada dato salga de su columna.'), 20000);
     const tiles = await app.ejecutar<string[]>("return [...document.querySelectorAll('.indicador')].map((t) => t.textContent)");
     expect(tiles).toEqual(['Nuevos2Con 2 categorías nuevas', 'Ya los tienes1No se duplican', 'No pueden entrar1Abajo dice por qué']);
     expect(await texto()).toContain('Un producto trae existencia negativa: entra en cero. Después corrígelo con un conteo.');
-    await app.captura('importacion-revision.png');
+    await capturar('importacion-revision.png');
 
     await pulsarBoton('Importar 2 productos');
     await hasta(async () => (await texto()).includes('Listo. Entraron 2 productos.'), 30000);
-    await app.captura('importacion-listo.png');
+    await capturar('importacion-listo.png');
     const guardados = (await comando('consultar', {
       sql: 'SELECT a.nombre, a.precio_centavos, c.nombre AS categoria FROM articulo a LEFT JOIN categoria c ON c.id = a.categoria_id WHERE a.negocio_id = ? ORDER BY a.nombre',
       parametros: [NEGOCIO],
