@@ -6,6 +6,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import userEvent from '@testing-library/user-event';
 import { permisosDueno } from '../../src/nucleo';
 import { crearArticulo } from '../../src/modulos/inventario';
+import { contarProductos } from '../../src/modulos/inventario/importacion';
 import { PantallaImportarProductos, resumenImportacion } from '../../src/modulos/inventario/pantallas/importacion/PantallaImportarProductos';
 import { contextoPrueba } from '../ayudantes/contexto';
 import { abrirEscenarioCatalogo, DUENO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
@@ -93,6 +94,35 @@ describe('PantallaImportarProductos', () => {
     montar();
     elegir('inventario.csv', 'Descripción;P. Venta\nPan, blanco;12\nLeche;18.505');
     expect(await screen.findByRole('button', { name: 'No hay nada que importar' })).toHaveProperty('disabled', true);
+  });
+
+  it('"Detener" para antes del siguiente producto; salir de la pantalla también', async () => {
+    const usuario = userEvent.setup();
+    const lista = (prefijo: string) => ['Nombre,Precio', ...Array.from({ length: 300 }, (_, i) => `${prefijo} ${i},10`)].join('\n');
+    const cuantos = async (prefijo: string) => Number((await esc.filas('SELECT count(*) AS n FROM articulo WHERE nombre LIKE ?', [`${prefijo} %`]))[0]!.n);
+
+    montar();
+    elegir('detener.csv', lista('Detenido'));
+    await usuario.click(await screen.findByRole('button', { name: 'Importar 300 productos' }));
+    await screen.findByText(/^Guardando \d+ de 300$/);
+    expect(screen.getByRole('button', { name: 'Volver a productos' })).toHaveProperty('disabled', true);
+    await usuario.click(screen.getByRole('button', { name: 'Detener' }));
+    const aviso = await screen.findByText(/^Se detuvo\. .* Para seguir, importa el mismo archivo: lo guardado no se repite\.$/);
+    const guardados = await cuantos('Detenido');
+    expect(guardados).toBeLessThan(300);
+    expect(aviso.textContent).toContain(guardados === 0 ? 'No se guardó ningún cambio.' : `${guardados === 1 ? 'Entró' : 'Entraron'} ${contarProductos(guardados)}.`);
+
+    cleanup();
+    montar();
+    elegir('salir.csv', lista('Abandonado'));
+    await usuario.click(await screen.findByRole('button', { name: 'Importar 300 productos' }));
+    await screen.findByText(/^Guardando \d+ de 300$/);
+    cleanup();
+    const alSalir = await cuantos('Abandonado');
+    await new Promise((r) => setTimeout(r, 500));
+    // A lo más el que ya iba en camino.
+    expect((await cuantos('Abandonado')) - alSalir).toBeLessThanOrEqual(1);
+    expect(await cuantos('Abandonado')).toBeLessThan(300);
   });
 
   it('sin nombre o precio reconocidos pide elegir las columnas', async () => {
