@@ -144,9 +144,9 @@ export function recorrerXml(texto: string, oyente: OyenteXml): void {
       vistos.add(clave);
       const valor = decodificar(crudo);
       atributos[clave] = valor;
-      // También por su nombre sin prefijo, si no choca con otro.
+      // También por su nombre sin prefijo, si no choca con otro (las declaraciones de espacio de nombres no).
       const corto = local(clave);
-      if (corto !== clave && !(corto in atributos)) atributos[corto] = valor;
+      if (corto !== clave && !clave.startsWith('xmlns:') && !(corto in atributos)) atributos[corto] = valor;
       j = cierre + 1;
     }
     huboRaiz = true;
