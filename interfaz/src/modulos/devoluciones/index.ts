@@ -6,3 +6,5 @@ export { CLAVE_DEVOLUCIONES, CLAVE_VENTAS_DEL_DIA, calcularDevolucion, montoDevo
 export { leerVentaParaCambio, repositorioDevoluciones, type AdaptadorDevoluciones, type RepositorioDevoluciones } from './repositorio';
 export { formasDevolucion, type AnulacionVenta, type DetalleParaCambio, type Devolucion, type FormaDevolucion, type MovimientoEfectivoCambio, type MovimientoFiadoCambio, type MovimientoInventarioCambio, type RenglonDevuelto, type VentaParaCambio } from './tipos';
 export { pantallasDevoluciones } from './pantallas/registro';
+export { PantallaDevoluciones } from './pantallas/PantallaDevoluciones';
+export { PantallaVentasDelDia, leerDiaDeVentas } from './pantallas/PantallaVentasDelDia';
