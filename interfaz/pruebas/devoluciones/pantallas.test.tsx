@@ -102,6 +102,10 @@ describe('Ventas del día', () => {
     await u.type(dialogo.getByLabelText('Su PIN'), '2468');
     await u.click(dialogo.getByRole('button', { name: 'Autorizar' }));
     expect(await dialogo.findByText('Autorizó Sara.')).toBeTruthy();
+    // Ya autorizada, Enter en el motivo tampoco cancela: va con el botón.
+    await u.type(dialogo.getByLabelText('Motivo'), '{Enter}');
+    expect(cancelar().disabled).toBe(false);
+    expect(await e.filas('SELECT anulado_en FROM venta WHERE id = ?', [justo.venta.id])).toEqual([{ anulado_en: null }]);
     await u.click(cancelar());
     expect(await screen.findByText('Listo. La venta se canceló.')).toBeTruthy();
     await waitFor(() => expect(screen.getAllByText('Cancelada').length).toBeGreaterThan(0));
@@ -113,7 +117,7 @@ describe('Ventas del día', () => {
     expect(JSON.parse(String(rastro!.valor_nuevo))).toMatchObject({ atendio: e.cajera });
   });
 
-  it('sin derecho a cancelar y sin nadie más con PIN no se ofrece cancelar', async () => {
+  it('sin derecho a cancelar y sin nadie más con PIN no se ofrece cancelar; reimprimir deja constancia aunque falte la impresora', async () => {
     const venta = await vender([suelto(e.a.costal, 1000)], [efectivo(10000)]);
     const contexto = await contextoDe(e, e.cajera);
     // Solo ella tiene PIN en esta computadora.
@@ -122,6 +126,12 @@ describe('Ventas del día', () => {
     await userEvent.setup().click(await screen.findByText(formatearFolio(venta.folio)));
     await screen.findByRole('button', { name: 'Reimprimir' });
     expect(screen.queryByRole('button', { name: 'Cancelar venta' })).toBeNull();
+
+    await userEvent.setup().click(screen.getByRole('button', { name: 'Reimprimir' }));
+    expect(await screen.findByText('Falta elegir la impresora')).toBeTruthy();
+    expect(await e.filas("SELECT usuario_id, valor_nuevo FROM bitacora_auditoria WHERE accion = 'reimprimir_ticket' AND entidad_id = ?", [venta.venta.id])).toEqual([
+      { usuario_id: e.cajera, valor_nuevo: JSON.stringify({ folio: String(venta.folio) }) },
+    ]);
   });
 });
 
@@ -239,6 +249,10 @@ describe('Devoluciones', () => {
     expect((screen.getByRole('button', { name: 'Devolver' }) as HTMLButtonElement).disabled).toBe(true);
     await editar('100');
     expect(monto()).toBe('100');
+    // Enter en un campo no devuelve nada.
+    await u.type(screen.getByLabelText('Motivo (opcional)'), 'Dañado{Enter}');
+    await u.type(screen.getByLabelText('Dinero que se regresa'), '{Enter}');
+    expect(await e.filas('SELECT id FROM devolucion WHERE venta_id = ?', [venta.venta.id])).toEqual([]);
     // Marcar otro renglón: de vuelta al calculado, con un costal sumado.
     await u.click(casilla('Costal'));
     expect(monto()).toBe('355.50');

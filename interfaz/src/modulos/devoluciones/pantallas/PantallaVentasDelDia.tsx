@@ -1,6 +1,6 @@
 // "Ventas del día": las ventas de un día de esta computadora con sus cifras, la
 // búsqueda por ticket o cajero, el detalle con reimpresión y la cancelación.
-import { useCallback, useState, type FormEvent, type KeyboardEvent } from 'react';
+import { useCallback, useState, type FormEvent } from 'react';
 import { Receipt, SearchX } from 'lucide-react';
 import {
   AlertaError,
@@ -121,7 +121,7 @@ function DialogoCancelar({
   );
 }
 
-function DetalleVenta({
+function DetalleTicket({
   contexto,
   venta,
   version,
@@ -253,9 +253,6 @@ export function PantallaVentasDelDia({ contexto }: { contexto: Contexto }) {
       type="date"
       max={hoy}
       value={dia}
-      onKeyDown={(e: KeyboardEvent) => {
-        if (e.key === 'Enter') e.preventDefault();
-      }}
       onChange={(e) => {
         const valor = e.target.value;
         if (interpretarDia(valor) !== null && valor <= hoy) irA(valor);
@@ -332,7 +329,7 @@ export function PantallaVentasDelDia({ contexto }: { contexto: Contexto }) {
         <ListaYDetalle
           lista={lista}
           detalle={
-            <DetalleVenta
+            <DetalleTicket
               key={seleccion.id}
               contexto={contexto}
               venta={seleccion}
