@@ -129,6 +129,7 @@ beforeAll(async () => {
 }, 120000);
 
 afterAll(async () => {
+  await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
   if (hayCups) spawnSync('lpadmin', ['-x', COLA]);
@@ -173,7 +174,19 @@ async function recorrido(): Promise<void> {
     negocio: NEGOCIO,
     dueno: DUENO,
   });
-  // Sin sesión de la nube: el equipo ya está atado al negocio y el personal entra con su PIN.
+  // La sesión de la dueña, como la guarda el gestor. El almacén seguro es uno para todas las
+  // aplicaciones de la prueba: sin la propia quedaría la de otro recorrido. Con personal en el
+  // equipo, se entra con PIN.
+  const guardado = await app.llamar('comando', 'guardar_secreto', {
+    nombre: 'sesion',
+    valor: JSON.stringify({
+      refreshToken: 'token-de-prueba',
+      usuario: { id: DUENO, nombre: 'Rosa', rol: 'dueno' },
+      negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
+      correo: 'rosa@example.com',
+    }),
+  });
+  expect(guardado.error).toBeUndefined();
   await recargar(app);
 
   // La cajera entra con su PIN y busca la primera venta por su número.
