@@ -99,6 +99,8 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  // El almacén seguro es uno para todas las aplicaciones de la prueba: no se deja la sesión de este negocio.
+  await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
   rmSync(carpeta, { recursive: true, force: true });
