@@ -102,6 +102,9 @@ const CORRIDA = `
     ?? area().querySelector('input[type=search]');
   if (!caja) throw new Error('no está la búsqueda ' + etiqueta);
   const primera = filas()[0]?.textContent;
+  // Dos cuadros sin hacer nada: lo menos que tarda en pintarse cualquier cambio en esta vista.
+  const t1 = performance.now();
+  const cuadro = (await pintado()) - t1;
   const poner = (v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(caja, v); caja.dispatchEvent(new Event('input', { bubbles: true })); };
   const t2 = performance.now();
   poner('9');
@@ -109,7 +112,7 @@ const CORRIDA = `
   for (let i = 0; i < 300 && filas()[0]?.textContent === primera; i++) tecla = (await pintado()) - t2;
   poner('');
   await pintado();
-  return { abierta, enPagina, tecla };`;
+  return { abierta, enPagina, tecla, cuadro };`;
 
 const app = await abrirAplicacion();
 const cifras = [];
@@ -149,12 +152,13 @@ try {
         filas: mediana(corridas.map((c) => c.enPagina)),
         memoria,
         tecla: mediana(corridas.map((c) => c.tecla)),
+        cuadro: mediana(corridas.map((c) => c.cuadro)),
       };
       cifras.push(fila);
       console.log(
         `${String(n).padStart(6)} ${opcion.padEnd(12)} pintada ${fila.abierta.toFixed(0).padStart(6)} ms (×${(fila.abierta / pisoMs).toFixed(2)} del piso ${pisoMs.toFixed(0)} ms)` +
           `  filas en la página ${String(fila.filas).padStart(5)}  proceso web ${fila.memoria.toFixed(0)} MiB` +
-          `  una tecla ${fila.tecla.toFixed(0).padStart(5)} ms (×${(fila.tecla / pisoMs).toFixed(2)})`,
+          `  una tecla ${fila.tecla.toFixed(0).padStart(5)} ms (×${(fila.tecla / pisoMs).toFixed(2)}; dos cuadros sin cambios ${fila.cuadro.toFixed(0)} ms)`,
       );
     }
   }
