@@ -237,7 +237,7 @@ TEST(EsquemaMigraciones, SonVeintinueveEnOrdenYLasPublicadasNoCambian) {
       "8d38f7ea485492ed5e74fb08ca15f9d94cfd34a03625856fec48931702d08124",  // 026
       "0618e00d715fa9c0fe1fa5433e5d2c6fc86c13976266185d0238514f159eed0b",  // 027
       "a597db943b4a93e6f07a6dc3b9a430cc0478726400c5cac4a5c423116d6fe51c",  // 028
-      "2e8ad615f302580e19365e7afb9210bc30c2f877d4ffb7df5394d868b5b0e413",  // 029
+      "48e03c644a775eb55defc1cd94a8c7279376eb0fd9fec1fe07cb73de37204bd2",  // 029
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -352,6 +352,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "tiene_caducidad INTEGER NN =0", "dias_aviso_caducidad INTEGER"},
        {"categoria_id>categoria.id", "unidad_id>unidad.id"},
        {"articulo_por_negocio (negocio_id,nombre)", "articulo_por_codigo (negocio_id,codigo) WHERE codigo IS NOT NULL",
+        "articulo_por_nombre (negocio_id,nombre NOCASE,id) WHERE anulado_en IS NULL",
         "articulo_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL"}},
       {"categoria",
        true,
@@ -373,13 +374,15 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"articulo_id>articulo.id"},
        {"presentacion_por_articulo (negocio_id,articulo_id)",
         "presentacion_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL",
-        "presentacion_nombre_por_articulo U (negocio_id,articulo_id,nombre) WHERE anulado_en IS NULL"}},
+        "presentacion_nombre_por_articulo U (negocio_id,articulo_id,nombre) WHERE anulado_en IS NULL",
+        "presentacion_catalogo (negocio_id,articulo_id,factor_milesimas,nombre NOCASE,id,codigo,precio_centavos,costo_centavos,se_vende,anulado_en) WHERE anulado_en IS NULL"}},
       {"precio_cantidad",
        true,
        true,
        {"articulo_id TEXT NN", "desde_milesimas INTEGER NN", "precio_centavos INTEGER NN"},
        {"articulo_id>articulo.id"},
-       {"precio_cantidad_por_articulo U (negocio_id,articulo_id,desde_milesimas) WHERE anulado_en IS NULL"}},
+       {"precio_cantidad_por_articulo U (negocio_id,articulo_id,desde_milesimas) WHERE anulado_en IS NULL",
+        "precio_cantidad_catalogo (negocio_id,articulo_id,desde_milesimas,id,precio_centavos,anulado_en) WHERE anulado_en IS NULL"}},
       {"movimiento_inventario",
        true,
        false,
@@ -613,7 +616,7 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
   const auto reales = tablas(b);
   EXPECT_EQ(std::set<std::string>(reales.begin(), reales.end()), esperadas);
   EXPECT_EQ(reales.size(), 38u);
-  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 62);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 65);
   EXPECT_EQ(b.entero("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                      "AND name NOT LIKE 'sqlite_%' AND strict = 1"),
             38)
@@ -1039,6 +1042,11 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
        "COVERING INDEX movimiento_inventario_existencia"},
       {"SELECT id FROM articulo WHERE negocio_id = 'n1' AND codigo = '750100'", "articulo_por_codigo"},
       {"SELECT id FROM movimiento_fiado WHERE negocio_id = 'n1' AND venta_id = 'v1'", "movimiento_fiado_por_venta"},
+      {"SELECT id FROM articulo WHERE negocio_id = 'n1' AND anulado_en IS NULL ORDER BY nombre COLLATE NOCASE, id",
+       "articulo_por_nombre"},
+      {"SELECT id, codigo, precio_centavos FROM presentacion WHERE negocio_id = 'n1' AND anulado_en IS NULL "
+       "ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id",
+       "COVERING INDEX presentacion_catalogo"},
   };
   for (const auto& [sql, indice] : casos) EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'movimiento_inventario_por_articulo'"), 0);
