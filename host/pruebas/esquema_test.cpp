@@ -375,14 +375,16 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"presentacion_por_articulo (negocio_id,articulo_id)",
         "presentacion_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL",
         "presentacion_nombre_por_articulo U (negocio_id,articulo_id,nombre) WHERE anulado_en IS NULL",
-        "presentacion_catalogo (negocio_id,articulo_id,factor_milesimas,nombre NOCASE,id,codigo,precio_centavos,costo_centavos,se_vende,anulado_en) WHERE anulado_en IS NULL"}},
+        "presentacion_catalogo (negocio_id,articulo_id,factor_milesimas,nombre "
+        "NOCASE,id,codigo,precio_centavos,costo_centavos,se_vende,anulado_en) WHERE anulado_en IS NULL"}},
       {"precio_cantidad",
        true,
        true,
        {"articulo_id TEXT NN", "desde_milesimas INTEGER NN", "precio_centavos INTEGER NN"},
        {"articulo_id>articulo.id"},
        {"precio_cantidad_por_articulo U (negocio_id,articulo_id,desde_milesimas) WHERE anulado_en IS NULL",
-        "precio_cantidad_catalogo (negocio_id,articulo_id,desde_milesimas,id,precio_centavos,anulado_en) WHERE anulado_en IS NULL"}},
+        "precio_cantidad_catalogo (negocio_id,articulo_id,desde_milesimas,id,precio_centavos,anulado_en) WHERE "
+        "anulado_en IS NULL"}},
       {"movimiento_inventario",
        true,
        false,
@@ -467,7 +469,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "anula_id TEXT"},
        {"cliente_id>cliente.id", "usuario_id>usuario.id", "venta_id>venta.id", "sesion_caja_id>sesion_caja.id",
         "anula_id>movimiento_fiado.id"},
-       {"movimiento_fiado_por_cliente (negocio_id,cliente_id)", "movimiento_fiado_por_venta (negocio_id,venta_id) WHERE venta_id IS NOT NULL",
+       {"movimiento_fiado_por_cliente (negocio_id,cliente_id)",
+        "movimiento_fiado_por_venta (negocio_id,venta_id) WHERE venta_id IS NOT NULL",
         "movimiento_fiado_anula_una_vez U (negocio_id,anula_id) WHERE anula_id IS NOT NULL"}},
       {"proveedor",
        true,
@@ -1029,8 +1032,10 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
   const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
   migrar_conservando(b);
   EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
-  EXPECT_EQ(b.entero("SELECT sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' AND articulo_id = 'a1'"),
-            3000);
+  EXPECT_EQ(
+      b.entero(
+          "SELECT sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' AND articulo_id = 'a1'"),
+      3000);
   // Cada lectura usa su índice (la existencia, sin tocar la tabla) en vez de recorrer la tabla del negocio.
   const auto plan = [&](const std::string& sql) {
     std::string detalle;
@@ -1038,7 +1043,8 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
     return detalle;
   };
   const std::pair<std::string, std::string> casos[] = {
-      {"SELECT articulo_id, sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' GROUP BY articulo_id",
+      {"SELECT articulo_id, sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' GROUP BY "
+       "articulo_id",
        "COVERING INDEX movimiento_inventario_existencia"},
       {"SELECT id FROM articulo WHERE negocio_id = 'n1' AND codigo = '750100'", "articulo_por_codigo"},
       {"SELECT id FROM movimiento_fiado WHERE negocio_id = 'n1' AND venta_id = 'v1'", "movimiento_fiado_por_venta"},
@@ -1048,7 +1054,8 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
        "ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id",
        "COVERING INDEX presentacion_catalogo"},
   };
-  for (const auto& [sql, indice] : casos) EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
+  for (const auto& [sql, indice] : casos)
+    EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'movimiento_inventario_por_articulo'"), 0);
 }
 

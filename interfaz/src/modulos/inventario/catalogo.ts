@@ -78,6 +78,8 @@ export async function leerPresentacionesPorArticulo(
 // viajan los nombres de columna ni el negocio de cada fila, y la interfaz revisa
 // listas de valores en vez de miles de objetos. La existencia se suma una vez
 // por consulta leyendo solo el índice de los movimientos de cada producto.
+// Cada lista sale en el orden de su subconsulta: el motor no mezcla una
+// subconsulta ordenada con el agregado de afuera (las pruebas del orden lo cuidan).
 const lista = (columnas: readonly string[]) => `json_object(${columnas.map((c) => `'${c}', json_group_array(${c})`).join(', ')})`;
 
 const SQL_CATALOGO =
