@@ -15,6 +15,7 @@ import {
   leerLotesPorArticulo,
   leerMovimientosProveedor,
   leerSaldoProveedor,
+  leerSugerenciaCompra,
   leerUltimosCostos,
   registrarCompra,
   type DependenciasCompras,
@@ -318,5 +319,33 @@ describe('compras', () => {
       const v = validarDocumentoSync(documento);
       expect(v.ok ? [] : v.problemas).toEqual([]);
     }
+  });
+
+  it('la sugerencia da cada lugar con su última compra, del más barato al más caro', async () => {
+    const p = await producto();
+    const otro = (await crearProveedor({ ...e.como(DUENO), nombre: `Otro ${++n}` }, d)).id;
+    await comprar([suelto(p.id, 1000, 1000)], { fecha: '2025-03-01' });
+    e.relojCaja.avanzar(1000);
+    await comprar([suelto(p.id, 1000, 900)], { fecha: '2025-03-02', proveedorId: otro });
+    e.relojCaja.avanzar(1000);
+    await comprar([suelto(p.id, 1000, 1100)]);
+    const nunca = await producto();
+    const base = { nombre: 'x', minimoMilesimas: 5000 };
+    const lista = await leerSugerenciaCompra(e.adaptador, NEGOCIO, [
+      { ...base, id: p.id, nombre: 'Zanahoria', existenciaMilesimas: 5000 },
+      { ...base, id: nunca.id, nombre: 'Arroz', existenciaMilesimas: 5001 },
+      { ...base, id: 'agotado', nombre: 'Zacate', existenciaMilesimas: 0 },
+      { ...base, id: 'sin-minimo', nombre: 'Atún', existenciaMilesimas: 0, minimoMilesimas: null },
+    ]);
+    expect(lista.map((s) => [s.articulo.nombre, s.lugares.map((l) => [l.proveedorId, l.costoUnidadCentavos])])).toEqual([
+      ['Zacate', []],
+      [
+        'Zanahoria',
+        [
+          [otro, 900],
+          [central, 1100],
+        ],
+      ],
+    ]);
   });
 });
