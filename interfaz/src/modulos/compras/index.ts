@@ -8,5 +8,10 @@ export { actualizarCostosDeCompra, anularCompra, armarRenglonesCompra, editarCom
 export { abonarProveedor, anularAbonoProveedor, type EntradaAbonarProveedor } from './operacionesAbonos';
 export { buscarCategoriaGasto, buscarGasto, claveNombreCategoria, leerCategoriasGasto, leerGastosDelMes, repositorioGastos, sembrarCategoriasGasto, type AdaptadorCompras, type RepositorioGastos } from './repositorioGastos';
 export { formasPagoCompra, formasPagoGasto, type AbonoProveedor, type Compra, type CompraDelMes, type ComprasDelMes, type FormaPagoAbono, type FormaPagoCompra, type LugarCompra, type MovimientoCuentaProveedor, type MovimientoProveedor, type PaqueteComprado, type PrecioNuevo, type RenglonCompra, type RenglonPedido, type UltimoCosto, type AnulacionRegistro, type CategoriaGasto, type FormaPagoGasto, type Gasto, type GastoDelMes, type GastosDelMes, type MovimientoEfectivoGasto, type Proveedor, type ProveedorConSaldo } from './tipos';
+export { ErrorCamposCompra, leerFormularioCompra, proveedorPorNombre, type CompraLeida, type EstadoFormularioCompra, type LineaFormularioCompra } from './formularioCompra';
 export { PantallaGastos } from './pantallas/PantallaGastos';
+export { PantallaCuentasPorPagar, PantallaProveedores, textoAbonoGuardado } from './pantallas/PantallaProveedores';
+export { PantallaRecibirCompra, textoAnularCompra } from './pantallas/PantallaRecibirCompra';
+export { PantallaSugerenciaCompra, productosDelPedido, textoLugar } from './pantallas/PantallaSugerenciaCompra';
+export { FormularioCompra, lineaNueva } from './pantallas/FormularioCompra';
 export { pantallasCompras } from './pantallas/registro';
