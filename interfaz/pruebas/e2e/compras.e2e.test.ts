@@ -45,7 +45,7 @@ async function reemplazar(etiqueta: string, texto: string, dentro = 'body') {
   const el = await campo(etiqueta, dentro);
   await (app as unknown as { pedir(m: string, r: string, c?: unknown): Promise<unknown> }).pedir(
     'POST',
-    `/element/${(el as Record<string, string>)['element-6066-11e4-a52e-4f735466cecf']}/clear`,
+    `/element/${el['element-6066-11e4-a52e-4f735466cecf']}/clear`,
     {},
   );
   await escribirEn(app, el, texto);
