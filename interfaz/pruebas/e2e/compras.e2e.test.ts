@@ -164,7 +164,7 @@ describe('recibir una compra y abonar al proveedor', () => {
 
   it('en Proveedores se abona parte de la deuda', async () => {
     await abrirOpcion('compras', 'Proveedores');
-    await pulsar(app, await marcar('return [...document.querySelectorAll("tr, [role=row]")].find((f) => f.textContent?.includes("Central de abasto") && f.textContent?.includes("$254.00"));'));
+    await pulsar(app, await marcar('return [...document.querySelectorAll("#area-pagina tbody td")].find((c) => c.textContent?.includes("Central de abasto") && c.getBoundingClientRect().height > 0 && c.closest("tr")?.textContent?.includes("$254.00"));'));
     await hasta(async () => (await textoPagina()).includes('Estado de cuenta'), 5000);
     await hasta(async () => (await textoPagina()).includes('Compra a crédito del'), 5000);
     await pulsar(app, await boton('Abonar'));
