@@ -49,6 +49,7 @@ import { calcularRenglonCompra, DIAS_ATRAS_COMPRA, hoyDelNegocio, limitesCompras
 import { buscarCompra, leerLotesPorArticulo, leerUltimosCostos } from '../repositorioCompras';
 import type { FormaPagoCompra, PaqueteComprado, ProveedorConSaldo, UltimoCosto } from '../tipos';
 import { sinEnviarConEnter } from './teclas';
+import './compras.css';
 
 const MAXIMO_SUGERIDOS = 8;
 

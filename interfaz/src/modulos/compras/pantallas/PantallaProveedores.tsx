@@ -40,6 +40,7 @@ import { descripcionMovimientoProveedor, limitesCompras } from '../reglas';
 import { leerMovimientosProveedor, leerProveedoresConSaldo } from '../repositorioCompras';
 import type { FormaPagoAbono, MovimientoCuentaProveedor, ProveedorConSaldo } from '../tipos';
 import { sinEnviarConEnter } from './teclas';
+import './compras.css';
 
 type Dialogo =
   | { tipo: 'nuevo' }

@@ -28,6 +28,7 @@ import { textoPedido } from '../reglas';
 import { leerProveedoresConSaldo, leerSugerenciaCompra } from '../repositorioCompras';
 import type { LugarCompra, ProveedorConSaldo } from '../tipos';
 import { sinEnviarConEnter } from './teclas';
+import './compras.css';
 
 interface Sugerido {
   articulo: ArticuloCatalogo;
