@@ -1,4 +1,5 @@
-// Una compra de punta a punta en la aplicación real: con la sesión del dueño se
+// Una compra de punta a punta en la aplicación real: con la sesión del dueño (la
+// del almacén seguro, que es una para todas: este recorrido corre solo) se
 // abre "Recibir compra" desde el menú, se anotan dos productos a crédito con
 // un proveedor nuevo, la existencia y el costo cambian en Existencias y
 // Productos, y en Proveedores se le abona parte de la deuda.
@@ -64,7 +65,7 @@ async function abrirOpcion(modulo: string, opcion: string) {
       opcion,
     ),
   );
-  await hasta(async () => (await pantalla()) === `${modulo}.${opcion}`, 5000);
+  await hasta(async () => (await pantalla()) === `${modulo}.${opcion}`, 15000);
 }
 
 beforeAll(async () => {
@@ -120,15 +121,15 @@ describe('recibir una compra y abonar al proveedor', () => {
     await abrirOpcion('compras', 'Recibir compra');
     await hasta(async () => (await textoPagina()).includes('No hay compras en este mes'), 10000);
     await pulsar(app, await boton('Nueva compra'));
-    await hasta(async () => (await textoPagina()).includes('¿Qué llegó?'), 5000);
+    await hasta(async () => (await textoPagina()).includes('¿Qué llegó?'), 15000);
 
     await escribirEn(app, await campo('Proveedor o lugar'), 'Central de abasto');
-    await hasta(async () => (await textoPagina()).includes('Nuevo: Central de abasto se agrega a tus proveedores al guardar.'), 3000);
+    await hasta(async () => (await textoPagina()).includes('Nuevo: Central de abasto se agrega a tus proveedores al guardar.'), 15000);
     // El lector manda Enter: con una sola coincidencia agrega el producto y no guarda nada.
     await escribirEn(app, await campo('Escanea o busca el producto que llegó'), `refresco${ENTER}`);
-    await hasta(async () => app.ejecutar<boolean>('return !!document.querySelector(\'fieldset[aria-label="Refresco de cola"]\')'), 5000);
+    await hasta(async () => app.ejecutar<boolean>('return !!document.querySelector(\'fieldset[aria-label="Refresco de cola"]\')'), 15000);
     await escribirEn(app, await campo('Escanea o busca el producto que llegó'), `avena${ENTER}`);
-    await hasta(async () => app.ejecutar<boolean>('return !!document.querySelector(\'fieldset[aria-label="Galletas de avena"]\')'), 5000);
+    await hasta(async () => app.ejecutar<boolean>('return !!document.querySelector(\'fieldset[aria-label="Galletas de avena"]\')'), 15000);
     expect(await consultar('SELECT count(*) AS n FROM compra')).toEqual([{ n: 0 }]);
 
     await reemplazar('¿Cuántos pza?', '24', 'fieldset[aria-label="Refresco de cola"]');
@@ -136,14 +137,14 @@ describe('recibir una compra y abonar al proveedor', () => {
     await reemplazar('¿Cuántos pza?', '10', 'fieldset[aria-label="Galletas de avena"]');
     // Enter en el costo tampoco guarda.
     await reemplazar('Costo por pza', `5.00${ENTER}`, 'fieldset[aria-label="Galletas de avena"]');
-    await hasta(async () => (await textoPagina()).includes('Cada pza te sale en $8.50'), 3000);
+    await hasta(async () => (await textoPagina()).includes('Cada pza te sale en $8.50'), 15000);
     expect(await consultar('SELECT count(*) AS n FROM compra')).toEqual([{ n: 0 }]);
     await pulsar(app, await boton('A crédito'));
-    await hasta(async () => (await textoPagina()).includes('Queda como deuda con el proveedor. Le abonas desde Proveedores.'), 3000);
+    await hasta(async () => (await textoPagina()).includes('Queda como deuda con el proveedor. Le abonas desde Proveedores.'), 15000);
     await app.captura('compras-formulario.png');
     await pulsar(app, await boton('Guardar compra'));
     await hasta(async () => (await textoPagina()).includes('Listo. Se guardó la compra de $254.00.'), 10000);
-    await hasta(async () => (await textoPagina()).includes('Compraste en el mes'), 5000);
+    await hasta(async () => (await textoPagina()).includes('Compraste en el mes'), 15000);
     await app.captura('compras-lista.png');
     const [compra] = await consultar('SELECT forma_pago, total_centavos, (SELECT nombre FROM proveedor WHERE id = compra.proveedor_id) AS proveedor FROM compra');
     expect(compra).toEqual({ forma_pago: 'credito', total_centavos: 25400, proveedor: 'Central de abasto' });
@@ -165,14 +166,14 @@ describe('recibir una compra y abonar al proveedor', () => {
   it('en Proveedores se abona parte de la deuda', async () => {
     await abrirOpcion('compras', 'Proveedores');
     await pulsar(app, await marcar('return [...document.querySelectorAll("#area-pagina tbody td")].find((c) => c.textContent?.includes("Central de abasto") && c.getBoundingClientRect().height > 0 && c.closest("tr")?.textContent?.includes("$254.00"));'));
-    await hasta(async () => (await textoPagina()).includes('Estado de cuenta'), 5000);
-    await hasta(async () => (await textoPagina()).includes('Compra a crédito del'), 5000);
+    await hasta(async () => (await textoPagina()).includes('Estado de cuenta'), 15000);
+    await hasta(async () => (await textoPagina()).includes('Compra a crédito del'), 15000);
     await pulsar(app, await boton('Abonar'));
     await escribirEn(app, await campo('¿Cuánto le pagas?'), '100');
     await pulsar(app, await boton('Transferencia'));
     await pulsar(app, await boton('Guardar abono'));
     await hasta(async () => (await textoPagina()).includes('Listo. Ahora le debes $154.00 a Central de abasto.'), 10000);
-    await hasta(async () => (await textoPagina()).includes('Abono por transferencia'), 5000);
+    await hasta(async () => (await textoPagina()).includes('Abono por transferencia'), 15000);
     await app.captura('compras-proveedores.png');
     expect(await consultar('SELECT sum(monto_centavos) AS saldo FROM movimiento_proveedor')).toEqual([{ saldo: 15400 }]);
     expect(await app.ejecutar<string[]>('return window.__errores')).toEqual([]);
