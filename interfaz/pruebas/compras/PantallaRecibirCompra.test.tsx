@@ -6,7 +6,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { PantallaRecibirCompra } from '../../src/modulos/compras';
+import { PantallaRecibirCompra, crearProveedor, dependenciasCompras, registrarCompra } from '../../src/modulos/compras';
 import { crearArticulo, crearUnidadesBase, dependenciasCatalogo, listarUnidades } from '../../src/modulos/inventario';
 import { contextoPrueba, usarHoraFija } from '../ayudantes/contexto';
 import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../ayudantes/escenarios/caja';
@@ -14,6 +14,7 @@ import { abrirEscenarioCaja, DUENO, NEGOCIO, type EscenarioCaja } from '../ayuda
 describe('PantallaRecibirCompra', () => {
   let e: EscenarioCaja;
   let abrirCajon: ReturnType<typeof vi.fn<() => void>>;
+  let refresco: string;
 
   beforeAll(async () => {
     e = await abrirEscenarioCaja();
@@ -29,6 +30,7 @@ describe('PantallaRecibirCompra', () => {
         "VALUES (?, ?, ?, ?, 'Caja', 24000, '7502', 15600, 1)",
       [cat.generarId(), NEGOCIO, e.relojCaja(), id],
     );
+    refresco = id;
   });
   afterAll(async () => {
     await e?.cerrar();
@@ -85,5 +87,47 @@ describe('PantallaRecibirCompra', () => {
     expect(within(linea).getByText('Usa solo dos decimales, como 4.79.')).toBeTruthy();
     expect(await compras()).toEqual(antes);
     expect(await e.filas('SELECT count(*) AS n FROM proveedor')).toEqual([{ n: 0 }]);
+  });
+
+  it('al corregir una compra a crédito el proveedor queda fijo; anularla dice qué regresa', async () => {
+    const d = { ...dependenciasCompras(e.adaptador), reloj: e.relojCaja, generarId: e.caja.generarId };
+    const proveedorId = (await crearProveedor({ ...e.como(DUENO), nombre: 'Don Pepe' }, d)).id;
+    const { compraId } = await registrarCompra(
+      {
+        ...e.como(DUENO),
+        proveedorId,
+        fecha: '2025-03-03',
+        formaPago: 'credito',
+        saleDeCaja: false,
+        nota: null,
+        renglones: [{ id: null, articuloId: refresco, presentacionId: null, cantidad: 10000, costoCentavos: 700, caducidad: null }],
+      },
+      d,
+    );
+    const usuario = userEvent.setup();
+    render(<PantallaRecibirCompra contexto={contextoPrueba(e, { abrirCajon })} />);
+    const fila = (await screen.findByText('Don Pepe', { selector: 'td' })).closest('tr')!;
+    await usuario.click(within(fila).getByRole('button', { name: 'Opciones de la compra del 03/03/2025' }));
+    await usuario.click(await screen.findByRole('menuitem', { name: 'Editar' }));
+    expect(((await screen.findByLabelText('Proveedor o lugar')) as HTMLInputElement).disabled).toBe(true);
+    expect(screen.getByText('A crédito. La forma de pago no se cambia: si fue otra, anula la compra y vuelve a capturarla.')).toBeTruthy();
+    const linea = await screen.findByRole('group', { name: 'Refresco de cola' });
+    const cantidad = within(linea).getByLabelText('¿Cuántos pza?');
+    await usuario.clear(cantidad);
+    await usuario.type(cantidad, '12');
+    await usuario.click(screen.getByRole('button', { name: 'Guardar cambios' }));
+    expect(await screen.findByText('Listo. Se guardaron los cambios de la compra.')).toBeTruthy();
+    expect(await e.filas('SELECT total_centavos FROM compra WHERE id = ?', [compraId])).toEqual([{ total_centavos: 8400 }]);
+
+    await usuario.click(within((await screen.findByText('Don Pepe', { selector: 'td' })).closest('tr')!).getByRole('button', { name: /Opciones de la compra/ }));
+    await usuario.click(await screen.findByRole('menuitem', { name: 'Anular' }));
+    const ventana = await screen.findByRole('dialog', { name: '¿Anular la compra?' });
+    expect(
+      within(ventana).getByText('No se borra: queda en la lista como anulada. Lo que entró sale del inventario. La deuda con el proveedor se cancela.'),
+    ).toBeTruthy();
+    await usuario.type(within(ventana).getByLabelText('Motivo'), 'No llegó');
+    await usuario.click(within(ventana).getByRole('button', { name: 'Anular compra' }));
+    expect(await screen.findByText('Listo. Se anuló la compra.')).toBeTruthy();
+    expect(await screen.findByText('Anulada')).toBeTruthy();
   });
 });
