@@ -70,7 +70,11 @@ async function abrirOpcion(modulo: string, opcion: string) {
 
 beforeAll(async () => {
   app = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
-  await hasta(async () => (await fase()) === 'acceso', 20000);
+  // Otro recorrido pudo dejar su sesión en el almacén: se borra y se empieza sin sesión.
+  await hasta(async () => ![null, 'cargando'].includes(await fase()), 30000);
+  await comando('borrar_secreto', { nombre: 'sesion' });
+  await recargar(app);
+  await hasta(async () => (await fase()) === 'acceso', 30000);
   const s = (sql: string, parametros: unknown[]) => ({ sql, parametros });
   await comando('ejecutar_lote', {
     sentencias: [
@@ -112,6 +116,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
 });
 
