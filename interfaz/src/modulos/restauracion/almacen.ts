@@ -27,11 +27,17 @@ export interface Persona {
   nombre: string;
 }
 
+/** El usuario de la sesión, con el rol que tiene en la cuenta. */
+export interface UsuarioSesion extends Persona {
+  /** Llega ya revisado por el contrato de la cuenta; la base lo vuelve a revisar. */
+  rol: string;
+}
+
 export interface AlmacenRestauracion {
   leerEstado(): Promise<EstadoRestauracion>;
   guardarPagina(pagina: { negocioId: string; documentos: DocumentoSync[]; cursor: number; completa: boolean; ahora: string }): Promise<void>;
   /** Responde cuántos documentos se dejaron fuera por una referencia que nunca llegó. */
-  acomodar(opciones: { negocio: Persona; dueno: Persona; ahora: string; alAvanzar: (hechos: number, total: number) => void }): Promise<{ omitidos: number }>;
+  acomodar(opciones: { negocio: Persona; usuario: UsuarioSesion; ahora: string; alAvanzar: (hechos: number, total: number) => void }): Promise<{ omitidos: number }>;
 }
 
 const CLAVES_DESCARGA = ['restauracion_negocio', 'restauracion_cursor', 'restauracion_descargada'] as const;
@@ -125,13 +131,14 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
       await adaptador.ejecutarLote(sentencias);
     },
 
-    async acomodar({ negocio, dueno, ahora, alAvanzar }) {
+    async acomodar({ negocio, usuario, ahora, alAvanzar }) {
       const n = negocio.id;
       const [cuenta] = await adaptador.consultar('SELECT count(*) AS total FROM restauracion_documento WHERE negocio_id = ?', [n]);
       const total = esquemaCuenta.parse(cuenta).total;
       const columnas = 'entidad, entidad_id, orden, creado_en, datos';
 
-      // Negocio, roles y usuarios van juntos con el negocio y el dueño de la sesión.
+      // Negocio, roles y usuarios van juntos con el negocio y el usuario de la
+      // sesión, por si su documento no llegó; con su rol de verdad, nunca otro.
       const primeros = (
         await adaptador.consultar(
           `SELECT ${columnas} FROM restauracion_documento WHERE negocio_id = ? AND orden <= 2 ORDER BY orden, creado_en, entidad_id`,
@@ -141,8 +148,8 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
       let omitidos = await escribirDocumentos(primeros, n, [
         { sql: 'INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING', parametros: [n, negocio.nombre, ahora] },
         {
-          sql: "INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, 'dueno', ?) ON CONFLICT (id) DO NOTHING",
-          parametros: [dueno.id, n, dueno.nombre, ahora],
+          sql: 'INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING',
+          parametros: [usuario.id, n, usuario.nombre, usuario.rol, ahora],
         },
       ]);
       let hechos = primeros.length;
