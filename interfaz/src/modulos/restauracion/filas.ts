@@ -1,9 +1,9 @@
-// Cómo se escribe cada documento bajado de la nube en las tablas del negocio:
-// qué columnas, con qué regla de escritura y con qué guardas para no romper las
-// reglas locales (nombres repetidos, códigos ocupados, llaves naturales).
+// Cómo se escribe cada documento bajado de la nube en las tablas del negocio,
+// según la declaración de cada tabla: qué columnas y listas, con qué regla de
+// escritura y con qué guardas para no romper las reglas locales (nombres
+// repetidos, códigos ocupados, llaves naturales).
 import type { Sentencia, ValorSql } from '../../plataforma/baseDatos';
-import { tablas } from '../nube';
-
+import { columnasRestauradas, tablaSync } from '../nube';
 
 type Datos = Record<string, unknown>;
 
@@ -17,7 +17,7 @@ function convertir(valor: unknown): ValorSql {
   return JSON.stringify(valor);
 }
 
-const lista = (datos: Datos, campo: string): Datos[] => {
+const filasDe = (datos: Datos, campo: string): Datos[] => {
   const v = datos[campo];
   return Array.isArray(v) ? (v as Datos[]) : [];
 };
@@ -37,13 +37,6 @@ function aplanarPaquete(fila: Datos): Datos {
   };
 }
 
-const PREDETERMINADOS: Readonly<Record<string, Record<string, ValorSql>>> = {
-  negocio: { vender_sin_existencias: 1 },
-  articulo: { tiene_caducidad: 0 },
-  presentacion: { se_vende: 1 },
-  detalle_venta: { ahorro_centavos: 0 },
-};
-
 /** El sufijo de un nombre que choca con otro vivo: cabe en el máximo con los 4 últimos caracteres del id. */
 export function nombreRepetido(nombre: string, id: string, maximo: number): string {
   const sufijo = ` (repetido ${[...id].slice(-4).join('')})`;
@@ -52,13 +45,13 @@ export function nombreRepetido(nombre: string, id: string, maximo: number): stri
 
 /** Una fila: los valores fijos mandan; lo demás sale del campo del mismo nombre en camello. */
 export function sentenciaFila(tabla: string, fila: Datos, fijos: Record<string, ValorSql>): Sentencia {
-  const t = tablas[tabla];
-  if (!t) throw new Error(`Tabla sin reglas de restauración: ${tabla}`);
-  const columnas = [...t.columnas, 'creado_en', 'version'];
+  const t = tablaSync(tabla);
+  const columnas = columnasRestauradas(tabla);
+  const campos = t.paquete ? aplanarPaquete(fila) : fila;
   const valores = columnas.map((c): ValorSql => {
     if (c in fijos) return fijos[c] ?? null;
-    const v = convertir(fila[aCamello(c)]);
-    return v === null ? (PREDETERMINADOS[tabla]?.[c] ?? null) : v;
+    const v = convertir(campos[aCamello(c)]);
+    return v === null ? (t.predeterminados?.[c] ?? null) : v;
   });
   const valor = (c: string) => valores[columnas.indexOf(c)] ?? null;
   const id = valor('id');
@@ -108,63 +101,18 @@ export function sentenciaFila(tabla: string, fila: Datos, fijos: Record<string, 
   };
 }
 
-/** Las sentencias de un documento: su fila y después las de sus listas. */
+/**
+ * Las sentencias de un documento: su fila y después las de sus listas, que
+ * reciben del registro las columnas de enlace que no viajan.
+ */
 export function sentenciasDocumento(entidad: string, datos: Datos, negocioId: string): Sentencia[] {
-  const n = { negocio_id: negocioId };
-  const id = convertir(datos.id);
-  const hijas = (tabla: string, campo: string, fijos: Record<string, ValorSql>, armar: (f: Datos) => Datos = (f) => f) =>
-    lista(datos, campo).map((f) => sentenciaFila(tabla, armar(f), { ...n, ...fijos }));
-  const movimientos = (fijos: Record<string, ValorSql>) => [
-    ...hijas('movimiento_inventario', 'movimientosInventario', fijos),
-    ...hijas('movimiento_efectivo', 'movimientosEfectivo', fijos),
-    ...hijas('movimiento_fiado', 'movimientosFiado', fijos),
-  ];
-  switch (entidad) {
-    case 'negocio':
-      return [sentenciaFila('negocio', datos, { id: negocioId })];
-    case 'rol':
-      return [sentenciaFila('rol', datos, n), ...hijas('permiso_rol', 'permisos', { rol_id: id })];
-    case 'articulo':
-      return [
-        sentenciaFila('articulo', datos, n),
-        ...hijas('presentacion', 'presentaciones', { articulo_id: id }),
-        ...hijas('precio_cantidad', 'preciosCantidad', { articulo_id: id }),
-        ...hijas('precio_lista', 'preciosLista', { articulo_id: id }),
-      ];
-    case 'promocion':
-      return [sentenciaFila('promocion', datos, n), ...hijas('promocion_producto', 'productos', { promocion_id: id })];
-    case 'venta':
-      return [
-        sentenciaFila('venta', datos, n),
-        ...hijas('detalle_venta', 'detalles', { venta_id: id }, aplanarPaquete),
-        ...hijas('cobro', 'cobros', { venta_id: id }),
-        ...movimientos({ venta_id: id }),
-      ];
-    case 'devolucion':
-      return [
-        sentenciaFila('devolucion', datos, n),
-        ...hijas('devolucion_detalle', 'detalles', { devolucion_id: id }),
-        ...movimientos({ venta_id: convertir(datos.ventaId) }),
-      ];
-    case 'gasto':
-      return [sentenciaFila('gasto', datos, n), ...hijas('movimiento_efectivo', 'movimientosEfectivo', { gasto_id: id })];
-    case 'compra':
-      return [
-        sentenciaFila('compra', datos, n),
-        ...hijas('renglon_compra', 'renglones', { compra_id: id }, aplanarPaquete),
-        ...hijas('movimiento_inventario', 'movimientosInventario', { compra_id: id }),
-        ...hijas('movimiento_efectivo', 'movimientosEfectivo', { compra_id: id }),
-        ...hijas('movimiento_proveedor', 'movimientosProveedor', { compra_id: id }),
-      ];
-    case 'cotizacion':
-      return [sentenciaFila('cotizacion', datos, n), ...hijas('renglon_cotizacion', 'renglones', { cotizacion_id: id }, aplanarPaquete)];
-    case 'abono_proveedor':
-      return [
-        sentenciaFila('abono_proveedor', datos, n),
-        ...hijas('movimiento_proveedor', 'movimientosProveedor', { abono_proveedor_id: id }),
-        ...hijas('movimiento_efectivo', 'movimientosEfectivo', { abono_proveedor_id: id }),
-      ];
-    default:
-      return [sentenciaFila(entidad, datos, n)];
-  }
+  const t = tablaSync(entidad);
+  const propios: Record<string, ValorSql> = t.columnas.includes('negocio_id') ? { negocio_id: negocioId } : { id: negocioId };
+  const listas = (t.listas ?? []).flatMap((l) => {
+    const deLista = tablaSync(l.tabla).enlaces ?? [];
+    const fijos: Record<string, ValorSql> = { negocio_id: negocioId };
+    for (const [hija, padre] of Object.entries(l.enlace)) if (deLista.includes(hija)) fijos[hija] = convertir(datos[aCamello(padre)]);
+    return filasDe(datos, l.campo).map((f) => sentenciaFila(l.tabla, f, fijos));
+  });
+  return [sentenciaFila(entidad, datos, propios), ...listas];
 }
