@@ -57,3 +57,22 @@ export async function recargar(app: Aplicacion): Promise<void> {
 export async function escribirEn(app: Aplicacion, elemento: Elemento, texto: string): Promise<void> {
   await peticiones(app).pedir('POST', `/element/${elemento[claveElemento]}/value`, { text: texto });
 }
+
+/** Una tecla con modificador (Ctrl, Alt) por el protocolo, como la oprime el usuario. */
+export async function teclaCon(app: Aplicacion, modificador: '\uE009' | '\uE00A', tecla: string): Promise<void> {
+  await peticiones(app).pedir('POST', '/actions', {
+    actions: [
+      {
+        type: 'key',
+        id: 'teclado',
+        actions: [
+          { type: 'keyDown', value: modificador },
+          { type: 'keyDown', value: tecla },
+          { type: 'keyUp', value: tecla },
+          { type: 'keyUp', value: modificador },
+        ],
+      },
+    ],
+  });
+  await peticiones(app).pedir('DELETE', '/actions');
+}

@@ -1,6 +1,7 @@
 // Se empaqueta y corre dentro de la página de la aplicación real: prepara un negocio en la base
 // del host (dueño, supervisora, un producto con código y existencia, un cliente con límite, la
-// impresora y el cajón) y monta la terminal de venta con su contexto, por el canal de la página.
+// impresora y el cajón), lee sus cifras y, para las mediciones, monta la terminal de venta con
+// su contexto, por el canal de la página.
 import { createRoot } from 'react-dom/client';
 import { leerResumenVentas } from '../../../src/modulos/devoluciones';
 import { abrirCaja, dependenciasCaja } from '../../../src/modulos/caja';
@@ -203,8 +204,17 @@ function prometer(clave: string, p: Promise<unknown>): void {
   );
 }
 
+/** Tras recargar la página: la base del host ya preparada, sin sembrar nada. */
+async function conectar(): Promise<void> {
+  adaptador = await abrirBaseDatos('quelma.db');
+  const usuarios = await adaptador.consultar("SELECT id, nombre FROM usuario WHERE nombre IN ('Sara', 'Carla')", []);
+  supervisora = String(usuarios.find((u) => u.nombre === 'Sara')?.id ?? '');
+  cajera = String(usuarios.find((u) => u.nombre === 'Carla')?.id ?? '');
+}
+
 (window as unknown as Record<string, unknown>).__terminal = {
   preparar: (clave: string, datos: Parameters<typeof preparar>[0]) => prometer(clave, preparar(datos)),
+  conectar: (clave: string) => prometer(clave, conectar()),
   montar: (clave: string, quien: 'dueno' | 'cajera') => prometer(clave, montar(quien)),
   cifras: (clave: string) => prometer(clave, cifras()),
   sembrar: (clave: string, cuantos: number) => prometer(clave, sembrar(cuantos)),
