@@ -1,9 +1,9 @@
 #pragma once
 // Servicio del actualizador: revisa el manifiesto por HTTPS, baja el paquete de esta plataforma a la
 // carpeta de datos y comprueba su firma minisign contra la clave incorporada antes de instalar nada.
-// Instalar es cambiar el ejecutable por el verificado con un rename atómico (en plataforma/linux/); el reinicio lo
-// pide la interfaz. Todo lo que habla con la red pasa por ClienteHttp para que las pruebas sirvan
-// bytes desde memoria.
+// Instalar es cambiar el ejecutable por el verificado con un rename atómico (en plataforma/linux/);
+// el reinicio lo pide la interfaz. Todo lo que habla con la red pasa por ClienteHttp para que las
+// pruebas sirvan bytes desde memoria.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
