@@ -5,7 +5,7 @@
 // después la validación, con su motivo, en lugar de perderse aquí.
 import type { AdaptadorBase, Fila, ValorColumna } from '../../plataforma/baseDatos';
 import type { EntidadSync } from './documentos';
-import { COLUMNA_PRECIO_PAQUETE, COLUMNAS_PAQUETE, COLUMNAS_SI_NO, columnasSubida, tablaSync, type ListaDocumento } from './tablas';
+import { COLUMNA_PRECIO_PAQUETE, COLUMNAS_PAQUETE, COLUMNAS_SI_NO, campoDeColumna, columnasSubida, tablaSync, type ListaDocumento } from './tablas';
 
 export type AdaptadorNube = Pick<AdaptadorBase, 'consultar'>;
 
@@ -16,8 +16,6 @@ export interface DocumentoArmado {
 }
 
 type Datos = Record<string, unknown>;
-
-const aCamello = (columna: string) => columna.replace(/_([a-z])/g, (_, letra: string) => letra.toUpperCase());
 
 /** El JSON guardado; si no se puede leer se queda el texto y la validación lo rechaza. */
 function valorGuardado(texto: ValorColumna): unknown {
@@ -41,8 +39,8 @@ function aCampos(tabla: string, fila: Fila): Datos {
   const datos: Datos = {};
   for (const [columna, valor] of Object.entries(fila)) {
     if (fuera.has(columna)) continue;
-    if (COLUMNAS_SI_NO.has(columna) && (valor === 0 || valor === 1)) datos[aCamello(columna)] = valor === 1;
-    else datos[aCamello(columna)] = json.has(columna) ? valorGuardado(valor) : valor;
+    if (COLUMNAS_SI_NO.has(columna) && (valor === 0 || valor === 1)) datos[campoDeColumna(columna)] = valor === 1;
+    else datos[campoDeColumna(columna)] = json.has(columna) ? valorGuardado(valor) : valor;
   }
   if (t.paquete) {
     // La foto del paquete del renglón, o nada si falta alguna de sus columnas.

@@ -341,6 +341,11 @@ export const tablas: Readonly<Record<string, TablaSync>> = {
   },
 };
 
+/** El nombre con que viaja una columna: `precio_centavos` → `precioCentavos`. */
+export function campoDeColumna(columna: string): string {
+  return columna.replace(/_([a-z])/g, (_, letra: string) => letra.toUpperCase());
+}
+
 export function tablaSync(tabla: string): TablaSync {
   const t = tablas[tabla];
   if (!t) throw new Error(`Tabla sin declarar: ${tabla}`);
@@ -360,4 +365,20 @@ export function columnasSubida(tabla: string, comoLista = false): readonly strin
   const t = tablaSync(tabla);
   const fuera = new Set([...(t.enlaces ?? []), ...(comoLista ? ['negocio_id'] : [])]);
   return [...t.columnas.filter((c) => !fuera.has(c)), ...CONTROL_QUE_VIAJA];
+}
+
+/**
+ * Los campos que puede traer una fila al viajar: sus columnas de subida en
+ * camello, las del paquete juntas en `presentacion` y las listas del documento.
+ */
+export function camposDocumento(tabla: string, comoLista = false): string[] {
+  const t = tablaSync(tabla);
+  const paquete = new Set<string>(t.paquete ? [...COLUMNAS_PAQUETE, COLUMNA_PRECIO_PAQUETE] : []);
+  return [
+    ...columnasSubida(tabla, comoLista)
+      .filter((c) => !paquete.has(c))
+      .map(campoDeColumna),
+    ...(t.paquete ? ['presentacion'] : []),
+    ...(t.listas ?? []).map((l) => l.campo),
+  ];
 }

@@ -3,11 +3,10 @@
 // escritura y con qué guardas para no romper las reglas locales (nombres
 // repetidos, códigos ocupados, llaves naturales).
 import type { Sentencia, ValorSql } from '../../plataforma/baseDatos';
-import { columnasRestauradas, tablaSync } from '../nube';
+import { campoDeColumna, columnasRestauradas, tablaSync } from '../nube';
 
 type Datos = Record<string, unknown>;
 
-const aCamello = (columna: string) => columna.replace(/_([a-z])/g, (_, letra: string) => letra.toUpperCase());
 
 function convertir(valor: unknown): ValorSql {
   if (valor === undefined || valor === null) return null;
@@ -50,7 +49,7 @@ export function sentenciaFila(tabla: string, fila: Datos, fijos: Record<string, 
   const campos = t.paquete ? aplanarPaquete(fila) : fila;
   const valores = columnas.map((c): ValorSql => {
     if (c in fijos) return fijos[c] ?? null;
-    const v = convertir(campos[aCamello(c)]);
+    const v = convertir(campos[campoDeColumna(c)]);
     return v === null ? (t.predeterminados?.[c] ?? null) : v;
   });
   const valor = (c: string) => valores[columnas.indexOf(c)] ?? null;
@@ -111,7 +110,7 @@ export function sentenciasDocumento(entidad: string, datos: Datos, negocioId: st
   const listas = (t.listas ?? []).flatMap((l) => {
     const deLista = tablaSync(l.tabla).enlaces ?? [];
     const fijos: Record<string, ValorSql> = { negocio_id: negocioId };
-    for (const [hija, padre] of Object.entries(l.enlace)) if (deLista.includes(hija)) fijos[hija] = convertir(datos[aCamello(padre)]);
+    for (const [hija, padre] of Object.entries(l.enlace)) if (deLista.includes(hija)) fijos[hija] = convertir(datos[campoDeColumna(padre)]);
     return filasDe(datos, l.campo).map((f) => sentenciaFila(l.tabla, f, fijos));
   });
   return [sentenciaFila(entidad, datos, propios), ...listas];
