@@ -12,15 +12,17 @@ import {
   type Rastro,
   type Sentencia,
 } from '../../nucleo';
-import type {
-  CierreSesion,
-  MovimientoEfectivo,
-  MovimientoGuardado,
-  MovimientoSesion,
-  ReglaCorte,
-  ResumenSesion,
-  SesionCaja,
-  UltimoCorte,
+import {
+  tiposMovimientoGuardado,
+  type CierreSesion,
+  type MovimientoEfectivo,
+  type MovimientoGuardado,
+  type MovimientoSesion,
+  type ReglaCorte,
+  type ResumenSesion,
+  type SesionCaja,
+  type TipoMovimientoGuardado,
+  type UltimoCorte,
 } from './tipos';
 
 /** Lo que este módulo usa del adaptador de la base. */
@@ -415,4 +417,95 @@ export interface RepositorioAperturaCajon {
 
 export function repositorioAperturaCajon(adaptador: AdaptadorCaja): RepositorioAperturaCajon {
   return { guardarAperturaCajon: (rastro) => adaptador.ejecutarLote(sentenciasDeRastro(rastro)) };
+}
+
+// ------------------------------------------- historial de cortes y dinero guardado
+
+export interface CorteListado {
+  sesionId: string;
+  abiertaEn: string;
+  cerradaEn: string;
+  cerradaPor: string;
+  esperadoCentavos: number;
+  contadoCentavos: number;
+  diferenciaCentavos: number;
+}
+
+const filaCorte = z.object({
+  id: z.string(),
+  abierta_en: z.string(),
+  cerrada_en: z.string(),
+  cerrada_por: z.string(),
+  esperado: z.number().int(),
+  contado: z.number().int().nullable(),
+});
+
+// Un corte que llegó sin conteo cuenta como contado en 0: así su diferencia se ve.
+const SQL_CORTES =
+  'SELECT s.id, s.abierta_en, s.cerrada_en, u.nombre AS cerrada_por, s.efectivo_contado_centavos AS contado, ' +
+  '(SELECT coalesce(sum(m.monto_centavos), 0) FROM movimiento_efectivo m ' +
+  'WHERE m.negocio_id = s.negocio_id AND m.sesion_caja_id = s.id) AS esperado ' +
+  'FROM sesion_caja s JOIN usuario u ON u.id = s.cerrada_por AND u.negocio_id = s.negocio_id ' +
+  'WHERE s.negocio_id = ? AND s.cerrada_en IS NOT NULL ORDER BY s.cerrada_en DESC, s.id DESC LIMIT ?';
+
+export async function listarCortes(adaptador: AdaptadorCaja, negocioId: string, limite = 60): Promise<CorteListado[]> {
+  const crudas = await adaptador.consultar(SQL_CORTES, [negocioId, limite]);
+  return crudas.map((cruda) => {
+    const f = filaCorte.parse(cruda);
+    const contado = f.contado ?? 0;
+    return {
+      sesionId: f.id,
+      abiertaEn: f.abierta_en,
+      cerradaEn: f.cerrada_en,
+      cerradaPor: f.cerrada_por,
+      esperadoCentavos: f.esperado,
+      contadoCentavos: contado,
+      diferenciaCentavos: contado - f.esperado,
+    };
+  });
+}
+
+export interface RenglonGuardado {
+  id: string;
+  tipo: TipoMovimientoGuardado;
+  montoCentavos: number;
+  motivo: string | null;
+  usuario: string;
+  creadoEn: string;
+  /** Saldo después de este movimiento. */
+  saldoCentavos: number;
+}
+
+const filaGuardado = z.object({
+  id: z.string(),
+  tipo: z.enum(tiposMovimientoGuardado),
+  monto_centavos: z.number().int(),
+  motivo: z.string().nullable(),
+  usuario: z.string(),
+  creado_en: z.string(),
+});
+
+/** El libro del dinero guardado, el más nuevo primero; el primero lleva el saldo actual. */
+export async function listarMovimientosGuardado(adaptador: AdaptadorCaja, negocioId: string): Promise<RenglonGuardado[]> {
+  const crudas = await adaptador.consultar(
+    "SELECT m.id, m.tipo, m.monto_centavos, m.motivo, coalesce(u.nombre, '—') AS usuario, m.creado_en " +
+      'FROM movimiento_guardado m LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id ' +
+      'WHERE m.negocio_id = ? ORDER BY m.creado_en, m.rowid',
+    [negocioId],
+  );
+  let saldo = 0;
+  const renglones = crudas.map((cruda) => {
+    const f = filaGuardado.parse(cruda);
+    saldo += f.monto_centavos;
+    return {
+      id: f.id,
+      tipo: f.tipo,
+      montoCentavos: f.monto_centavos,
+      motivo: f.motivo,
+      usuario: f.usuario,
+      creadoEn: f.creado_en,
+      saldoCentavos: saldo,
+    };
+  });
+  return renglones.reverse();
 }

@@ -4,7 +4,7 @@
 // de cada tabla. No revisa nada: lo que no cumpla el contrato lo rechaza
 // después la validación, con su motivo, en lugar de perderse aquí.
 import type { AdaptadorBase, Fila, ValorColumna } from '../../plataforma/baseDatos';
-import type { EntidadSync } from './documentos';
+import { entidadesSync, type EntidadSync } from './documentos';
 import { COLUMNA_PRECIO_PAQUETE, COLUMNAS_PAQUETE, COLUMNAS_SI_NO, campoDeColumna, columnasSubida, tablaSync, type ListaDocumento } from './tablas';
 
 export type AdaptadorNube = Pick<AdaptadorBase, 'consultar'>;
@@ -99,4 +99,44 @@ export async function leerDocumentoSync(
     if (filas.length > 0 || !l.vaciaNoViaja) datos[l.campo] = filas;
   });
   return { entidad, datos };
+}
+
+/** El documento que lleva una fila: su clase y su id, o el motivo por el que no se sabe. */
+export type RaizSync = { entidad: EntidadSync; id: string } | 'no_existe' | `sin_${EntidadSync}`;
+
+/** Las listas de documento en que puede viajar una fila de `tabla`, con la clase del documento que la lleva. */
+function listasQueLlevan(tabla: string): { raiz: EntidadSync; lista: ListaDocumento }[] {
+  return entidadesSync.flatMap((raiz) => (tablaSync(raiz).listas ?? []).filter((l) => l.tabla === tabla).map((lista) => ({ raiz, lista })));
+}
+
+/**
+ * El documento en que sube el registro (`entidad`, `id`): el suyo propio, o el
+ * que lo lleva en una de sus listas según sus columnas de enlace y su tipo. Una
+ * fila enlazada cuyo documento no se encuentra uno a uno no se sube suelta.
+ */
+export async function leerRaizSync(adaptador: AdaptadorNube, negocioId: string, entidad: EntidadSync, id: string): Promise<RaizSync> {
+  const contenedoras = listasQueLlevan(entidad);
+  if (contenedoras.length === 0) return { entidad, id };
+  const columnas = new Set(contenedoras.flatMap(({ lista }) => [...Object.keys(lista.enlace), ...(lista.tipos ? ['tipo'] : [])]));
+  const [fila] = await adaptador.consultar(`SELECT ${[...columnas].join(', ')} FROM ${entidad} WHERE negocio_id = ? AND id = ?`, [negocioId, id]);
+  if (fila === undefined) return 'no_existe';
+  let sinDocumento: RaizSync | null = null;
+  for (const { raiz, lista } of contenedoras) {
+    const pares = Object.entries(lista.enlace);
+    if (pares.some(([hija]) => fila[hija] === null || fila[hija] === undefined)) continue;
+    if (lista.tipos && !lista.tipos.includes(String(fila.tipo))) {
+      sinDocumento = `sin_${raiz}`;
+      continue;
+    }
+    const [porId] = pares;
+    if (pares.length === 1 && porId !== undefined && porId[1] === 'id') return { entidad: raiz, id: String(fila[porId[0]]) };
+    // Enlazada por otras columnas (la devolución: la venta y el instante): debe haber un solo documento así.
+    const encontrados = await adaptador.consultar(
+      `SELECT id FROM ${raiz} WHERE negocio_id = ? AND ${pares.map(([, padre]) => `${padre} = ?`).join(' AND ')}`,
+      [negocioId, ...pares.map(([hija]) => fila[hija] ?? null)],
+    );
+    const [unico] = encontrados;
+    return encontrados.length === 1 && unico !== undefined ? { entidad: raiz, id: String(unico.id) } : `sin_${raiz}`;
+  }
+  return sinDocumento ?? { entidad, id };
 }
