@@ -11,7 +11,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { formatearFolio } from '../../src/nucleo';
-import { recargar, teclaCon } from './apoyo/elementos';
+import { guardarSesionDueno, recargar, teclaCon } from './apoyo/elementos';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -219,17 +219,7 @@ async function recorridoDueno(): Promise<void> {
     return quieto;
   }, 30000, 300);
   await enPagina('preparar', { codigo: CODIGO, precioCentavos: 10330, existenciaMilesimas: 50000, impresora: COLA });
-  // La sesión de la cuenta del dueño, guardada como la guarda el gestor: en el almacén seguro, bajo `sesion`.
-  const guardada = await app.llamar('comando', 'guardar_secreto', {
-    nombre: 'sesion',
-    valor: JSON.stringify({
-      refreshToken: 'token-de-prueba',
-      usuario: { id: DUENO, nombre: 'Rosa', rol: 'dueno' },
-      negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-      correo: 'rosa@example.com',
-    }),
-  });
-  expect(guardada).toEqual({ ok: null });
+  await guardarSesionDueno(app, { id: DUENO, nombre: 'Rosa' }, { id: NEGOCIO, nombre: 'Abarrotes La Esquina' });
   // Con personal en el equipo, el dueño también entra con su PIN.
   await recargarConAyudas();
   await app.captura('terminal-acceso.png');

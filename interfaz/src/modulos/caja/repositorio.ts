@@ -167,32 +167,34 @@ export async function leerResumenSesion(adaptador: AdaptadorCaja, negocioId: str
   };
 }
 
+/** Los movimientos de una tabla de dinero con el nombre de quien los hizo; `condicion` es SQL fijo de este archivo. */
+function sqlMovimientosConUsuario(tabla: 'movimiento_efectivo' | 'movimiento_guardado', condicion: string): string {
+  return (
+    "SELECT m.id, m.tipo, m.monto_centavos, m.motivo, coalesce(u.nombre, '—') AS usuario, m.creado_en " +
+    `FROM ${tabla} m LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id WHERE ${condicion}`
+  );
+}
+
+function filaMovimientoConUsuario<const T extends readonly [string, ...string[]]>(tipos: T) {
+  return z.object({ id: texto, tipo: z.enum(tipos), monto_centavos: entero, motivo: textoONulo, usuario: texto, creado_en: texto });
+}
+
+function movimientoConUsuario<T extends string>(f: { id: string; tipo: T; monto_centavos: number; motivo: string | null; usuario: string; creado_en: string }) {
+  return { id: f.id, tipo: f.tipo, montoCentavos: f.monto_centavos, motivo: f.motivo, usuario: f.usuario, creadoEn: f.creado_en };
+}
+
 /** Entradas y salidas de la sesión, la más nueva primero. */
 export async function leerMovimientosSesion(adaptador: AdaptadorCaja, negocioId: string, sesionId: string): Promise<MovimientoSesion[]> {
   const lista = await filas(
     adaptador,
-    z.object({
-      id: texto,
-      tipo: z.enum(['entrada', 'salida']),
-      monto_centavos: entero,
-      motivo: textoONulo,
-      usuario: texto,
-      creado_en: texto,
-    }),
-    "SELECT m.id, m.tipo, m.monto_centavos, m.motivo, coalesce(u.nombre, '—') AS usuario, m.creado_en " +
-      'FROM movimiento_efectivo m LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id ' +
-      "WHERE m.negocio_id = ? AND m.sesion_caja_id = ? AND m.tipo IN ('entrada', 'salida') " +
-      'ORDER BY m.creado_en DESC, m.id DESC',
+    filaMovimientoConUsuario(['entrada', 'salida']),
+    sqlMovimientosConUsuario(
+      'movimiento_efectivo',
+      "m.negocio_id = ? AND m.sesion_caja_id = ? AND m.tipo IN ('entrada', 'salida') ORDER BY m.creado_en DESC, m.id DESC",
+    ),
     [negocioId, sesionId],
   );
-  return lista.map((f) => ({
-    id: f.id,
-    tipo: f.tipo,
-    montoCentavos: f.monto_centavos,
-    motivo: f.motivo,
-    usuario: f.usuario,
-    creadoEn: f.creado_en,
-  }));
+  return lista.map(movimientoConUsuario);
 }
 
 // ------------------------------------------------------------- escrituras
@@ -476,36 +478,16 @@ export interface RenglonGuardado {
   saldoCentavos: number;
 }
 
-const filaGuardado = z.object({
-  id: z.string(),
-  tipo: z.enum(tiposMovimientoGuardado),
-  monto_centavos: z.number().int(),
-  motivo: z.string().nullable(),
-  usuario: z.string(),
-  creado_en: z.string(),
-});
+const filaGuardado = filaMovimientoConUsuario(tiposMovimientoGuardado);
 
 /** El libro del dinero guardado, el más nuevo primero; el primero lleva el saldo actual. */
 export async function listarMovimientosGuardado(adaptador: AdaptadorCaja, negocioId: string): Promise<RenglonGuardado[]> {
-  const crudas = await adaptador.consultar(
-    "SELECT m.id, m.tipo, m.monto_centavos, m.motivo, coalesce(u.nombre, '—') AS usuario, m.creado_en " +
-      'FROM movimiento_guardado m LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id ' +
-      'WHERE m.negocio_id = ? ORDER BY m.creado_en, m.rowid',
-    [negocioId],
-  );
+  const crudas = await adaptador.consultar(sqlMovimientosConUsuario('movimiento_guardado', 'm.negocio_id = ? ORDER BY m.creado_en, m.rowid'), [negocioId]);
   let saldo = 0;
   const renglones = crudas.map((cruda) => {
     const f = filaGuardado.parse(cruda);
     saldo += f.monto_centavos;
-    return {
-      id: f.id,
-      tipo: f.tipo,
-      montoCentavos: f.monto_centavos,
-      motivo: f.motivo,
-      usuario: f.usuario,
-      creadoEn: f.creado_en,
-      saldoCentavos: saldo,
-    };
+    return { ...movimientoConUsuario(f), saldoCentavos: saldo };
   });
   return renglones.reverse();
 }
