@@ -10,7 +10,8 @@ import {
   sentenciaBorrarAjustesDispositivo,
 } from '../equipo';
 import { ordenRestauracion, type DocumentoSync } from '../nube';
-import { sentenciasDocumento } from './filas';
+import { versionSumada } from './reglas';
+import { sentenciasDocumento } from './repositorioFilas';
 
 export const DOCUMENTOS_POR_ACOMODO = 200;
 
@@ -42,19 +43,6 @@ export interface AlmacenRestauracion {
 
 const CLAVES_DESCARGA = ['restauracion_negocio', 'restauracion_cursor', 'restauracion_descargada'] as const;
 
-
-/** La versión que se guarda: la propia más la de cada fila de sus listas. */
-export function versionSumada(datos: Record<string, unknown>): number {
-  let total = typeof datos.version === 'number' ? datos.version : 0;
-  for (const valor of Object.values(datos)) {
-    if (!Array.isArray(valor)) continue;
-    for (const fila of valor as unknown[]) {
-      const v = (fila as { version?: unknown } | null)?.version;
-      if (typeof v === 'number') total += v;
-    }
-  }
-  return total;
-}
 
 const esquemaEnEspera = z.object({
   entidad: z.string(),

@@ -3,8 +3,8 @@
 import type { ErrorCliente, ResultadoApi } from '../nube';
 import type { PaginaCambios } from '../nube';
 import { validarDocumentoSync, type DocumentoSync } from '../nube';
-import type { AlmacenRestauracion, Persona, UsuarioSesion } from './almacen';
-import { instantesEnUtc } from './instantes';
+import { instantesEnUtc } from './reglas';
+import type { AlmacenRestauracion, Persona, UsuarioSesion } from './repositorio';
 
 export type MotivoFallo = 'sin_conexion' | 'servidor' | 'datos_invalidos' | 'base_local';
 

@@ -4,6 +4,7 @@
 // repetidos, códigos ocupados, llaves naturales).
 import type { Sentencia, ValorSql } from '../../plataforma/baseDatos';
 import { campoDeColumna, columnasRestauradas, tablaSync } from '../nube';
+import { nombreRepetido } from './reglas';
 
 type Datos = Record<string, unknown>;
 
@@ -34,12 +35,6 @@ function aplanarPaquete(fila: Datos): Datos {
     presentacionCantidad: p.cantidad,
     presentacionPrecioCentavos: p.precioCentavos,
   };
-}
-
-/** El sufijo de un nombre que choca con otro vivo: cabe en el máximo con los 4 últimos caracteres del id. */
-export function nombreRepetido(nombre: string, id: string, maximo: number): string {
-  const sufijo = ` (repetido ${[...id].slice(-4).join('')})`;
-  return [...nombre].slice(0, Math.max(0, maximo - sufijo.length)).join('') + sufijo;
 }
 
 /** Una fila: los valores fijos mandan; lo demás sale del campo del mismo nombre en camello. */
