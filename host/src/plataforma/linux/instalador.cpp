@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "ajustes.hpp"
 #include "base/archivos.hpp"
 #include "base/manejadores.hpp"
 #include "plataforma/actualizador.hpp"
+#include "plataforma/sistema.hpp"
 
 namespace quelma {
 
@@ -26,14 +26,9 @@ EntornoActualizador entorno_actualizador() {
 #else
   e.plataforma = "linux-desconocida";
 #endif
-  fs::path datos;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-    datos = x;
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    datos = fs::path(h) / ".local/share";
-  else
-    datos = fs::temp_directory_path();
-  e.carpeta = datos / ajustes::identificador / "actualizaciones";
+  // Sin carpeta de datos, la temporal: el paquete se baja igual y se verifica antes de instalar.
+  auto datos = plataforma::carpeta_datos_usuario();
+  e.carpeta = (datos ? *datos : fs::temp_directory_path()) / ajustes::identificador / "actualizaciones";
   return e;
 }
 
