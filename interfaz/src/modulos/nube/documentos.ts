@@ -955,3 +955,19 @@ export function validarDocumentoSync(valor: unknown): ValidacionDocumento {
     problemas: r.error.issues.map((i) => ({ ruta: i.path.map((p) => (typeof p === 'symbol' ? String(p) : p)), mensaje: i.message })),
   };
 }
+
+/**
+ * La versión con que se comparan dos copias de un documento: la suya más la de
+ * cada fila de sus listas, así un renglón que cambió también la sube.
+ */
+export function versionDocumento(datos: Record<string, unknown>): number {
+  let total = typeof datos.version === 'number' ? datos.version : 0;
+  for (const valor of Object.values(datos)) {
+    if (!Array.isArray(valor)) continue;
+    for (const fila of valor as unknown[]) {
+      const v = (fila as { version?: unknown } | null)?.version;
+      if (typeof v === 'number') total += v;
+    }
+  }
+  return total;
+}

@@ -34,16 +34,3 @@ export function nombreRepetido(nombre: string, id: string, maximo: number): stri
   const sufijo = ` (repetido ${[...id].slice(-4).join('')})`;
   return [...nombre].slice(0, Math.max(0, maximo - sufijo.length)).join('') + sufijo;
 }
-
-/** La versión que se guarda: la propia más la de cada fila de sus listas. */
-export function versionSumada(datos: Record<string, unknown>): number {
-  let total = typeof datos.version === 'number' ? datos.version : 0;
-  for (const valor of Object.values(datos)) {
-    if (!Array.isArray(valor)) continue;
-    for (const fila of valor as unknown[]) {
-      const v = (fila as { version?: unknown } | null)?.version;
-      if (typeof v === 'number') total += v;
-    }
-  }
-  return total;
-}

@@ -9,8 +9,7 @@ import {
   sentenciaAjusteDispositivo,
   sentenciaBorrarAjustesDispositivo,
 } from '../equipo';
-import { ordenRestauracion, type DocumentoSync } from '../nube';
-import { versionSumada } from './reglas';
+import { ordenRestauracion, versionDocumento, type DocumentoSync } from '../nube';
 import { sentenciasDocumento } from './repositorioFilas';
 
 export const DOCUMENTOS_POR_ACOMODO = 200;
@@ -111,7 +110,7 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
             'INSERT INTO restauracion_documento (entidad, entidad_id, negocio_id, version, orden, creado_en, datos) VALUES (?, ?, ?, ?, ?, ?, ?) ' +
             'ON CONFLICT (entidad, entidad_id) DO UPDATE SET version = excluded.version, datos = excluded.datos ' +
             'WHERE excluded.version > restauracion_documento.version',
-          parametros: [d.entidad, id, negocioId, versionSumada(datos), ordenRestauracion[d.entidad], String(datos.creadoEn ?? ''), JSON.stringify(datos)],
+          parametros: [d.entidad, id, negocioId, versionDocumento(datos), ordenRestauracion[d.entidad], String(datos.creadoEn ?? ''), JSON.stringify(datos)],
         };
       });
       sentencias.push(sentenciaAjusteDispositivo('restauracion_negocio', negocioId, ahora), sentenciaAjusteDispositivo('restauracion_cursor', String(cursor), ahora));
