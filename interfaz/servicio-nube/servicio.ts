@@ -8,7 +8,7 @@ import type { AddressInfo } from 'node:net';
 import { createHash, randomBytes, randomInt, scrypt, scryptSync, timingSafeEqual } from 'node:crypto';
 import type { z } from 'zod';
 import { esquemaConsultaCambios, rutasApi, solicitudes, type MetodoApi } from '../src/modulos/nube/contratoApi';
-import { mutabilidadPorEntidad, validarDocumentoSync, type EntidadSync } from '../src/modulos/nube/documentos';
+import { mutabilidadPorEntidad, validarDocumentoSync, versionDocumento, type EntidadSync } from '../src/modulos/nube/documentos';
 import { normalizarWhatsapp } from '../src/modulos/cuenta/reglas';
 import { almacenEnMemoria, type AlmacenServicio } from './almacen';
 import { RUTA_GUION_VERIFICACION, guionVerificacion, paginaMarcoVerificacion } from './verificacion';
@@ -205,19 +205,6 @@ function camposDe(error: z.ZodError): Record<string, string[]> {
     (campos[campo] ??= []).push(issue.message);
   }
   return campos;
-}
-
-/** La versión de un documento: la suya más la de cada fila de sus listas. */
-function versionSumada(datos: Record<string, unknown>): number {
-  let total = typeof datos.version === 'number' ? datos.version : 0;
-  for (const valor of Object.values(datos)) {
-    if (!Array.isArray(valor)) continue;
-    for (const fila of valor as unknown[]) {
-      const v = (fila as { version?: unknown } | null)?.version;
-      if (typeof v === 'number') total += v;
-    }
-  }
-  return total;
 }
 
 function metodoDe(verbo: string, ruta: string): MetodoApi | null {
@@ -420,7 +407,7 @@ export async function iniciarServicioNube(opciones: OpcionesServicioNube = {}): 
     const cursor = ++ultimoCursor;
     // Se vuelve a poner al final: el cursor de la descarga va en orden de guardado.
     deNegocio.delete(`${entidad}:${id}`);
-    deNegocio.set(`${entidad}:${id}`, { cursor, entidad, id, version: versionSumada(datos), datos });
+    deNegocio.set(`${entidad}:${id}`, { cursor, entidad, id, version: versionDocumento(datos), datos });
     return cursor;
   }
 
@@ -440,7 +427,7 @@ export async function iniciarServicioNube(opciones: OpcionesServicioNube = {}): 
       const duenoDelDocumento = cambio.entidad === 'negocio' ? id : datos.negocioId;
       if (duenoDelDocumento !== negocioId) return { indice, estado: 'rechazado' as const, motivo: 'otro_negocio' };
       const previo = documentos.get(negocioId)?.get(`${cambio.entidad}:${id}`);
-      const version = versionSumada(datos);
+      const version = versionDocumento(datos);
       if (previo) {
         if (mutabilidadPorEntidad[cambio.entidad as EntidadSync] === 'inmutable' || version === previo.version) {
           return { indice, estado: 'ya_estaba' as const };

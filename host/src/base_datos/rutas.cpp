@@ -1,44 +1,22 @@
 #include "base_datos/rutas.hpp"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
 #include "ajustes.hpp"
 #include "base_datos/utf8.hpp"
+#include "plataforma/sistema.hpp"
 
 namespace quelma {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Variable de entorno con una ruta absoluta, o vacía.
-fs::path absoluta_de_entorno(const char* nombre) {
-  const char* v = std::getenv(nombre);
-  if (!v || !*v) return {};
-  fs::path p(v);
-  return p.is_absolute() ? p : fs::path();
-}
-
-}  // namespace
-
 Resultado<fs::path> carpeta_datos() {
-  fs::path base = absoluta_de_entorno("XDG_DATA_HOME");
-  if (base.empty()) {
-    fs::path casa = absoluta_de_entorno("HOME");
-    if (casa.empty()) {
-      // Sin HOME, la carpeta personal que registra el sistema para este usuario.
-      if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) casa = pw->pw_dir;
-    }
-    if (casa.empty() || !casa.is_absolute()) return fallo("No se encontró la carpeta de datos del usuario");
-    base = casa / ".local" / "share";
-  }
-  return base / ajustes::identificador;
+  auto base = plataforma::carpeta_datos_usuario();
+  if (!base) return base;
+  return *base / ajustes::identificador;
 }
 
 Resultado<fs::path> crear_carpeta_datos() {

@@ -278,27 +278,6 @@ Resultado<std::string> verificar_firma(std::string_view datos, std::string_view 
   return ls[2].substr(prefijo.size());
 }
 
-EntornoActualizador entorno_actualizador() {
-  EntornoActualizador e;
-  e.version = ajustes::version;
-#if defined(__x86_64__)
-  e.plataforma = "linux-x86_64";
-#elif defined(__aarch64__)
-  e.plataforma = "linux-aarch64";
-#else
-  e.plataforma = "linux-desconocida";
-#endif
-  fs::path datos;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-    datos = x;
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    datos = fs::path(h) / ".local/share";
-  else
-    datos = fs::temp_directory_path();
-  e.carpeta = datos / ajustes::identificador / "actualizaciones";
-  return e;
-}
-
 Actualizador::Actualizador(AjustesActualizador ajustes)
     : Actualizador(std::move(ajustes), cliente_http_curl(), entorno_actualizador()) {}
 
@@ -474,25 +453,9 @@ Resultado<std::string> Actualizador::instalar() {
   auto v = verificar_firma(datos, firma, ajustes_.clave_publica);
   if (!v) return fallo(v.error());
   if (auto r = revisar_paquete(*v, version, entorno_); !r) return fallo(r.error());
-  if (datos.size() < 4 || datos.compare(0, 4,
-                                        "\x7f"
-                                        "ELF") != 0)
-    return fallo("el paquete no es un ejecutable de Linux");
+  if (auto r = instalar_ejecutable(datos, entorno_.ejecutable); !r) return fallo(r.error());
 
   std::error_code ec;
-  fs::path destino = entorno_.ejecutable.empty() ? fs::read_symlink("/proc/self/exe", ec) : entorno_.ejecutable;
-  if (ec || destino.empty()) return fallo("no se encontró el ejecutable que actualizar");
-  // El nuevo se escribe junto al actual y se cambia con rename: quien arranque ve uno u otro entero.
-  const fs::path nuevo = destino.parent_path() / ("." + destino.filename().string() + ".nuevo");
-  int fd = ::open(nuevo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0700);
-  if (fd < 0) return fallo("no se pudo escribir junto a " + destino.string() + ": " + std::strerror(errno));
-  bool ok = escribir_todo(fd, datos) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || ::rename(nuevo.c_str(), destino.c_str()) != 0) {
-    std::string causa = std::strerror(errno);
-    fs::remove(nuevo, ec);
-    return fallo("no se pudo reemplazar " + destino.string() + ": " + causa);
-  }
   fs::remove(paquete, ec);
   std::lock_guard candado(mutex_);
   descargado_.reset();

@@ -1,9 +1,9 @@
 #pragma once
 // Servicio del actualizador: revisa el manifiesto por HTTPS, baja el paquete de esta plataforma a la
 // carpeta de datos y comprueba su firma minisign contra la clave incorporada antes de instalar nada.
-// En Linux instalar es cambiar el ejecutable por el verificado con un rename atómico; el reinicio lo
-// pide la interfaz. Todo lo que habla con la red pasa por ClienteHttp para que las pruebas sirvan
-// bytes desde memoria.
+// Instalar es cambiar el ejecutable por el verificado con un rename atómico (en plataforma/linux/);
+// el reinicio lo pide la interfaz. Todo lo que habla con la red pasa por ClienteHttp para que las
+// pruebas sirvan bytes desde memoria.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -81,7 +81,10 @@ struct EntornoActualizador {
   std::filesystem::path carpeta;     // donde se baja el paquete (dentro de la carpeta de datos)
   std::filesystem::path ejecutable;  // el que se reemplaza al instalar; vacío: el propio
 };
+// Lo que depende del sistema (en plataforma/linux/): el entorno de este programa y el cambio del
+// ejecutable `ejecutable` (vacío: el propio) por los bytes ya verificados de `datos`.
 EntornoActualizador entorno_actualizador();
+Resultado<void> instalar_ejecutable(std::string_view datos, const std::filesystem::path& ejecutable);
 
 // Evento con el avance de la descarga: {"bytes", "total"} a la ventana que la pidió.
 inline constexpr std::string_view EVENTO_PROGRESO_ACTUALIZACION = "actualizador:progreso";

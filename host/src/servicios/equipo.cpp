@@ -1,7 +1,4 @@
 // Descripción del equipo para el dispositivo que se registra en la nube.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,17 +6,11 @@
 
 #include "base_datos/utf8.hpp"
 #include "comandos/comandos.hpp"
+#include "plataforma/sistema.hpp"
 
 namespace quelma {
 
 namespace {
-
-// El sistema que se informa; cada compilación dice el suyo.
-#ifdef _WIN32
-constexpr std::string_view SISTEMA = "windows";
-#else
-constexpr std::string_view SISTEMA = "linux";
-#endif
 
 // Caracteres con la propiedad White_Space de Unicode.
 bool es_espacio(char32_t c) {
@@ -51,15 +42,13 @@ std::string recortar(std::string_view s) {
 // COMPUTERNAME cuando está definida; si no, el nombre del equipo en la red.
 std::string nombre_equipo() {
   if (const char* v = std::getenv("COMPUTERNAME")) return recortar(v);
-  char nombre[HOST_NAME_MAX + 1] = {};
-  if (gethostname(nombre, sizeof nombre - 1) != 0) return {};
-  return recortar(nombre);
+  return recortar(plataforma::nombre_equipo());
 }
 
 }  // namespace
 
 Resultado<Json> comando_datos_equipo(const Json&, BaseDatos&) {
-  return Json{{"nombre", nombre_equipo()}, {"sistema", SISTEMA}};
+  return Json{{"nombre", nombre_equipo()}, {"sistema", plataforma::nombre_sistema()}};
 }
 
 }  // namespace quelma

@@ -11,7 +11,7 @@ import { registrarVenta, type RenglonVenta } from '../../src/modulos/ventas/regi
 import type { Pago } from '../../src/modulos/ventas/reglas';
 import { diaLocal, formatearFolio } from '../../src/nucleo';
 import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
-import { contextoDe } from '../ventas/terminal/contexto';
+import { contextoDeUsuario as contextoDe } from '../ayudantes/contexto';
 
 configure({ asyncUtilTimeout: 8000 });
 

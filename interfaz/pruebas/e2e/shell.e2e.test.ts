@@ -3,7 +3,7 @@
 // entra directo al resumen, cada opción del menú dibuja su pantalla, Ctrl+P no
 // imprime y la historia guarda a lo más 30 lugares.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, pulsar, recargar } from './apoyo/elementos';
+import { buscar, pulsar, recargar, teclaCon } from './apoyo/elementos';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000e2e0';
@@ -28,26 +28,6 @@ async function comando(nombre: string, args: Record<string, unknown>): Promise<u
   const r = await app.llamar('comando', nombre, args);
   if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
   return r.ok;
-}
-
-/** Teclas con modificador por el protocolo, como las oprime el usuario. */
-async function teclas(modificador: '\uE009' | '\uE00A', tecla: string): Promise<void> {
-  const pedir = (app as unknown as { pedir(m: string, r: string, c?: unknown): Promise<unknown> }).pedir.bind(app);
-  await pedir('POST', '/actions', {
-    actions: [
-      {
-        type: 'key',
-        id: 'teclado',
-        actions: [
-          { type: 'keyDown', value: modificador },
-          { type: 'keyDown', value: tecla },
-          { type: 'keyUp', value: tecla },
-          { type: 'keyUp', value: modificador },
-        ],
-      },
-    ],
-  });
-  await pedir('DELETE', '/actions');
 }
 
 describe('arranque sin sesión', () => {
@@ -145,7 +125,7 @@ describe('con la sesión del dueño del negocio de este equipo', () => {
     await app.ejecutar(
       'window.__ctrlP = null; window.addEventListener("keydown", (e) => { if (e.key.toLowerCase() === "p" && e.ctrlKey) window.__ctrlP = e.defaultPrevented; });',
     );
-    await teclas('\uE009', 'p');
+    await teclaCon(app, '\uE009', 'p');
     await hasta(async () => (await app.ejecutar<boolean | null>('return window.__ctrlP')) !== null, 3000);
     expect(await app.ejecutar('return window.__ctrlP')).toBe(true);
     expect(await app.plataforma('ventana:listar')).toEqual(['main']);
@@ -153,7 +133,7 @@ describe('con la sesión del dueño del negocio de este equipo', () => {
   });
 
   it('Ctrl+T abre la terminal de venta sobre el marco y "Menú" vuelve a él', async () => {
-    await teclas('\uE009', 't');
+    await teclaCon(app, '\uE009', 't');
     await hasta(async () => (await app.ejecutar<boolean>('return !!document.querySelector(".terminal-ticket, [class*=terminal]")')) === true, 15000);
     await app.captura('shell-terminal.png');
     await app.ejecutar(

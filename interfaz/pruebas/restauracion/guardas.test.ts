@@ -107,13 +107,23 @@ describe('las guardas al acomodar lo restaurado', () => {
     const c = categoria('Limpieza');
     await almacen.guardarPagina({ negocioId: NEGOCIO, documentos: [{ entidad: 'categoria', datos: c } as DocumentoSync], cursor: 1, completa: true, ahora: CREADO });
     const avances: [number, number][] = [];
-    await almacen.acomodar({ negocio: { id: NEGOCIO, nombre: 'Abarrotes' }, dueno: { id: nuevoId(), nombre: 'Rosa' }, ahora: CREADO, alAvanzar: (h, t) => avances.push([h, t]) });
+    await almacen.acomodar({ negocio: { id: NEGOCIO, nombre: 'Abarrotes' }, usuario: { id: nuevoId(), nombre: 'Rosa', rol: 'dueno' }, ahora: CREADO, alAvanzar: (h, t) => avances.push([h, t]) });
     expect(avances.at(-1)).toEqual([1, 1]);
     const claves = (await base.consultar('SELECT clave FROM ajuste_dispositivo ORDER BY clave')).map((f) => f.clave);
     expect(claves).toContain('restauracion_traido_hasta');
     expect(claves).not.toContain('roles_base_creados');
     expect(claves).not.toContain('unidades_base_creadas');
     expect((await nombreDe('categoria', c.id))?.nombre).toBe('Limpieza');
+  });
+
+  // Si el documento del usuario de la sesión no llegó, se escribe con su rol de la cuenta: un cajero no sale dueño.
+  it.each(['cajero', 'supervisor', 'dueno'] as const)('el usuario de la sesión que falta se escribe como %s', async (rol) => {
+    const almacen = almacenRestauracion(base);
+    const id = nuevoId();
+    await base.ejecutarLote([{ sql: 'DELETE FROM usuario', parametros: [] }]);
+    await almacen.guardarPagina({ negocioId: NEGOCIO, documentos: [{ entidad: 'categoria', datos: categoria('Dulces') } as DocumentoSync], cursor: 1, completa: true, ahora: CREADO });
+    await almacen.acomodar({ negocio: { id: NEGOCIO, nombre: 'Abarrotes' }, usuario: { id, nombre: 'Luis', rol }, ahora: CREADO, alAvanzar: () => undefined });
+    expect(await base.consultar('SELECT nombre, rol FROM usuario WHERE id = ?', [id])).toEqual([{ nombre: 'Luis', rol }]);
   });
 
   it('decide cuándo restaurar: sin negocio local, o con la marca de ponerse al día del negocio de la sesión', async () => {

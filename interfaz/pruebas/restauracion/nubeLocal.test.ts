@@ -101,7 +101,7 @@ it.skipIf(!hayHost)('el negocio subido sobrevive a un reinicio del servicio y se
       almacen: almacenRestauracion(adaptador),
       descargar: (cursor) => llamarConAcceso(dos.gestor, (t) => dos.cliente.descargarCambiosSync(t, cursor)),
       negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-      dueno: { id: DUENO, nombre: 'Rosa' },
+      usuario: { id: DUENO, nombre: 'Rosa', rol: 'dueno' },
       reloj: () => new Date(),
       alAvanzar: () => undefined,
       registrar: () => undefined,

@@ -136,7 +136,7 @@ describe('la restauración desde la nube', () => {
       almacen: almacenRestauracion(destino.adaptador),
       descargar,
       negocio: SHOP,
-      dueno: OWNER,
+      usuario: { ...OWNER, rol: 'dueno' },
       reloj,
       alAvanzar: (p) => avances.push(p),
       registrar: () => undefined,

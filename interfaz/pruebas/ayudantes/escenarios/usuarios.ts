@@ -16,9 +16,9 @@ import {
   type RolBase,
 } from '../../../src/modulos/usuarios';
 
-export const NEGOCIO = '01900000-0000-7000-8000-00000000000a';
-export const DUENO = '01900000-0000-7000-8000-0000000000d0';
-export const DISPOSITIVO = '01900000-0000-7000-8000-0000000000e0';
+import { DISPOSITIVO, DUENO, NEGOCIO } from './ids';
+
+export { DISPOSITIVO, DUENO, NEGOCIO };
 export const PIN_DUENO = '2580';
 
 export type Fila = Record<string, unknown>;

@@ -57,3 +57,34 @@ export async function recargar(app: Aplicacion): Promise<void> {
 export async function escribirEn(app: Aplicacion, elemento: Elemento, texto: string): Promise<void> {
   await peticiones(app).pedir('POST', `/element/${elemento[claveElemento]}/value`, { text: texto });
 }
+
+/** Una tecla con modificador (Ctrl, Alt) por el protocolo, como la oprime el usuario. */
+export async function teclaCon(app: Aplicacion, modificador: '\uE009' | '\uE00A', tecla: string): Promise<void> {
+  await peticiones(app).pedir('POST', '/actions', {
+    actions: [
+      {
+        type: 'key',
+        id: 'teclado',
+        actions: [
+          { type: 'keyDown', value: modificador },
+          { type: 'keyDown', value: tecla },
+          { type: 'keyUp', value: tecla },
+          { type: 'keyUp', value: modificador },
+        ],
+      },
+    ],
+  });
+  await peticiones(app).pedir('DELETE', '/actions');
+}
+
+/**
+ * Guarda la sesión de la cuenta del dueño como la guarda el gestor: en el almacén seguro, bajo
+ * `sesion`. El almacén es uno para todas las aplicaciones de la prueba.
+ */
+export async function guardarSesionDueno(app: Aplicacion, dueno: { id: string; nombre: string }, negocio: { id: string; nombre: string }): Promise<void> {
+  const r = await app.llamar('comando', 'guardar_secreto', {
+    nombre: 'sesion',
+    valor: JSON.stringify({ refreshToken: 'token-de-prueba', usuario: { ...dueno, rol: 'dueno' }, negocio, correo: 'rosa@example.com' }),
+  });
+  if (typeof r.error === 'string') throw new Error(`guardar_secreto: ${r.error}`);
+}

@@ -1,8 +1,8 @@
 // Se empaqueta y corre dentro de la página de la aplicación real: prepara un negocio en la base
 // del host (dueño, supervisora, un producto con código y existencia, un cliente con límite, la
-// impresora y el cajón) y monta la terminal de venta con su contexto, por el canal de la página.
+// impresora y el cajón), lee sus cifras y, para las mediciones, monta la terminal de venta con
+// su contexto, por el canal de la página.
 import { createRoot } from 'react-dom/client';
-import type { Contexto } from '../../../src/contexto';
 import { leerResumenVentas } from '../../../src/modulos/devoluciones';
 import { abrirCaja, dependenciasCaja } from '../../../src/modulos/caja';
 import { guardarCajonDinero, guardarImpresoraTickets } from '../../../src/modulos/impresion';
@@ -12,9 +12,7 @@ import {
   crearUsuario,
   definirPin,
   dependenciasUsuarios,
-  leerPermisos,
   listarRoles,
-  listarUsuarios,
   nivelesCajero,
   nivelesSupervisor,
   vincularEquipoANegocio,
@@ -22,19 +20,14 @@ import {
 import { PantallaTerminal } from '../../../src/modulos/ventas';
 import { crearGeneradorId, diaLocal, rangoDelDia } from '../../../src/nucleo';
 import { abrirBaseDatos, type AdaptadorBase } from '../../../src/plataforma/baseDatos';
+import { contextoDeUsuario } from '../../ayudantes/contextoBase';
+import { DISPOSITIVO, DUENO, NEGOCIO } from '../../ayudantes/escenarios/ids';
 
-const NEGOCIO = '01900000-0000-7000-8000-00000000000a';
-const DUENO = '01900000-0000-7000-8000-0000000000d0';
-const DISPOSITIVO = '01900000-0000-7000-8000-0000000000e0';
 const generarId = crearGeneradorId();
 let adaptador: AdaptadorBase;
 let supervisora = '';
 let cajera = '';
 let raiz: ReturnType<typeof createRoot> | null = null;
-
-function inerte<T>(nombre: string): T {
-  return new Proxy({}, { get: (_, p) => (p === 'then' ? undefined : (() => { throw new Error(`sin ${nombre}.${String(p)}`); })()) }) as T;
-}
 
 async function preparar(datos: { codigo: string; precioCentavos: number; existenciaMilesimas: number; impresora: string }): Promise<void> {
   adaptador = await abrirBaseDatos('quelma.db');
@@ -79,37 +72,8 @@ async function preparar(datos: { codigo: string; precioCentavos: number; existen
   await guardarCajonDinero(adaptador, { conector: 2 });
 }
 
-async function contexto(usuarioId: string): Promise<Contexto> {
-  const usuarios = await listarUsuarios(adaptador, NEGOCIO);
-  const yo = usuarios.find((u) => u.id === usuarioId)!;
-  const permisos = await leerPermisos(adaptador, NEGOCIO, usuarioId);
-  return {
-    adaptador,
-    versionEsquema: adaptador.apertura.version,
-    seRespaldo: false,
-    gestor: inerte('gestor'),
-    cliente: inerte('cliente'),
-    negocio: { id: NEGOCIO, nombre: 'Abarrotes La Esquina' },
-    usuario: { id: yo.id, negocioId: NEGOCIO, nombre: yo.nombre, rol: yo.rol, permisos },
-    permisos,
-    usuarios,
-    roles: [],
-    haySesionEquipo: false,
-    correoCuenta: null,
-    sincronizacion: inerte('sincronizacion'),
-    respaldos: inerte('respaldos'),
-    actualizaciones: inerte('actualizaciones'),
-    dispositivoId: DISPOSITIVO,
-    accion: { negocioId: NEGOCIO, actorId: usuarioId, dispositivoId: DISPOSITIVO },
-    alCambiarUsuario: () => undefined,
-    alDesconectarCuenta: async () => undefined,
-    alCambiarUsuarios: async () => undefined,
-    alTraerDeLaNube: async () => undefined,
-  };
-}
-
 async function montar(quien: 'dueno' | 'cajera'): Promise<void> {
-  const c = await contexto(quien === 'dueno' ? DUENO : cajera);
+  const c = await contextoDeUsuario({ adaptador }, quien === 'dueno' ? DUENO : cajera);
   raiz?.unmount();
   let lugar = document.getElementById('terminal-e2e');
   if (!lugar) {
@@ -240,8 +204,17 @@ function prometer(clave: string, p: Promise<unknown>): void {
   );
 }
 
+/** Tras recargar la página: la base del host ya preparada, sin sembrar nada. */
+async function conectar(): Promise<void> {
+  adaptador = await abrirBaseDatos('quelma.db');
+  const usuarios = await adaptador.consultar("SELECT id, nombre FROM usuario WHERE nombre IN ('Sara', 'Carla')", []);
+  supervisora = String(usuarios.find((u) => u.nombre === 'Sara')?.id ?? '');
+  cajera = String(usuarios.find((u) => u.nombre === 'Carla')?.id ?? '');
+}
+
 (window as unknown as Record<string, unknown>).__terminal = {
   preparar: (clave: string, datos: Parameters<typeof preparar>[0]) => prometer(clave, preparar(datos)),
+  conectar: (clave: string) => prometer(clave, conectar()),
   montar: (clave: string, quien: 'dueno' | 'cajera') => prometer(clave, montar(quien)),
   cifras: (clave: string) => prometer(clave, cifras()),
   sembrar: (clave: string, cuantos: number) => prometer(clave, sembrar(cuantos)),

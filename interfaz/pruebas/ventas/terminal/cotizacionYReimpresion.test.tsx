@@ -7,7 +7,7 @@ import userEvent from '@testing-library/user-event';
 import { PantallaTerminal, reimprimirUltimo, reimprimirVenta } from '../../../src/modulos/ventas';
 import { registrarVenta } from '../../../src/modulos/ventas/registrar';
 import { abrirEscenarioVenta, NEGOCIO, type EscenarioVenta } from '../../ayudantes/escenarios/venta';
-import { contextoDe } from './contexto';
+import { contextoDeUsuario } from '../../ayudantes/contexto';
 
 // Cada espera incluye lecturas al host, que en una máquina cargada tardan más de un segundo.
 configure({ asyncUtilTimeout: 8000 });
@@ -40,7 +40,7 @@ beforeEach(() => e.activar());
 afterEach(cleanup);
 
 async function abrir(cotizacionId: string | null, usuarioId = e.cajera) {
-  render(<PantallaTerminal contexto={await contextoDe(e, usuarioId)} cotizacionId={cotizacionId} alCerrar={() => undefined} />);
+  render(<PantallaTerminal contexto={await contextoDeUsuario(e, usuarioId)} cotizacionId={cotizacionId} alCerrar={() => undefined} />);
   await screen.findByLabelText('Escanea el código o escribe el nombre');
   return userEvent.setup();
 }
@@ -132,7 +132,7 @@ describe('cliente al vuelo', () => {
 
 describe('reimprimir', () => {
   it('sin ventas lo dice; con una, deja la constancia antes de imprimir aunque no haya impresora', async () => {
-    const contexto = await contextoDe(e, e.cajera);
+    const contexto = await contextoDeUsuario(e, e.cajera);
     expect(await reimprimirUltimo(contexto)).toEqual({ error: true, texto: 'Todavía no hay ventas.' });
     await e.ejecutar("DELETE FROM ajuste_dispositivo WHERE clave = 'impresora_tickets'");
     const venta = await registrarVenta(

@@ -11,7 +11,7 @@ import { SQL_FOLIO_VENTA } from '../../../src/modulos/ventas/reglas';
 import type { Contexto } from '../../../src/contexto';
 import { instalarBloqueoTeclas } from '../../../src/kit';
 import { abrirEscenarioVenta, NEGOCIO, type EscenarioVenta } from '../../ayudantes/escenarios/venta';
-import { contextoDe } from './contexto';
+import { contextoDeUsuario } from '../../ayudantes/contexto';
 
 // Cada espera incluye lecturas al host, que en una máquina cargada tardan más de un segundo.
 configure({ asyncUtilTimeout: 8000 });
@@ -64,7 +64,7 @@ beforeEach(async () => {
 afterEach(cleanup);
 
 async function abrir(usuarioId = e.cajera, cotizacionId: string | null = null): Promise<{ contexto: Contexto; u: ReturnType<typeof userEvent.setup> }> {
-  const contexto = await contextoDe(e, usuarioId);
+  const contexto = await contextoDeUsuario(e, usuarioId);
   render(<PantallaTerminal contexto={contexto} cotizacionId={cotizacionId} alCerrar={() => undefined} />);
   await screen.findByLabelText('Escanea el código o escribe el nombre');
   return { contexto, u: userEvent.setup() };
@@ -272,7 +272,7 @@ describe('fiado', () => {
 describe('venta guardada sin folio legible', () => {
   it('dice que quedó guardada y no deja cobrar otra vez', async () => {
     const antes = await ventas();
-    const contexto = await contextoDe(e, e.cajera);
+    const contexto = await contextoDeUsuario(e, e.cajera);
     // El lote se escribe de verdad; solo la lectura del folio vuelve vacía.
     const sinFolio = { ...e.adaptador, consultar: (sql: string, p?: (string | number | null)[]) => (sql === SQL_FOLIO_VENTA ? Promise.resolve([]) : e.adaptador.consultar(sql, p)) };
     let resultado: ResultadoCobro | null = null;

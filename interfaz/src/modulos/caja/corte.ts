@@ -1,10 +1,8 @@
 // Piezas del corte que no dependen de la pantalla: la etiqueta de la
 // diferencia, el reparto de lo contado, el historial y el reporte impreso.
-import { z } from 'zod';
 import { fechaHoraRelativa, formatearPesos, interpretarPesos } from '../../nucleo';
 import type { Tono } from '../../kit/tonos';
 import { filaConcepto, filaTitulo, SEPARADOR, type DocumentoTicket } from '../impresion';
-import type { AdaptadorCaja } from './repositorio';
 import type { ResumenSesion } from './tipos';
 
 export interface EtiquetaDiferencia {
@@ -63,49 +61,7 @@ export function detalleSesionAbierta(resumen: ResumenSesion, hoy: Date = new Dat
 
 // ------------------------------------------------------------ historial
 
-export interface CorteListado {
-  sesionId: string;
-  abiertaEn: string;
-  cerradaEn: string;
-  cerradaPor: string;
-  esperadoCentavos: number;
-  contadoCentavos: number;
-  diferenciaCentavos: number;
-}
-
-const filaCorte = z.object({
-  id: z.string(),
-  abierta_en: z.string(),
-  cerrada_en: z.string(),
-  cerrada_por: z.string(),
-  esperado: z.number().int(),
-  contado: z.number().int().nullable(),
-});
-
-// Un corte que llegó sin conteo cuenta como contado en 0: así su diferencia se ve.
-const SQL_CORTES =
-  'SELECT s.id, s.abierta_en, s.cerrada_en, u.nombre AS cerrada_por, s.efectivo_contado_centavos AS contado, ' +
-  '(SELECT coalesce(sum(m.monto_centavos), 0) FROM movimiento_efectivo m ' +
-  'WHERE m.negocio_id = s.negocio_id AND m.sesion_caja_id = s.id) AS esperado ' +
-  'FROM sesion_caja s JOIN usuario u ON u.id = s.cerrada_por AND u.negocio_id = s.negocio_id ' +
-  'WHERE s.negocio_id = ? AND s.cerrada_en IS NOT NULL ORDER BY s.cerrada_en DESC, s.id DESC LIMIT ?';
-
-export async function listarCortes(adaptador: AdaptadorCaja, negocioId: string, limite = 60): Promise<CorteListado[]> {
-  const crudas = await adaptador.consultar(SQL_CORTES, [negocioId, limite]);
-  return crudas.map((cruda) => {
-    const f = filaCorte.parse(cruda);
-    const contado = f.contado ?? 0;
-    return {
-      sesionId: f.id,
-      abiertaEn: f.abierta_en,
-      cerradaEn: f.cerrada_en,
-      cerradaPor: f.cerrada_por,
-      esperadoCentavos: f.esperado,
-      contadoCentavos: contado,
-      diferenciaCentavos: contado - f.esperado,
-    };
-  });
-}
+export { listarCortes, type CorteListado } from './repositorio';
 
 // --------------------------------------------------------------- reporte
 

@@ -1,58 +1,14 @@
 // Dinero guardado fuera del cajón: su libro con saldo corrido y los
 // movimientos a mano para sacar o agregar. El saldo nunca se guarda: es la
 // suma de los movimientos del negocio.
-import { z } from 'zod';
 import { armarRastro, ErrorDominio, esEnteroSeguro, exigirPermiso, type ContextoAccion } from '../../nucleo';
 import type { DependenciasCaja } from './dependencias';
-import type { AdaptadorCaja } from './repositorio';
-import { tiposMovimientoGuardado, type MovimientoGuardado, type TipoMovimientoGuardado } from './tipos';
+import type { RenglonGuardado } from './repositorio';
+import type { MovimientoGuardado } from './tipos';
 
 export const CLAVE_DINERO_GUARDADO = 'caja.dinero-guardado';
 
-export interface RenglonGuardado {
-  id: string;
-  tipo: TipoMovimientoGuardado;
-  montoCentavos: number;
-  motivo: string | null;
-  usuario: string;
-  creadoEn: string;
-  /** Saldo después de este movimiento. */
-  saldoCentavos: number;
-}
-
-const filaGuardado = z.object({
-  id: z.string(),
-  tipo: z.enum(tiposMovimientoGuardado),
-  monto_centavos: z.number().int(),
-  motivo: z.string().nullable(),
-  usuario: z.string(),
-  creado_en: z.string(),
-});
-
-/** El libro del dinero guardado, el más nuevo primero; el primero lleva el saldo actual. */
-export async function listarMovimientosGuardado(adaptador: AdaptadorCaja, negocioId: string): Promise<RenglonGuardado[]> {
-  const crudas = await adaptador.consultar(
-    "SELECT m.id, m.tipo, m.monto_centavos, m.motivo, coalesce(u.nombre, '—') AS usuario, m.creado_en " +
-      'FROM movimiento_guardado m LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id ' +
-      'WHERE m.negocio_id = ? ORDER BY m.creado_en, m.rowid',
-    [negocioId],
-  );
-  let saldo = 0;
-  const renglones = crudas.map((cruda) => {
-    const f = filaGuardado.parse(cruda);
-    saldo += f.monto_centavos;
-    return {
-      id: f.id,
-      tipo: f.tipo,
-      montoCentavos: f.monto_centavos,
-      motivo: f.motivo,
-      usuario: f.usuario,
-      creadoEn: f.creado_en,
-      saldoCentavos: saldo,
-    };
-  });
-  return renglones.reverse();
-}
+export { listarMovimientosGuardado, type RenglonGuardado } from './repositorio';
 
 export function textoMovimientoGuardado(m: Pick<RenglonGuardado, 'tipo' | 'montoCentavos' | 'motivo'>): string {
   switch (m.tipo) {

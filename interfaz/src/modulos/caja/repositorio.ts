@@ -12,15 +12,17 @@ import {
   type Rastro,
   type Sentencia,
 } from '../../nucleo';
-import type {
-  CierreSesion,
-  MovimientoEfectivo,
-  MovimientoGuardado,
-  MovimientoSesion,
-  ReglaCorte,
-  ResumenSesion,
-  SesionCaja,
-  UltimoCorte,
+import {
+  tiposMovimientoGuardado,
+  type CierreSesion,
+  type MovimientoEfectivo,
+  type MovimientoGuardado,
+  type MovimientoSesion,
+  type ReglaCorte,
+  type ResumenSesion,
+  type SesionCaja,
+  type TipoMovimientoGuardado,
+  type UltimoCorte,
 } from './tipos';
 
 /** Lo que este módulo usa del adaptador de la base. */
@@ -165,32 +167,34 @@ export async function leerResumenSesion(adaptador: AdaptadorCaja, negocioId: str
   };
 }
 
+/** Los movimientos de una tabla de dinero con el nombre de quien los hizo; `condicion` es SQL fijo de este archivo. */
+function sqlMovimientosConUsuario(tabla: 'movimiento_efectivo' | 'movimiento_guardado', condicion: string): string {
+  return (
+    "SELECT m.id, m.tipo, m.monto_centavos, m.motivo, coalesce(u.nombre, '—') AS usuario, m.creado_en " +
+    `FROM ${tabla} m LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id WHERE ${condicion}`
+  );
+}
+
+function filaMovimientoConUsuario<const T extends readonly [string, ...string[]]>(tipos: T) {
+  return z.object({ id: texto, tipo: z.enum(tipos), monto_centavos: entero, motivo: textoONulo, usuario: texto, creado_en: texto });
+}
+
+function movimientoConUsuario<T extends string>(f: { id: string; tipo: T; monto_centavos: number; motivo: string | null; usuario: string; creado_en: string }) {
+  return { id: f.id, tipo: f.tipo, montoCentavos: f.monto_centavos, motivo: f.motivo, usuario: f.usuario, creadoEn: f.creado_en };
+}
+
 /** Entradas y salidas de la sesión, la más nueva primero. */
 export async function leerMovimientosSesion(adaptador: AdaptadorCaja, negocioId: string, sesionId: string): Promise<MovimientoSesion[]> {
   const lista = await filas(
     adaptador,
-    z.object({
-      id: texto,
-      tipo: z.enum(['entrada', 'salida']),
-      monto_centavos: entero,
-      motivo: textoONulo,
-      usuario: texto,
-      creado_en: texto,
-    }),
-    "SELECT m.id, m.tipo, m.monto_centavos, m.motivo, coalesce(u.nombre, '—') AS usuario, m.creado_en " +
-      'FROM movimiento_efectivo m LEFT JOIN usuario u ON u.id = m.usuario_id AND u.negocio_id = m.negocio_id ' +
-      "WHERE m.negocio_id = ? AND m.sesion_caja_id = ? AND m.tipo IN ('entrada', 'salida') " +
-      'ORDER BY m.creado_en DESC, m.id DESC',
+    filaMovimientoConUsuario(['entrada', 'salida']),
+    sqlMovimientosConUsuario(
+      'movimiento_efectivo',
+      "m.negocio_id = ? AND m.sesion_caja_id = ? AND m.tipo IN ('entrada', 'salida') ORDER BY m.creado_en DESC, m.id DESC",
+    ),
     [negocioId, sesionId],
   );
-  return lista.map((f) => ({
-    id: f.id,
-    tipo: f.tipo,
-    montoCentavos: f.monto_centavos,
-    motivo: f.motivo,
-    usuario: f.usuario,
-    creadoEn: f.creado_en,
-  }));
+  return lista.map(movimientoConUsuario);
 }
 
 // ------------------------------------------------------------- escrituras
@@ -415,4 +419,75 @@ export interface RepositorioAperturaCajon {
 
 export function repositorioAperturaCajon(adaptador: AdaptadorCaja): RepositorioAperturaCajon {
   return { guardarAperturaCajon: (rastro) => adaptador.ejecutarLote(sentenciasDeRastro(rastro)) };
+}
+
+// ------------------------------------------- historial de cortes y dinero guardado
+
+export interface CorteListado {
+  sesionId: string;
+  abiertaEn: string;
+  cerradaEn: string;
+  cerradaPor: string;
+  esperadoCentavos: number;
+  contadoCentavos: number;
+  diferenciaCentavos: number;
+}
+
+const filaCorte = z.object({
+  id: z.string(),
+  abierta_en: z.string(),
+  cerrada_en: z.string(),
+  cerrada_por: z.string(),
+  esperado: z.number().int(),
+  contado: z.number().int().nullable(),
+});
+
+// Un corte que llegó sin conteo cuenta como contado en 0: así su diferencia se ve.
+const SQL_CORTES =
+  'SELECT s.id, s.abierta_en, s.cerrada_en, u.nombre AS cerrada_por, s.efectivo_contado_centavos AS contado, ' +
+  '(SELECT coalesce(sum(m.monto_centavos), 0) FROM movimiento_efectivo m ' +
+  'WHERE m.negocio_id = s.negocio_id AND m.sesion_caja_id = s.id) AS esperado ' +
+  'FROM sesion_caja s JOIN usuario u ON u.id = s.cerrada_por AND u.negocio_id = s.negocio_id ' +
+  'WHERE s.negocio_id = ? AND s.cerrada_en IS NOT NULL ORDER BY s.cerrada_en DESC, s.id DESC LIMIT ?';
+
+export async function listarCortes(adaptador: AdaptadorCaja, negocioId: string, limite = 60): Promise<CorteListado[]> {
+  const crudas = await adaptador.consultar(SQL_CORTES, [negocioId, limite]);
+  return crudas.map((cruda) => {
+    const f = filaCorte.parse(cruda);
+    const contado = f.contado ?? 0;
+    return {
+      sesionId: f.id,
+      abiertaEn: f.abierta_en,
+      cerradaEn: f.cerrada_en,
+      cerradaPor: f.cerrada_por,
+      esperadoCentavos: f.esperado,
+      contadoCentavos: contado,
+      diferenciaCentavos: contado - f.esperado,
+    };
+  });
+}
+
+export interface RenglonGuardado {
+  id: string;
+  tipo: TipoMovimientoGuardado;
+  montoCentavos: number;
+  motivo: string | null;
+  usuario: string;
+  creadoEn: string;
+  /** Saldo después de este movimiento. */
+  saldoCentavos: number;
+}
+
+const filaGuardado = filaMovimientoConUsuario(tiposMovimientoGuardado);
+
+/** El libro del dinero guardado, el más nuevo primero; el primero lleva el saldo actual. */
+export async function listarMovimientosGuardado(adaptador: AdaptadorCaja, negocioId: string): Promise<RenglonGuardado[]> {
+  const crudas = await adaptador.consultar(sqlMovimientosConUsuario('movimiento_guardado', 'm.negocio_id = ? ORDER BY m.creado_en, m.rowid'), [negocioId]);
+  let saldo = 0;
+  const renglones = crudas.map((cruda) => {
+    const f = filaGuardado.parse(cruda);
+    saldo += f.monto_centavos;
+    return { ...movimientoConUsuario(f), saldoCentavos: saldo };
+  });
+  return renglones.reverse();
 }

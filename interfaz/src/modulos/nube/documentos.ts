@@ -95,9 +95,25 @@ const suma = (valores: readonly number[]) => valores.reduce((a, v) => a + v, 0);
 
 // --------------------------------------------------------------- movimientos
 
-type TipoInventario = 'entrada_inicial' | 'venta' | 'compra' | 'ajuste' | 'merma' | 'conteo' | 'devolucion' | 'anulacion';
-type TipoEfectivo = 'apertura' | 'venta' | 'abono' | 'entrada' | 'salida' | 'devolucion' | 'anulacion';
-type TipoFiado = 'cargo' | 'abono' | 'ajuste' | 'anulacion';
+const TIPOS_INVENTARIO = ['entrada_inicial', 'venta', 'compra', 'ajuste', 'merma', 'conteo', 'devolucion', 'anulacion'] as const;
+const TIPOS_EFECTIVO = ['apertura', 'venta', 'abono', 'entrada', 'salida', 'devolucion', 'anulacion'] as const;
+const TIPOS_FIADO = ['cargo', 'abono', 'ajuste', 'anulacion'] as const;
+type TipoInventario = (typeof TIPOS_INVENTARIO)[number];
+type TipoEfectivo = (typeof TIPOS_EFECTIVO)[number];
+type TipoFiado = (typeof TIPOS_FIADO)[number];
+
+/**
+ * Los tipos de movimiento de una lista del documento, los mismos con que la
+ * subida la lee de su tabla: un tipo que la declaración no conoce es un error
+ * al cargar, no un documento que nadie puede validar.
+ */
+function tiposDe<T extends string>(entidad: string, campo: string, conocidos: readonly T[]): [T, ...T[]] {
+  const tipos = tablas[entidad]?.listas?.find((l) => l.campo === campo)?.tipos ?? [];
+  const propios = tipos.filter((t): t is T => (conocidos as readonly string[]).includes(t));
+  const [primero, ...resto] = propios;
+  if (primero === undefined || propios.length !== tipos.length) throw new Error(`Tipos sin declarar en ${entidad}.${campo}`);
+  return [primero, ...resto];
+}
 
 const camposInventario = {
   id: idPropio,
@@ -403,9 +419,9 @@ export const documentoVenta = z
     ...trio,
     detalles: z.array(detalleVenta),
     cobros: z.array(cobro),
-    movimientosInventario: z.array(movimientoInventario(['venta', 'anulacion'])),
-    movimientosEfectivo: z.array(movimientoEfectivo(['venta', 'anulacion'])),
-    movimientosFiado: z.array(movimientoFiado(['cargo', 'anulacion'])),
+    movimientosInventario: z.array(movimientoInventario(tiposDe('venta', 'movimientosInventario', TIPOS_INVENTARIO))),
+    movimientosEfectivo: z.array(movimientoEfectivo(tiposDe('venta', 'movimientosEfectivo', TIPOS_EFECTIVO))),
+    movimientosFiado: z.array(movimientoFiado(tiposDe('venta', 'movimientosFiado', TIPOS_FIADO))),
   })
   .superRefine((v, ctx) => {
     reglaAnulacion(v, ctx);
@@ -477,9 +493,9 @@ export const documentoDevolucion = z
     montoCentavos: enteroDesde(1),
     motivo: textoConContenido(2000, 'Falta el motivo'),
     detalles: z.array(renglonDevuelto),
-    movimientosInventario: z.array(movimientoInventario(['devolucion'])),
-    movimientosEfectivo: z.array(movimientoEfectivo(['devolucion'])),
-    movimientosFiado: z.array(movimientoFiado(['ajuste'])),
+    movimientosInventario: z.array(movimientoInventario(tiposDe('devolucion', 'movimientosInventario', TIPOS_INVENTARIO))),
+    movimientosEfectivo: z.array(movimientoEfectivo(tiposDe('devolucion', 'movimientosEfectivo', TIPOS_EFECTIVO))),
+    movimientosFiado: z.array(movimientoFiado(tiposDe('devolucion', 'movimientosFiado', TIPOS_FIADO))),
   })
   .superRefine((d, ctx) => {
     reglaIdsUnicos(
@@ -938,4 +954,20 @@ export function validarDocumentoSync(valor: unknown): ValidacionDocumento {
     ok: false,
     problemas: r.error.issues.map((i) => ({ ruta: i.path.map((p) => (typeof p === 'symbol' ? String(p) : p)), mensaje: i.message })),
   };
+}
+
+/**
+ * La versión con que se comparan dos copias de un documento: la suya más la de
+ * cada fila de sus listas, así un renglón que cambió también la sube.
+ */
+export function versionDocumento(datos: Record<string, unknown>): number {
+  let total = typeof datos.version === 'number' ? datos.version : 0;
+  for (const valor of Object.values(datos)) {
+    if (!Array.isArray(valor)) continue;
+    for (const fila of valor as unknown[]) {
+      const v = (fila as { version?: unknown } | null)?.version;
+      if (typeof v === 'number') total += v;
+    }
+  }
+  return total;
 }

@@ -10,16 +10,11 @@ import {
   type Sentencia,
 } from '../../nucleo';
 import type { Usuario } from '../usuarios';
-import { CLAVE_NEGOCIO_ID, consultaAjusteDispositivo, sentenciaAjusteDispositivo, sentenciaPonerseAlDia } from '../equipo';
-import { CLAVE_ULTIMA_COPIA_USB } from './ajustes';
+import { sentenciaAjusteDispositivo, sentenciaPonerseAlDia } from '../equipo';
+import { CLAVE_ULTIMA_COPIA_USB, leerNegocioCopia, leerVentasCopia } from './repositorio';
 import type { ComandosCopias } from './comandos';
 import { clasificarCopia } from './politica';
 import type { InspeccionCopia, OrigenCopia, Preparacion, RevisionCopia } from './tipos';
-
-const SQL_VENTAS =
-  'SELECT (SELECT count(*) FROM venta WHERE negocio_id = ?1) AS ventas, ' +
-  '(SELECT folio FROM venta WHERE negocio_id = ?1 ORDER BY folio DESC LIMIT 1) AS folio, ' +
-  '(SELECT creado_en FROM venta WHERE negocio_id = ?1 ORDER BY folio DESC LIMIT 1) AS creado_en';
 
 function danada(preparacion: Preparacion): InspeccionCopia {
   return { valida: false, version: preparacion.version, negocioId: null, ultimaVenta: null, ventas: 0 };
@@ -29,17 +24,9 @@ function danada(preparacion: Preparacion): InspeccionCopia {
 export async function inspeccionarCopia(comandos: ComandosCopias, preparacion: Preparacion): Promise<InspeccionCopia> {
   if (!preparacion.valida) return danada(preparacion);
   try {
-    const consulta = consultaAjusteDispositivo(CLAVE_NEGOCIO_ID);
-    const [ajuste] = await comandos.consultarCopia(consulta.sql, consulta.parametros);
-    const negocioId = ajuste?.['valor'];
-    if (typeof negocioId !== 'string') {
-      return { valida: true, version: preparacion.version, negocioId: null, ultimaVenta: null, ventas: 0 };
-    }
-    const [fila] = await comandos.consultarCopia(SQL_VENTAS, [negocioId]);
-    const ventas = typeof fila?.['ventas'] === 'number' ? fila['ventas'] : 0;
-    const folio = fila?.['folio'];
-    const creadaEn = fila?.['creado_en'];
-    const ultimaVenta = typeof folio === 'number' && typeof creadaEn === 'string' ? { folio, creadaEn } : null;
+    const negocioId = await leerNegocioCopia(comandos);
+    if (negocioId === null) return { valida: true, version: preparacion.version, negocioId: null, ultimaVenta: null, ventas: 0 };
+    const { ventas, ultimaVenta } = await leerVentasCopia(comandos, negocioId);
     return { valida: true, version: preparacion.version, negocioId, ultimaVenta, ventas };
   } catch (error) {
     console.warn('No se pudo leer la copia', error);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { avisoSincronizacion } from './aviso';
-import type { ResumenCola } from './cola';
+import type { ResumenCola } from './repositorio';
 import type { EstadoSincronizacion } from './programador';
 import type { ResultadoEnvio } from './envio';
 

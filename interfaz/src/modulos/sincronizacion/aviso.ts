@@ -1,6 +1,6 @@
 // El aviso del estado de la subida que se ve en el menú, la cuenta, el panel
 // de acceso y la pantalla de sincronización.
-import type { ResumenCola } from './cola';
+import type { ResumenCola } from './repositorio';
 import type { EstadoSincronizacion } from './programador';
 
 export interface AvisoSincronizacion {

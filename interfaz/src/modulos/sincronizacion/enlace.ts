@@ -3,7 +3,7 @@
 // y, con la sesión del mismo negocio, el programador de subidas.
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import type { ClienteApi } from '../nube';
-import { crearLectorCola, leerResumenCola, type ResumenCola } from './cola';
+import { crearLectorCola, leerResumenCola, type ResumenCola } from './repositorio';
 import { enviarLote } from './envio';
 import { crearProgramadorSync, type EstadoSincronizacion, type OpcionesProgramador, type ProgramadorSync } from './programador';
 import { llamarConAcceso, temporizadoresReales, type GestorSesion, type Temporizadores } from './sesion';

@@ -5,7 +5,7 @@ import type { ErrorCliente, ResultadoApi } from '../nube';
 import type { RespuestaLote } from '../nube';
 import { bytesUtf8 } from '../nube';
 import { validarDocumentoSync, type ProblemaDocumento } from '../nube';
-import { DOCUMENTOS_POR_LOTE, type Descarte, type DocumentoTomado, type LectorCola } from './cola';
+import { DOCUMENTOS_POR_LOTE, type Descarte, type DocumentoTomado, type LectorCola } from './repositorio';
 
 export const MAXIMO_BYTES_LOTE = 524288;
 export const ESPERA_OCUPADO_MS = 60000;

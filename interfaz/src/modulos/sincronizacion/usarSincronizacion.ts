@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { usarEnLinea } from '../../kit/conexion';
 import type { ClienteApi } from '../nube';
 import { avisoSincronizacion, type AvisoSincronizacion } from './aviso';
-import type { ResumenCola } from './cola';
+import type { ResumenCola } from './repositorio';
 import { crearEnlaceSincronizacion, type EnlaceSincronizacion, type OpcionesEnlace } from './enlace';
 import type { EstadoSincronizacion } from './programador';
 import type { GestorSesion } from './sesion';

@@ -78,7 +78,7 @@ function restauracionReal(adaptador: AdaptadorBase, gestor: GestorSesion, client
       almacen: almacenRestauracion(adaptador),
       descargar: (cursor) => llamarConAcceso(gestor, (token) => cliente.descargarCambiosSync(token, cursor)),
       negocio: s.negocio,
-      dueno: { id: s.usuario.id, nombre: s.usuario.nombre },
+      usuario: { id: s.usuario.id, nombre: s.usuario.nombre, rol: s.usuario.rol },
       reloj: () => new Date(),
       alAvanzar,
     });

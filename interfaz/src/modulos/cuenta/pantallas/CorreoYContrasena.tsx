@@ -3,7 +3,8 @@ import { AlertaError, Boton, Campo, CuadroAviso, EncabezadoPantalla, Tarjeta } f
 import { esquemaCodigo, esquemaContrasena, esquemaContrasenaActual, esquemaContrasenaNueva, esquemaCorreo, primerErrorPorCampo, textoErrorNube, type FalloNube } from '../../nube';
 import { llamarConAcceso } from '../../sincronizacion';
 import type { Contexto } from '../../../contexto';
-import { CampoCodigo, textoReenviar, usarCuentaRegresiva } from './acceso/comunes';
+import { CampoCodigo } from './acceso/comunes';
+import { BotonReenviarCodigo } from './acceso/ReenviarCodigo';
 import { TarjetaSinSesion, hayErrores, primero, type Errores } from './comun';
 
 const SIN_INTERNET_CORREO = 'Para cambiar tu correo necesitas internet. Revisa la conexión e intenta de nuevo.';
@@ -22,7 +23,6 @@ function TarjetaCorreo({ contexto, alListo }: { contexto: Contexto; alListo: (te
   const [alerta, setAlerta] = useState<string | null>(null);
   const [aviso, setAviso] = useState<string | null>(null);
   const [ocupado, setOcupado] = useState(false);
-  const [restante, reiniciarCuenta] = usarCuentaRegresiva(0);
   // La contraseña para volver a pedir el código vive solo mientras está el estado del código.
   const guardada = useRef<{ correoNuevo: string; contrasena: string } | null>(null);
   useEffect(
@@ -66,8 +66,8 @@ function TarjetaCorreo({ contexto, alListo }: { contexto: Contexto; alListo: (te
       setContrasena('');
       setCodigo('');
       setErrores({});
+      // El botón de reenvío aparece con el estado del código y empieza a contar.
       setEstado({ tipo: 'codigo', correoNuevo: r.datos.correoNuevo });
-      reiniciarCuenta(60);
       return;
     }
     const porCampo = primerErrorPorCampo(r.error);
@@ -104,17 +104,17 @@ function TarjetaCorreo({ contexto, alListo }: { contexto: Contexto; alListo: (te
     } else setAlerta(textoFalla(r.error));
   }
 
-  async function reenviar() {
+  async function reenviar(): Promise<boolean> {
     const datos = guardada.current;
-    if (!datos) return;
+    if (!datos) return false;
     setOcupado(true);
     const r = await pedir(datos);
     setOcupado(false);
     if (r.ok) {
       setAviso('Te mandamos otro código.');
       setAlerta(null);
-      reiniciarCuenta(60);
     } else setAlerta(textoFalla(r.error));
+    return r.ok;
   }
 
   if (estado.tipo === 'cerrado') {
@@ -165,9 +165,7 @@ function TarjetaCorreo({ contexto, alListo }: { contexto: Contexto; alListo: (te
           <Boton type="submit" ocupado={ocupado}>
             {ocupado ? 'Cambiando…' : 'Cambiar correo'}
           </Boton>
-          <Boton variante="secundario" disabled={restante > 0 || ocupado} onClick={() => void reenviar()}>
-            {textoReenviar(restante)}
-          </Boton>
+          <BotonReenviarCodigo recienEnviado deshabilitado={ocupado} reenviar={reenviar} />
           <Boton variante="secundario" onClick={cancelar}>
             Cancelar
           </Boton>

@@ -13,7 +13,7 @@ import {
 } from '../../../nucleo';
 import { abrirDialogo, guardarDialogo, type OpcionesAbrir, type OpcionesGuardar } from '../../../plataforma';
 import { repositorioUsuarios } from '../../usuarios';
-import { guardarUltimaCopiaUsb, leerUltimaCopiaUsb } from '../ajustes';
+import { guardarUltimaCopiaUsb, leerUltimaCopiaUsb } from '../repositorio';
 import type { Contexto } from '../../../contexto';
 import { MS_DIA, copiaMasReciente, nombreCopiaExportada, tocaCopiaUsb } from '../politica';
 import { restaurarCopiaPreparada, revisarCopia, type CopiaRevisada } from '../restauracion';

@@ -10,9 +10,12 @@ import {
   primerErrorPorCampo,
   textoErrorNube,
   type ClienteApi,
+  type FalloNube,
+  type ResultadoApi,
 } from '../../../nube';
 import type { GestorSesion } from '../../../sincronizacion';
-import { CampoCodigo, textoReenviar, usarCuentaRegresiva, usarOcupado } from './comunes';
+import { CampoCodigo, usarOcupado } from './comunes';
+import { BotonReenviarCodigo } from './ReenviarCodigo';
 
 export const AVISO_CUENTA_ACTIVA = 'Tu cuenta ya está activa. Escribe tu contraseña para entrar.';
 export const AVISO_CONTRASENA_NUEVA = 'Listo. Entra con tu contraseña nueva.';
@@ -20,6 +23,17 @@ const MENSAJE_CODIGO = 'El código tiene 6 números.';
 
 type Errores = Record<string, string | undefined>;
 const primero = (r: { success: boolean; error?: { issues: { message: string }[] } }) => (r.success ? undefined : r.error?.issues[0]?.message);
+
+/** Lo que muestra un reenvío: el aviso del servicio o su falla; responde si salió. */
+function avisoDeReenvio(setAviso: (t: string) => void, setError: (t: string | null) => void) {
+  return (r: ResultadoApi<string, FalloNube>): boolean => {
+    if (r.ok) {
+      setAviso(r.datos);
+      setError(null);
+    } else setError(textoErrorNube(r.error));
+    return r.ok;
+  };
+}
 
 export interface Salidas {
   aLogin: (estado: { correo?: string; aviso?: string; error?: string }) => void;
@@ -46,9 +60,8 @@ export function ActivarCuenta({
   const [error, setError] = useState<string | null>(null);
   const [errorCodigo, setErrorCodigo] = useState<string | undefined>();
   const [aviso, setAviso] = useState<string | null>(null);
-  const [restante, reiniciarCuenta] = usarCuentaRegresiva(recienEnviado ? 60 : 0);
+  const avisar = avisoDeReenvio(setAviso, setError);
   const [revisando, correr] = usarOcupado();
-  const [reenviando, correrReenvio] = usarOcupado();
 
   // La contraseña guardada para entrar tras verificar se borra al salir de este estado.
   useEffect(
@@ -84,16 +97,6 @@ export function ActivarCuenta({
     });
   };
 
-  const reenviar = () =>
-    void correrReenvio(async () => {
-      const r = await cliente.reenviarCodigo({ correo });
-      if (r.ok) {
-        setAviso(r.datos);
-        setError(null);
-        reiniciarCuenta(60);
-      } else setError(textoErrorNube(r.error));
-    });
-
   return (
     <form
       className="acceso-formulario"
@@ -121,9 +124,7 @@ export function ActivarCuenta({
       <Boton type="submit" ocupado={revisando}>
         {revisando ? 'Revisando…' : 'Activar cuenta'}
       </Boton>
-      <Boton variante="secundario" disabled={restante > 0} ocupado={reenviando} onClick={reenviar}>
-        {textoReenviar(restante)}
-      </Boton>
+      <BotonReenviarCodigo recienEnviado={recienEnviado} reenviar={async () => avisar(await cliente.reenviarCodigo({ correo }))} />
       <p className="acceso-nota">
         ¿No te llega? Si ya tenías una cuenta de Quelma con este correo, regresa e inicia sesión o recupera tu contraseña.
       </p>
@@ -186,9 +187,8 @@ export function ContrasenaNueva({ cliente, correo, salidas }: { cliente: Cliente
   const [errores, setErrores] = useState<Errores>({});
   const [error, setError] = useState<string | null>(null);
   const [aviso, setAviso] = useState<string | null>(null);
-  const [restante, reiniciarCuenta] = usarCuentaRegresiva(60);
+  const avisar = avisoDeReenvio(setAviso, setError);
   const [cambiando, correr] = usarOcupado();
-  const [reenviando, correrReenvio] = usarOcupado();
 
   const enviar = (e: FormEvent) => {
     e.preventDefault();
@@ -214,16 +214,6 @@ export function ContrasenaNueva({ cliente, correo, salidas }: { cliente: Cliente
     });
   };
 
-  const reenviar = () =>
-    void correrReenvio(async () => {
-      const r = await cliente.solicitarRecuperacion({ correo });
-      if (r.ok) {
-        setAviso(r.datos);
-        setError(null);
-        reiniciarCuenta(60);
-      } else setError(textoErrorNube(r.error));
-    });
-
   return (
     <form className="acceso-formulario" onSubmit={enviar} noValidate data-acceso="contrasena_nueva">
       {aviso !== null && <CuadroAviso tono="verde">{aviso}</CuadroAviso>}
@@ -242,9 +232,7 @@ export function ContrasenaNueva({ cliente, correo, salidas }: { cliente: Cliente
       <Boton type="submit" ocupado={cambiando}>
         {cambiando ? 'Cambiando…' : 'Cambiar contraseña'}
       </Boton>
-      <Boton variante="secundario" disabled={restante > 0} ocupado={reenviando} onClick={reenviar}>
-        {textoReenviar(restante)}
-      </Boton>
+      <BotonReenviarCodigo recienEnviado reenviar={async () => avisar(await cliente.solicitarRecuperacion({ correo }))} />
     </form>
   );
 }

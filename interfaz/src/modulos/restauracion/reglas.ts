@@ -1,5 +1,6 @@
-// Los instantes que llegan de la nube con desfase ("…-06:00") se guardan como
-// los escribe este equipo ("…sssZ"): el orden y los periodos comparan texto.
+// Reglas puras de la restauración. Los instantes que llegan de la nube con
+// desfase ("…-06:00") se guardan como los escribe este equipo ("…sssZ"): el
+// orden y los periodos comparan texto.
 import type { DocumentoSync } from '../nube';
 
 const CON_ZONA = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})$/;
@@ -26,4 +27,10 @@ function normalizar(valor: unknown): unknown {
 
 export function instantesEnUtc(documento: DocumentoSync): DocumentoSync {
   return { ...documento, datos: normalizar(documento.datos) } as DocumentoSync;
+}
+
+/** El sufijo de un nombre que choca con otro vivo: cabe en el máximo con los 4 últimos caracteres del id. */
+export function nombreRepetido(nombre: string, id: string, maximo: number): string {
+  const sufijo = ` (repetido ${[...id].slice(-4).join('')})`;
+  return [...nombre].slice(0, Math.max(0, maximo - sufijo.length)).join('') + sufijo;
 }

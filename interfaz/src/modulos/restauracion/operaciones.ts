@@ -3,8 +3,8 @@
 import type { ErrorCliente, ResultadoApi } from '../nube';
 import type { PaginaCambios } from '../nube';
 import { validarDocumentoSync, type DocumentoSync } from '../nube';
-import type { AlmacenRestauracion, Persona } from './almacen';
-import { instantesEnUtc } from './instantes';
+import { instantesEnUtc } from './reglas';
+import type { AlmacenRestauracion, Persona, UsuarioSesion } from './repositorio';
 
 export type MotivoFallo = 'sin_conexion' | 'servidor' | 'datos_invalidos' | 'base_local';
 
@@ -19,7 +19,7 @@ export interface OpcionesRestauracion {
   almacen: AlmacenRestauracion;
   descargar: (cursor: number) => Promise<ResultadoApi<PaginaCambios, ErrorCliente>>;
   negocio: Persona;
-  dueno: Persona;
+  usuario: UsuarioSesion;
   reloj: () => Date;
   alAvanzar: (porcentaje: number) => void;
   registrar?: (mensaje: string, detalle?: unknown) => void;
@@ -93,7 +93,7 @@ async function restaurar(o: OpcionesRestauracion): Promise<ResultadoRestauracion
     const { omitidos } = await local(() =>
       o.almacen.acomodar({
         negocio: o.negocio,
-        dueno: o.dueno,
+        usuario: o.usuario,
         ahora: ahora(),
         alAvanzar: (hechos, total) => avanzar(total === 0 ? 90 : 90 + (hechos / total) * 10),
       }),

@@ -1,9 +1,10 @@
-// La cola de cambios de un negocio: qué documentos hay que subir, cómo se
-// marcan sus filas al volver la respuesta y el resumen que ve la gente.
+// La cola de cambios de un negocio: qué documentos hay que subir (cada fila va
+// en el documento que la lleva, según la declaración de las tablas que viajan),
+// cómo se marcan sus filas al volver la respuesta y el resumen que ve la gente.
 // Ninguna fila se borra: termina enviada o rechazada para siempre.
 import type { AdaptadorBase } from '../../plataforma/baseDatos';
 import { sentenciasMarcarCola } from '../../nucleo';
-import { esEntidadSync, leerDocumentoSync, type DocumentoArmado, type EntidadSync } from '../nube';
+import { esEntidadSync, leerDocumentoSync, leerRaizSync, type DocumentoArmado, type EntidadSync } from '../nube';
 
 export const FILAS_POR_LECTURA = 2000;
 export const DOCUMENTOS_POR_LOTE = 200;
@@ -43,44 +44,9 @@ interface Raiz {
   id: string;
 }
 
-const MOVIMIENTOS = new Set(['movimiento_inventario', 'movimiento_efectivo', 'movimiento_fiado']);
-
-/** Las columnas que dicen a qué documento pertenece cada clase de movimiento. */
-const COLUMNAS_DUENO: Readonly<Record<string, string>> = {
-  movimiento_inventario: 'venta_id, compra_id, NULL AS gasto_id, NULL AS abono_proveedor_id, tipo, creado_en',
-  movimiento_efectivo: 'venta_id, compra_id, gasto_id, abono_proveedor_id, tipo, creado_en',
-  movimiento_fiado: 'venta_id, NULL AS compra_id, NULL AS gasto_id, NULL AS abono_proveedor_id, tipo, creado_en',
-};
-
 const texto = (v: unknown) => (typeof v === 'string' ? v : null);
 
 export function crearLectorCola(adaptador: AdaptadorCola, negocioId: string): LectorCola {
-  /** La raíz de un movimiento, o el motivo para descartarlo. */
-  async function raizDeMovimiento(entidad: EntidadSync, id: string): Promise<Raiz | string> {
-    const [fila] = await adaptador.consultar(`SELECT ${COLUMNAS_DUENO[entidad]} FROM ${entidad} WHERE negocio_id = ? AND id = ?`, [
-      negocioId,
-      id,
-    ]);
-    if (fila === undefined) return 'no_existe';
-    const compra = texto(fila.compra_id);
-    if (compra !== null) return { entidad: 'compra', id: compra };
-    const abono = texto(fila.abono_proveedor_id);
-    if (abono !== null) return { entidad: 'abono_proveedor', id: abono };
-    const gasto = texto(fila.gasto_id);
-    if (gasto !== null) return { entidad: 'gasto', id: gasto };
-    const venta = texto(fila.venta_id);
-    if (venta === null) return { entidad, id };
-    if (fila.tipo === 'venta' || fila.tipo === 'anulacion' || fila.tipo === 'cargo') return { entidad: 'venta', id: venta };
-    // Lo demás es de una devolución: la de esa venta hecha en el mismo instante.
-    const devoluciones = await adaptador.consultar('SELECT id FROM devolucion WHERE negocio_id = ? AND venta_id = ? AND creado_en = ?', [
-      negocioId,
-      venta,
-      fila.creado_en ?? null,
-    ]);
-    const [unica] = devoluciones;
-    return devoluciones.length === 1 && unica !== undefined ? { entidad: 'devolucion', id: String(unica.id) } : 'sin_devolucion';
-  }
-
   return {
     async tomarLote(maximo) {
       const filas = await adaptador.consultar(
@@ -105,7 +71,7 @@ export function crearLectorCola(adaptador: AdaptadorCola, negocioId: string): Le
           descartar('entidad_desconocida', [entrada]);
           continue;
         }
-        const raiz = MOVIMIENTOS.has(entidad) ? await raizDeMovimiento(entidad, id) : { entidad, id };
+        const raiz = await leerRaizSync(adaptador, negocioId, entidad, id);
         if (typeof raiz === 'string') {
           descartar(raiz, [entrada]);
           continue;

@@ -9,8 +9,8 @@ import {
   sentenciaAjusteDispositivo,
   sentenciaBorrarAjustesDispositivo,
 } from '../equipo';
-import { ordenRestauracion, type DocumentoSync } from '../nube';
-import { sentenciasDocumento } from './filas';
+import { ordenRestauracion, versionDocumento, type DocumentoSync } from '../nube';
+import { sentenciasDocumento } from './repositorioFilas';
 
 export const DOCUMENTOS_POR_ACOMODO = 200;
 
@@ -27,28 +27,21 @@ export interface Persona {
   nombre: string;
 }
 
+/** El usuario de la sesión, con el rol que tiene en la cuenta. */
+export interface UsuarioSesion extends Persona {
+  /** Llega ya revisado por el contrato de la cuenta; la base lo vuelve a revisar. */
+  rol: string;
+}
+
 export interface AlmacenRestauracion {
   leerEstado(): Promise<EstadoRestauracion>;
   guardarPagina(pagina: { negocioId: string; documentos: DocumentoSync[]; cursor: number; completa: boolean; ahora: string }): Promise<void>;
   /** Responde cuántos documentos se dejaron fuera por una referencia que nunca llegó. */
-  acomodar(opciones: { negocio: Persona; dueno: Persona; ahora: string; alAvanzar: (hechos: number, total: number) => void }): Promise<{ omitidos: number }>;
+  acomodar(opciones: { negocio: Persona; usuario: UsuarioSesion; ahora: string; alAvanzar: (hechos: number, total: number) => void }): Promise<{ omitidos: number }>;
 }
 
 const CLAVES_DESCARGA = ['restauracion_negocio', 'restauracion_cursor', 'restauracion_descargada'] as const;
 
-
-/** La versión que se guarda: la propia más la de cada fila de sus listas. */
-export function versionSumada(datos: Record<string, unknown>): number {
-  let total = typeof datos.version === 'number' ? datos.version : 0;
-  for (const valor of Object.values(datos)) {
-    if (!Array.isArray(valor)) continue;
-    for (const fila of valor as unknown[]) {
-      const v = (fila as { version?: unknown } | null)?.version;
-      if (typeof v === 'number') total += v;
-    }
-  }
-  return total;
-}
 
 const esquemaEnEspera = z.object({
   entidad: z.string(),
@@ -117,7 +110,7 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
             'INSERT INTO restauracion_documento (entidad, entidad_id, negocio_id, version, orden, creado_en, datos) VALUES (?, ?, ?, ?, ?, ?, ?) ' +
             'ON CONFLICT (entidad, entidad_id) DO UPDATE SET version = excluded.version, datos = excluded.datos ' +
             'WHERE excluded.version > restauracion_documento.version',
-          parametros: [d.entidad, id, negocioId, versionSumada(datos), ordenRestauracion[d.entidad], String(datos.creadoEn ?? ''), JSON.stringify(datos)],
+          parametros: [d.entidad, id, negocioId, versionDocumento(datos), ordenRestauracion[d.entidad], String(datos.creadoEn ?? ''), JSON.stringify(datos)],
         };
       });
       sentencias.push(sentenciaAjusteDispositivo('restauracion_negocio', negocioId, ahora), sentenciaAjusteDispositivo('restauracion_cursor', String(cursor), ahora));
@@ -125,13 +118,14 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
       await adaptador.ejecutarLote(sentencias);
     },
 
-    async acomodar({ negocio, dueno, ahora, alAvanzar }) {
+    async acomodar({ negocio, usuario, ahora, alAvanzar }) {
       const n = negocio.id;
       const [cuenta] = await adaptador.consultar('SELECT count(*) AS total FROM restauracion_documento WHERE negocio_id = ?', [n]);
       const total = esquemaCuenta.parse(cuenta).total;
       const columnas = 'entidad, entidad_id, orden, creado_en, datos';
 
-      // Negocio, roles y usuarios van juntos con el negocio y el dueño de la sesión.
+      // Negocio, roles y usuarios van juntos con el negocio y el usuario de la
+      // sesión, por si su documento no llegó; con su rol de verdad, nunca otro.
       const primeros = (
         await adaptador.consultar(
           `SELECT ${columnas} FROM restauracion_documento WHERE negocio_id = ? AND orden <= 2 ORDER BY orden, creado_en, entidad_id`,
@@ -141,8 +135,8 @@ export function almacenRestauracion(adaptador: AdaptadorRestauracion): AlmacenRe
       let omitidos = await escribirDocumentos(primeros, n, [
         { sql: 'INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING', parametros: [n, negocio.nombre, ahora] },
         {
-          sql: "INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, 'dueno', ?) ON CONFLICT (id) DO NOTHING",
-          parametros: [dueno.id, n, dueno.nombre, ahora],
+          sql: 'INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING',
+          parametros: [usuario.id, n, usuario.nombre, usuario.rol, ahora],
         },
       ]);
       let hechos = primeros.length;
