@@ -149,6 +149,34 @@ describe('Cambiar precios', () => {
   });
 });
 
+describe('con muchos productos', () => {
+  it('dibuja los primeros 200 y el cambio es para todos los que pasan los filtros', async () => {
+    const usuario = userEvent.setup();
+    await esc.ejecutar(
+      'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 205) ' +
+        "INSERT INTO articulo (id, negocio_id, nombre, precio_centavos, creado_en) SELECT 'granel-' || i, ?, printf('Granel %03d', i), 1000, ? FROM n",
+      [NEGOCIO, esc.reloj()],
+    );
+    try {
+      montar(permisosDueno, DUENO);
+      await usuario.click(await screen.findByRole('button', { name: 'Cambiar precios' }));
+      await usuario.type(screen.getByLabelText('Cuánto (%)'), '5');
+      expect(screen.getByRole('button', { name: 'Cambiar 209 precios' })).toBeTruthy();
+      expect(
+        screen.getByText('Se ven los primeros 200 de 209. El cambio es para todos los de la categoría o la búsqueda, menos los que desmarques.'),
+      ).toBeTruthy();
+      await usuario.type(screen.getByLabelText('Nombre o código de barras'), 'granel');
+      expect(screen.getByRole('button', { name: 'Cambiar 205 precios' })).toBeTruthy();
+      await usuario.type(screen.getByLabelText('Nombre o código de barras'), ' 20');
+      expect(screen.getByText('Desmarca los que no quieras cambiar.')).toBeTruthy();
+      await usuario.type(screen.getByLabelText('Nombre o código de barras'), 'x');
+      expect(screen.getByText('Ningún producto coincide')).toBeTruthy();
+    } finally {
+      await esc.ejecutar("UPDATE articulo SET anulado_en = ?, anulado_por = ?, motivo_anulacion = 'Prueba' WHERE id LIKE 'granel-%'", [esc.reloj(), DUENO]);
+    }
+  });
+});
+
 describe('sin productos', () => {
   it('"Traerlos de Excel" abre la importación y al volver la lista se recarga; sin escritura no se ofrece', async () => {
     const usuario = userEvent.setup();

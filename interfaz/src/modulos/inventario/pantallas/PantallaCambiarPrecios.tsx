@@ -80,7 +80,8 @@ export function PantallaCambiarPrecios({ contexto, productos, categorias, alVolv
   const [categoria, setCategoria] = useState('');
   const [buscado, setBuscado] = useState('');
   const [desmarcados, setDesmarcados] = useState<ReadonlySet<string>>(new Set());
-  const [hechos, setHechos] = useState(0);
+  // El avance de lo que se está guardando: la cuenta es la de cuando se pulsó el botón.
+  const [avance, setAvance] = useState({ hechos: 0, total: 0 });
 
   const valor = clase === 'porcentaje' ? interpretarPorcentaje(cuanto) : interpretarPesos(cuanto);
   const lectura = useMemo(() => leerCambio(valor, clase, bajar), [valor, clase, bajar]);
@@ -106,10 +107,10 @@ export function PantallaCambiarPrecios({ contexto, productos, categorias, alVolv
   const conPreciosAparte = filtrados.filter((p) => propuestos.has(p.id) && tienePreciosAparte(p)).length;
 
   const { error, ocupado, enviar } = envioFormulario(async () => {
-    setHechos(0);
     const total = cambios.length;
+    setAvance({ hechos: 0, total });
     const resultado = await cambiarPreciosMasivo({ ...contexto.accion, cambios }, dependenciasCatalogo(contexto.adaptador), (n) => {
-      if (n % AVISO_CADA === 0 || n === total) setHechos(n);
+      if (n % AVISO_CADA === 0 || n === total) setAvance({ hechos: n, total });
     });
     alVolver(textoResultadoCambio(resultado));
   });
@@ -215,7 +216,7 @@ export function PantallaCambiarPrecios({ contexto, productos, categorias, alVolv
             opciones={redondeosPrecio.map((r) => ({ valor: String(r.paso), texto: r.texto }))}
           />
           <Boton ocupado={ocupado} disabled={n === 0} onClick={() => void enviar()}>
-            {ocupado ? `Guardando ${String(hechos)} de ${String(n)}…` : textoBotonCambiar(n)}
+            {ocupado ? `Guardando ${String(avance.hechos)} de ${String(avance.total)}…` : textoBotonCambiar(n)}
           </Boton>
         </div>
         {error && <AlertaError>{error + TEXTO_REINTENTAR_CAMBIO}</AlertaError>}
