@@ -1,8 +1,9 @@
 // Cambiar precios y reetiquetar en la aplicación real: la dueña entra por la pantalla de acceso
 // con la sesión de este equipo, abre "Productos" desde el menú, sube 10 % a dos productos y ve el
-// aviso en la lista con los precios nuevos; en "Etiquetas" agrega los que cambiaron esta semana y
-// los imprime en una cola de CUPS propia, cuyo trabajo es reinicio, imagen, avance y corte, sin
-// pulso del cajón, y su código de barras se lee con un lector real.
+// aviso en la lista con los precios nuevos; en "Etiquetas" (desde el mosaico "Imprimir etiquetas"
+// de inicio) agrega los que cambiaron esta semana y los imprime en una cola de CUPS propia, cuyo
+// trabajo es reinicio, imagen, avance y corte, sin pulso del cajón, y sus códigos de barras se
+// leen con un lector real.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -136,6 +137,8 @@ beforeAll(async () => {
 }, 120000);
 
 afterAll(async () => {
+  // La sesión de este recorrido no se queda para los que siguen.
+  await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
   if (hayCups) spawnSync('lpadmin', ['-x', COLA]);
@@ -154,7 +157,9 @@ describe.skipIf(!hayCups)('cambiar precios y reetiquetar en la aplicación real'
 });
 
 async function recorrido(): Promise<void> {
-  await hasta(async () => (await fase()) === 'acceso', 30000);
+  // El almacén seguro es uno para todas las aplicaciones: una sesión que dejó otro recorrido se quita.
+  await hasta(async () => (await fase()) !== null, 30000);
+  await comando('borrar_secreto', { nombre: 'sesion' });
   const producto = (id: string, nombre: string, codigo: string) => ({
     sql: 'INSERT INTO articulo (id, negocio_id, nombre, codigo, precio_centavos, creado_en) VALUES (?, ?, ?, ?, 1850, ?)',
     parametros: [id, NEGOCIO, nombre, codigo, AHORA],
@@ -224,8 +229,10 @@ async function recorrido(): Promise<void> {
     { nombre: 'Frijol negro 1 kg', precio_centavos: 2050 },
   ]);
 
-  // "Etiquetas": los dos cambiaron esta semana; se agregan y se imprime una copia de cada uno.
-  await abrirOpcion('inventario', 'Etiquetas');
+  // "Etiquetas" desde el mosaico de inicio: los dos cambiaron esta semana; se agregan y se imprime una copia de cada uno.
+  await abrirOpcion('inicio', 'Accesos rápidos');
+  await pulsar("//button[contains(@class,'mosaico') and normalize-space(.)='Imprimir etiquetas']");
+  await hasta(async () => (await pantalla()) === 'inventario.Etiquetas', 10000);
   await elemento(textoVisible('2 productos cambiaron de precio esta semana.'));
   await pulsar(boton('Agregarlos'));
   await elemento(boton('Imprimir 2 etiquetas'));
