@@ -149,6 +149,28 @@ describe('Cambiar precios', () => {
   });
 });
 
+describe('cuando guardar falla', () => {
+  it('dice por qué y cómo seguir, y se queda en la pantalla sin cambiar nada', async () => {
+    const usuario = userEvent.setup();
+    // La pantalla se abrió con el permiso, pero quien guarda ya no tiene la acción en la base.
+    fijarHora(esc.reloj());
+    render(
+      <EncabezadoPantalla titulo="Productos">
+        <PantallaProductos contexto={contextoPrueba(esc, { permisos: permisosDueno, usuario: { id: esc.encargado } })} />
+      </EncabezadoPantalla>,
+    );
+    await usuario.click(await screen.findByRole('button', { name: 'Cambiar precios' }));
+    await usuario.type(screen.getByLabelText('Cuánto (%)'), '10');
+    const antes = await esc.huella();
+    await usuario.click(screen.getByRole('button', { name: /^Cambiar \d+ precios$/ }));
+    expect(
+      (await screen.findByRole('alert')).textContent,
+    ).toBe('No tienes permiso para hacer esto. Puedes intentar otra vez: los que ya cambiaron no se cambian dos veces.');
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Cambiar precios');
+    expect(await esc.huella()).toEqual(antes);
+  });
+});
+
 describe('con muchos productos', () => {
   it('dibuja los primeros 200 y el cambio es para todos los que pasan los filtros', async () => {
     const usuario = userEvent.setup();

@@ -143,7 +143,8 @@ export function PantallaEtiquetas({ contexto }: { contexto: Contexto }) {
 
   const imprimir = (e: FormEvent) => {
     e.preventDefault();
-    if (!validas || impresion.ocupado) {
+    if (impresion.ocupado) return;
+    if (!validas) {
       setAviso('Agrega al menos un producto, cada uno con 1 a 50 copias.');
       return;
     }
