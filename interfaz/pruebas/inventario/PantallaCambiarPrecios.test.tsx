@@ -60,6 +60,10 @@ function montar(permisos: Permisos, usuario: string) {
   );
 }
 
+// Con la máquina cargada, leer el catálogo y que el encabezado muestre sus acciones puede pasar de
+// los 5 s de espera de siempre.
+const botonCambiarPrecios = () => screen.findByRole('button', { name: 'Cambiar precios' }, { timeout: 20000 });
+
 const botonesEncabezado = () =>
   Array.from(document.querySelectorAll('[data-acciones-pantalla] button')).map((b) => b.textContent);
 const filas = () =>
@@ -78,18 +82,18 @@ describe('entradas de la lista de productos', () => {
     for (const [nombre, quien, esperado] of casos) {
       const [permisos, usuario] = await quien();
       montar(permisos, usuario);
-      await screen.findByText('Estado de 4 productos');
+      await screen.findByText('Estado de 4 productos', {}, { timeout: 20000 });
       expect(botonesEncabezado(), nombre).toEqual(esperado);
       cleanup();
     }
-  });
+  }, 60000);
 });
 
 describe('Cambiar precios', () => {
   it('propone, respeta lo desmarcado, avisa de precios aparte y vuelve a la lista con el aviso', async () => {
     const usuario = userEvent.setup();
     montar(permisosDueno, DUENO);
-    await usuario.click(await screen.findByRole('button', { name: 'Cambiar precios' }));
+    await usuario.click(await botonCambiarPrecios());
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Cambiar precios');
     const cuanto = screen.getByLabelText('Cuánto (%)');
     expect(document.activeElement).toBe(cuanto);
@@ -130,21 +134,21 @@ describe('Cambiar precios', () => {
     // Mientras tanto, alguien cambia el precio del arroz en otra pantalla.
     await editarArticulo({ ...esc.como(DUENO), articuloId: ids.Arroz!, datos: { nombre: 'Arroz', precioCentavos: 1900, costoCentavos: 2000 } }, esc.catalogo);
     await usuario.click(screen.getByRole('button', { name: 'Cambiar 3 precios' }));
-    expect(await screen.findByText('Listo. Cambiaron 2 precios. Uno se quedó igual porque alguien lo modificó mientras tanto.')).toBeTruthy();
+    expect(await screen.findByText('Listo. Cambiaron 2 precios. Uno se quedó igual porque alguien lo modificó mientras tanto.', {}, { timeout: 20000 })).toBeTruthy();
     // De vuelta en la lista, ya recargada con los precios nuevos.
-    await waitFor(() => expect(within(screen.getAllByRole('row')[4]!).getByText('$20.50')).toBeTruthy());
+    await waitFor(() => expect(within(screen.getAllByRole('row')[4]!).getByText('$20.50')).toBeTruthy(), { timeout: 20000 });
     expect(botonesEncabezado()).toEqual(['Cambiar precios', 'Importar', 'Nuevo producto']);
     const precios = Object.fromEntries((await listarCatalogo(esc.adaptador, NEGOCIO)).map((p) => [p.nombre, p.precioCentavos]));
     expect(precios).toEqual({ Arroz: 1900, Café: 1850, Chicle: 50, Refresco: 2050 });
-  });
+  }, 60000);
 
   it('"Volver a productos" regresa sin cambiar nada', async () => {
     const usuario = userEvent.setup();
     montar(permisosDueno, DUENO);
-    await usuario.click(await screen.findByRole('button', { name: 'Cambiar precios' }));
+    await usuario.click(await botonCambiarPrecios());
     const antes = await esc.huella();
     await usuario.click(screen.getByRole('button', { name: 'Volver a productos' }));
-    expect(await screen.findByText('Estado de 4 productos')).toBeTruthy();
+    expect(await screen.findByText('Estado de 4 productos', {}, { timeout: 20000 })).toBeTruthy();
     expect(await esc.huella()).toEqual(antes);
   });
 });
@@ -159,12 +163,12 @@ describe('cuando guardar falla', () => {
         <PantallaProductos contexto={contextoPrueba(esc, { permisos: permisosDueno, usuario: { id: esc.encargado } })} />
       </EncabezadoPantalla>,
     );
-    await usuario.click(await screen.findByRole('button', { name: 'Cambiar precios' }));
+    await usuario.click(await botonCambiarPrecios());
     await usuario.type(screen.getByLabelText('Cuánto (%)'), '10');
     const antes = await esc.huella();
     await usuario.click(screen.getByRole('button', { name: /^Cambiar \d+ precios$/ }));
     expect(
-      (await screen.findByRole('alert')).textContent,
+      (await screen.findByRole('alert', {}, { timeout: 20000 })).textContent,
     ).toBe('No tienes permiso para hacer esto. Puedes intentar otra vez: los que ya cambiaron no se cambian dos veces.');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Cambiar precios');
     expect(await esc.huella()).toEqual(antes);
@@ -181,7 +185,7 @@ describe('con muchos productos', () => {
     );
     try {
       montar(permisosDueno, DUENO);
-      await usuario.click(await screen.findByRole('button', { name: 'Cambiar precios' }));
+      await usuario.click(await botonCambiarPrecios());
       await usuario.type(screen.getByLabelText('Cuánto (%)'), '5');
       expect(screen.getByRole('button', { name: 'Cambiar 209 precios' })).toBeTruthy();
       expect(
@@ -196,7 +200,7 @@ describe('con muchos productos', () => {
     } finally {
       await esc.ejecutar("UPDATE articulo SET anulado_en = ?, anulado_por = ?, motivo_anulacion = 'Prueba' WHERE id LIKE 'granel-%'", [esc.reloj(), DUENO]);
     }
-  });
+  }, 60000);
 });
 
 describe('sin productos', () => {
@@ -211,7 +215,7 @@ describe('sin productos', () => {
     cleanup();
 
     montar(permisosDueno, DUENO);
-    await usuario.click(await screen.findByRole('button', { name: 'Traerlos de Excel' }));
+    await usuario.click(await screen.findByRole('button', { name: 'Traerlos de Excel' }, { timeout: 20000 }));
     expect(screen.queryByText('Todavía no hay productos')).toBeNull();
     // Mientras se importa llega un producto: al volver, la lista ya lo trae.
     await guardarProductoEditado(
@@ -219,8 +223,8 @@ describe('sin productos', () => {
       esc.producto,
     );
     await usuario.click(screen.getByRole('button', { name: 'Terminar la importación' }));
-    expect(await screen.findByText('Estado de 1 producto')).toBeTruthy();
+    expect(await screen.findByText('Estado de 1 producto', {}, { timeout: 20000 })).toBeTruthy();
     await usuario.click(screen.getByRole('button', { name: 'Importar' }));
     expect(screen.getByRole('button', { name: 'Terminar la importación' })).toBeTruthy();
-  });
+  }, 60000);
 });

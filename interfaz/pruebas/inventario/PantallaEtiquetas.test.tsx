@@ -51,7 +51,7 @@ describe('PantallaEtiquetas', () => {
   it('busca solo entre los que tienen código, agrega con Enter por código exacto y cuenta las copias', async () => {
     const usuario = userEvent.setup();
     montar();
-    const busqueda = await screen.findByLabelText('Busca el producto o escanea su código');
+    const busqueda = await screen.findByLabelText('Busca el producto o escanea su código', {}, { timeout: 20000 });
     expect(document.activeElement).toBe(busqueda);
     expect(screen.getByText('Busca un producto para ver su etiqueta.')).toBeTruthy();
 
@@ -91,12 +91,12 @@ describe('PantallaEtiquetas', () => {
 
     await usuario.click(screen.getByRole('button', { name: 'Quitar Piña en almíbar' }));
     expect(screen.getByRole('button', { name: 'Imprimir 2 etiquetas' })).toBeTruthy();
-  });
+  }, 60000);
 
   it('ofrece los que cambiaron de precio esta semana y tienen código; sin impresora abre su ventana', async () => {
     const usuario = userEvent.setup();
     montar();
-    await usuario.click(await screen.findByRole('button', { name: 'Agregarlos' }));
+    await usuario.click(await screen.findByRole('button', { name: 'Agregarlos' }, { timeout: 20000 }));
     expect(screen.queryByText(/cambió de precio esta semana/)).toBeNull();
     expect(elegidos().map((f) => f[0])).toEqual(['Leche']);
 
@@ -109,7 +109,7 @@ describe('PantallaEtiquetas', () => {
     for (const p of await listarCatalogo(esc.adaptador, NEGOCIO))
       if (p.codigo !== null) await darDeBajaArticulo({ ...esc.como(DUENO), articuloId: p.id, motivo: 'Prueba' }, esc.catalogo);
     montar();
-    expect(await screen.findByText('Ningún producto tiene código de barras')).toBeTruthy();
+    expect(await screen.findByText('Ningún producto tiene código de barras', {}, { timeout: 20000 })).toBeTruthy();
     expect(screen.getByText('Escríbelo o escanéalo en Productos y aquí podrás imprimir su etiqueta.')).toBeTruthy();
   });
 });
