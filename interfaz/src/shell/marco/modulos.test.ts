@@ -64,7 +64,6 @@ const pendientesDeConstruir = new Set([
   'inventario.Existencias',
   'inventario.Ajustes y mermas',
   'inventario.Lotes y caducidades',
-  'inventario.Etiquetas',
   'inventario.Conteo físico',
   'inventario.Reportes',
   'clientes.Clientes',

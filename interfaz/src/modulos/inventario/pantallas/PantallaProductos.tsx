@@ -1,4 +1,5 @@
-// "Productos": la lista del catálogo, la entrada al editor y la baja.
+// "Productos": la lista del catálogo, la entrada al editor, a la importación,
+// al cambio de precios en bloque y la baja.
 import { useCallback, useMemo, useState } from 'react';
 import type { FormEvent } from 'react';
 import { Package } from 'lucide-react';
@@ -25,19 +26,26 @@ import {
   envioFormulario,
   type ColumnaTabla,
 } from '../../../kit';
-import { formatearPesos, puedeEscribir, puedeVer, textoPorcentaje } from '../../../nucleo';
+import { formatearPesos, puedeEscribir, puedeHacer, puedeVer, textoPorcentaje } from '../../../nucleo';
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
 import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, prepararBusqueda, type ArticuloCatalogo } from '../catalogo';
 import { dependenciasCatalogo } from '../dependencias';
 import { leerListasVigentes, leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
 import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
 import { FormularioProducto } from './FormularioProducto';
+import { PantallaImportarProductos } from './importacion/PantallaImportarProductos';
+import { PantallaCambiarPrecios } from './PantallaCambiarPrecios';
 import type { Contexto } from '../../../contexto';
 import { puedeAbrirOpcion } from '../../../nucleo';
 import './productos.css';
 
 type Filtro = 'todos' | 'agotados' | 'por-acabarse' | 'caducidad';
-type Modo = { tipo: 'lista' } | { tipo: 'editor'; id: string | null } | { tipo: 'baja'; producto: ArticuloCatalogo };
+type Modo =
+  | { tipo: 'lista' }
+  | { tipo: 'editor'; id: string | null }
+  | { tipo: 'importar' }
+  | { tipo: 'precios' }
+  | { tipo: 'baja'; producto: ArticuloCatalogo };
 
 function DialogoBaja({
   contexto,
@@ -74,6 +82,7 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   const negocioId = contexto.negocio.id;
   const escribe = puedeEscribir(contexto.permisos, CLAVE_PRODUCTOS);
   const verCostos = puedeVer(contexto.permisos, 'inventario.reportes');
+  const cambiaPrecios = escribe && puedeHacer(contexto.permisos, 'cambiar_precios');
   const intencion = contexto.intencion ?? null;
 
   const cargador = useCallback(async () => {
@@ -130,6 +139,9 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   }
 
   const hay = productos.length > 0;
+  if (modo.tipo === 'importar') return <PantallaImportarProductos contexto={contexto} alVolver={() => volver()} />;
+  if (modo.tipo === 'precios' && hay && cambiaPrecios)
+    return <PantallaCambiarPrecios contexto={contexto} productos={productos} categorias={datos.categorias} alVolver={(m) => volver(m)} />;
   const cuenta = (f: Filtro) =>
     productos.filter((p) =>
       f === 'todos' ? true : f === 'caducidad' ? p.tieneCaducidad : tonos.get(p.id) === (f === 'agotados' ? 'rojo' : 'ambar'),
@@ -187,6 +199,8 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
     <div className="inventario-pantalla">
       <AccionesPantalla>
         {puedeConteo && <BotonChico onClick={() => contexto.abrirOpcion?.('inventario', 'Conteo físico')}>Conteo físico</BotonChico>}
+        {hay && cambiaPrecios && <BotonChico onClick={() => setModo({ tipo: 'precios' })}>Cambiar precios</BotonChico>}
+        {hay && escribe && <BotonChico onClick={() => setModo({ tipo: 'importar' })}>Importar</BotonChico>}
         {hay && escribe && <BotonNuevo onClick={() => setModo({ tipo: 'editor', id: null })}>Nuevo producto</BotonNuevo>}
       </AccionesPantalla>
       {aviso && <AvisoRapido texto={aviso} />}
@@ -256,7 +270,18 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
             <Vacio
               icono={Package}
               titulo="Todavía no hay productos"
-              {...(escribe ? { accion: <BotonChico variante="principal" onClick={() => setModo({ tipo: 'editor', id: null })}>Agregar el primero</BotonChico> } : {})}
+              {...(escribe
+                ? {
+                    accion: (
+                      <>
+                        <BotonChico variante="principal" onClick={() => setModo({ tipo: 'editor', id: null })}>
+                          Agregar el primero
+                        </BotonChico>
+                        <BotonChico onClick={() => setModo({ tipo: 'importar' })}>Traerlos de Excel</BotonChico>
+                      </>
+                    ),
+                  }
+                : {})}
             >
               Con su nombre y su precio ya se puede vender. Lo demás lo completas después.
             </Vacio>
