@@ -9,7 +9,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { recargar } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, recargar } from './apoyo/elementos';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -33,18 +33,7 @@ function pedir(metodo: string, ruta: string, cuerpo?: unknown): Promise<unknown>
   return (app as unknown as { pedir(m: string, r: string, c?: unknown): Promise<unknown> }).pedir(metodo, ruta, cuerpo);
 }
 
-async function elemento(xpath: string, ms = 15000): Promise<Elemento> {
-  let e: Elemento | null = null;
-  await hasta(async () => {
-    try {
-      e = (await pedir('POST', '/element', { using: 'xpath', value: xpath })) as Elemento;
-      return true;
-    } catch {
-      return false;
-    }
-  }, ms);
-  return e!;
-}
+const elemento = (xpath: string, ms?: number): Promise<Elemento> => esperarXpath(app, xpath, ms);
 
 /** Clic de WebDriver; mientras el marco se acomoda el elemento puede no aceptar clics todavía. */
 async function pulsar(xpath: string, ms = 15000): Promise<void> {
@@ -61,7 +50,7 @@ async function pulsar(xpath: string, ms = 15000): Promise<void> {
     throw ultimo instanceof Error ? ultimo : new Error(`no se pudo pulsar ${xpath}`);
   });
 }
-const escribir = async (xpath: string, texto: string) => pedir('POST', `/element/${(await elemento(xpath))[claveElemento]}/value`, { text: texto });
+const escribir = (xpath: string, texto: string) => escribirEnXpath(app, xpath, texto);
 const boton = (texto: string) => `//button[not(@disabled) and normalize-space(.)='${texto}']`;
 const textoVisible = (texto: string) => `//*[not(self::script) and contains(normalize-space(.), '${texto}')]`;
 const campo = (etiqueta: string) => `//input[@id=//label[normalize-space(.)='${etiqueta}']/@for]`;

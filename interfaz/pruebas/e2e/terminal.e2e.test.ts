@@ -11,7 +11,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { formatearFolio } from '../../src/nucleo';
-import { guardarSesionDueno, recargar, teclaCon } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, guardarSesionDueno, recargar, teclaCon } from './apoyo/elementos';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -38,18 +38,7 @@ function pedir(metodo: string, ruta: string, cuerpo?: unknown): Promise<unknown>
   return (app as unknown as { pedir(m: string, r: string, c?: unknown): Promise<unknown> }).pedir(metodo, ruta, cuerpo);
 }
 
-async function elemento(xpath: string, ms = 15000): Promise<Elemento> {
-  let e: Elemento | null = null;
-  await hasta(async () => {
-    try {
-      e = (await pedir('POST', '/element', { using: 'xpath', value: xpath })) as Elemento;
-      return true;
-    } catch {
-      return false;
-    }
-  }, ms);
-  return e!;
-}
+const elemento = (xpath: string, ms?: number): Promise<Elemento> => esperarXpath(app, xpath, ms);
 
 /** Clic con el ratón en el centro del elemento, con las acciones de WebDriver. */
 async function pulsar(xpath: string): Promise<void> {
@@ -70,7 +59,7 @@ async function pulsar(xpath: string): Promise<void> {
   });
   await pedir('DELETE', '/actions');
 }
-const escribir = async (xpath: string, texto: string) => pedir('POST', `/element/${(await elemento(xpath))[claveElemento]}/value`, { text: texto });
+const escribir = (xpath: string, texto: string) => escribirEnXpath(app, xpath, texto);
 const boton = (texto: string) => `//button[not(@disabled) and normalize-space(.)='${texto}']`;
 const textoVisible = (texto: string) => `//*[not(self::script) and contains(normalize-space(.), '${texto}')]`;
 const BUSQUEDA = "//input[@aria-label='Escanea el código o escribe el nombre']";

@@ -1,6 +1,6 @@
 // Lo que estas pruebas piden a WebDriver además de lo que da el cliente común: buscar elementos,
 // pulsarlos como el usuario (eventos de ratón de la vista, no `click()` de la página) y recargar.
-import type { Aplicacion } from '../webdriver';
+import { hasta, type Aplicacion } from '../webdriver';
 
 const claveElemento = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -87,4 +87,23 @@ export async function guardarSesionDueno(app: Aplicacion, dueno: { id: string; n
     valor: JSON.stringify({ refreshToken: 'token-de-prueba', usuario: { ...dueno, rol: 'dueno' }, negocio, correo: 'rosa@example.com' }),
   });
   if (typeof r.error === 'string') throw new Error(`guardar_secreto: ${r.error}`);
+}
+
+/** Espera a que el XPath dé un elemento: la pantalla puede tardar en pintarlo. */
+export async function esperarXpath(app: Aplicacion, xpath: string, ms = 15000): Promise<Elemento> {
+  let e: Elemento | null = null;
+  await hasta(async () => {
+    try {
+      e = (await peticiones(app).pedir('POST', '/element', { using: 'xpath', value: xpath })) as Elemento;
+      return true;
+    } catch {
+      return false;
+    }
+  }, ms);
+  return e!;
+}
+
+/** Escribe en el campo del XPath en cuanto aparece. */
+export async function escribirEnXpath(app: Aplicacion, xpath: string, texto: string): Promise<void> {
+  await escribirEn(app, await esperarXpath(app, xpath), texto);
 }
