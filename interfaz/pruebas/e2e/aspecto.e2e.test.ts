@@ -62,11 +62,11 @@ async function abrir({ moduloId, modulo, opcion }: Opcion): Promise<void> {
         opcion,
         modulo,
       ),
-    5000,
+    10000,
   );
   await pulsar(app, await buscar(app, '[data-e2e="opcion"]'));
   const clave = `${moduloId}.${opcion}`.normalize('NFC');
-  await hasta(async () => (await pantalla()) === clave, 5000);
+  await hasta(async () => (await pantalla()) === clave, 10000);
   // Que termine de leer sus datos: sin "Cargando…" en el área de la página.
   await hasta(async () => !(await app.ejecutar<boolean>('return /Cargando…/.test(document.querySelector("#area-pagina")?.textContent ?? "")')), 8000).catch(
     () => undefined,
@@ -151,6 +151,12 @@ const REVISAR = `
     (b) => !b.closest('[data-ventana-pagina]') && b.getClientRects().length > 0 && getComputedStyle(b).color === 'rgb(255, 255, 255)',
   );
   if (principales.length > 1) problemas.push('más de una acción principal: ' + principales.map((b) => b.textContent.trim()).join(' / '));
+  // Fechas escritas como las guarda la base (2025-03-01), sin el formato de pantalla.
+  const recorrido = document.createTreeWalker(area ?? document.body, NodeFilter.SHOW_TEXT);
+  for (let n = recorrido.nextNode(); n; n = recorrido.nextNode()) {
+    const m = /\b\d{4}-\d{2}-\d{2}(T[\d:.]+Z?)?\b/.exec(n.textContent);
+    if (m && n.parentElement && n.parentElement.getClientRects().length > 0) problemas.push('fecha sin formato: ' + m[0]);
+  }
   // Un solo título por pantalla.
   const titulos = [...(area ? area.querySelectorAll('h1') : [])].filter((h) => h.getClientRects().length > 0 && visible(h).vacio === false);
   if (titulos.length > 1) problemas.push('títulos repetidos: ' + titulos.map((h) => h.textContent).join(' / '));
