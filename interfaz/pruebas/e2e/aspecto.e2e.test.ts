@@ -338,4 +338,27 @@ describe('cada pantalla del registro a 1366 × 768', () => {
     await app.captura('aspecto-corte-oscuro.png');
     await app.ejecutar('document.documentElement.dataset.tema = "claro"');
   });
+
+  it('las categorías van en orden español y el editor de producto tiene un solo título y su botón de unidad entero', async () => {
+    await abrir({ moduloId: 'inventario', modulo: 'Inventario', opcion: 'Categorías y unidades' });
+    const texto = await app.ejecutar<string>('return document.querySelector("#area-pagina").textContent');
+    expect(texto.indexOf('Lácteos y huevo')).toBeGreaterThan(-1);
+    expect(texto.indexOf('Lácteos y huevo')).toBeLessThan(texto.indexOf('Limpieza del hogar'));
+
+    await abrir({ moduloId: 'inventario', modulo: 'Inventario', opcion: 'Productos' });
+    await app.ejecutar(
+      'const b = [...document.querySelectorAll("[data-acciones-pantalla] button")].find((x) => x.textContent.trim() === "Nuevo producto"); b.setAttribute("data-e2e", "nuevo");',
+    );
+    await pulsar(app, await buscar(app, '[data-e2e="nuevo"]'));
+    await hasta(async () => app.ejecutar<boolean>('return !!document.querySelector(\'[aria-label="Agregar otra unidad"]\')'), 5000);
+    const r = await app.ejecutar<{ problemas: string[] }>(REVISAR);
+    expect(r.problemas).toEqual([]);
+    expect(await app.ejecutar<string[]>('return [...document.querySelectorAll("#area-pagina h1")].map((h) => h.textContent)')).toEqual(['Nuevo producto']);
+    // El botón redondo de "+" se ve entero: su caja es cuadrada y cabe en la fila.
+    const mas = await app.ejecutar<{ ancho: number; alto: number; borde: string }>(
+      'const b = document.querySelector(\'[aria-label="Agregar otra unidad"]\'); const r = b.getBoundingClientRect(); return { ancho: r.width, alto: r.height, borde: getComputedStyle(b).borderTopStyle };',
+    );
+    expect(mas).toEqual({ ancho: 32, alto: 32, borde: 'solid' });
+    await app.captura('aspecto-inventario-Nuevo-producto.png');
+  });
 });
