@@ -6,6 +6,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
 import { Escritorio } from './apoyo/escritorio';
+import { borrarSesionGuardada, empezarSinSesion } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000a5e0';
@@ -146,6 +147,11 @@ const REVISAR = `
     if (el.tagName === 'FORM' && el.querySelector('table, .dos-columnas, .lista-y-detalle, .fila-indicadores')) continue;
     if (el.getBoundingClientRect().width > 722) problemas.push('demasiado ancho: ' + nombre(el) + ' (' + Math.round(el.getBoundingClientRect().width) + ' px)');
   }
+  for (const t of (area ? area.querySelectorAll('.tarjeta') : [])) {
+    const f = t.querySelector(':scope > form');
+    if (!f || t.closest('[data-ventana-pagina]') || f.querySelector('table, .dos-columnas, .lista-y-detalle, .fila-indicadores')) continue;
+    if (t.getBoundingClientRect().width > 722 + 44) problemas.push('tarjeta de formulario demasiado ancha: ' + nombre(t).slice(0, 60) + ' (' + Math.round(t.getBoundingClientRect().width) + ' px)');
+  }
   // Una sola acción principal a la vista (fuera de las ventanas de página).
   const principales = [...(area ? area.querySelectorAll('.boton-principal, .boton-chico-principal') : [])].filter(
     (b) => !b.closest('[data-ventana-pagina]') && b.getClientRects().length > 0 && getComputedStyle(b).color === 'rgb(255, 255, 255)',
@@ -167,7 +173,7 @@ beforeAll(async () => {
   escritorio = await Escritorio.levantar({ gestorDeVentanas: true });
   // El proceso sin idioma propio: la vista debe hablar es-MX de todos modos.
   app = await Aplicacion.abrir({ DISPLAY: escritorio.pantalla, TZ: 'America/Mexico_City', LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', LANGUAGE: '' });
-  await hasta(async () => (await fase()) === 'acceso', 30000);
+  await empezarSinSesion(app);
   const hoy = new Date().toISOString();
   const s = (sql: string, parametros: unknown[]) => ({ sql, parametros });
   const categorias = [
@@ -277,6 +283,7 @@ beforeAll(async () => {
 }, 120000);
 
 afterAll(async () => {
+  if (app) await borrarSesionGuardada(app).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
 });
