@@ -145,7 +145,9 @@ const REVISAR = `
   for (const el of (area ? area.querySelectorAll('form, [data-campo]') : [])) {
     if (el.closest('[data-ventana-pagina]') || el.offsetWidth === 0) continue;
     if (el.tagName === 'FORM' && el.querySelector('table, .dos-columnas, .lista-y-detalle, .fila-indicadores')) continue;
-    if (el.getBoundingClientRect().width > 722) problemas.push('demasiado ancho: ' + nombre(el) + ' (' + Math.round(el.getBoundingClientRect().width) + ' px)');
+    // De un campo cuenta su caja, que es lo que se ve estirado.
+    const caja = el.tagName === 'FORM' ? el : el.querySelector('input, select, textarea');
+    if (caja && caja.getBoundingClientRect().width > 722) problemas.push('demasiado ancho: ' + nombre(el) + ' (' + Math.round(caja.getBoundingClientRect().width) + ' px)');
   }
   for (const t of (area ? area.querySelectorAll('.tarjeta') : [])) {
     const f = t.querySelector(':scope > form');
