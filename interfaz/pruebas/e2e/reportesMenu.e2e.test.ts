@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buscar, pulsar, recargar } from './apoyo/elementos';
 import { escribirEnDialogo } from './apoyo/dialogoGuardar';
 import { Escritorio } from './apoyo/escritorio';
-import { empezarSinSesion } from './apoyo/sinSesion';
+import { borrarSesionGuardada, empezarSinSesion } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000e3e0';
@@ -82,6 +82,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  if (app) await borrarSesionGuardada(app).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
   rmSync(carpeta, { recursive: true, force: true });
