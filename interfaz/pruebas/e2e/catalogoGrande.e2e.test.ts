@@ -3,6 +3,7 @@
 // Fin lleva la lista hasta el último producto y la búsqueda lo encuentra.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
+import { empezarSinSesion } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000c9a0';
@@ -36,7 +37,7 @@ async function tecla(valor: string): Promise<void> {
 
 beforeAll(async () => {
   app = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
-  await hasta(async () => (await app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null")) === 'acceso', 20000);
+  await empezarSinSesion(app);
   // Un solo lote por el host: el negocio, la dueña y los 20,000 productos con código y existencia.
   const serie = 'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) ';
   await comando('ejecutar_lote', {

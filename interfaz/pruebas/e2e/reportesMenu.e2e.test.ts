@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buscar, pulsar, recargar } from './apoyo/elementos';
 import { escribirEnDialogo } from './apoyo/dialogoGuardar';
 import { Escritorio } from './apoyo/escritorio';
+import { borrarSesionGuardada, empezarSinSesion } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000e3e0';
@@ -44,7 +45,7 @@ async function pulsarTexto(selector: string, texto: string): Promise<void> {
 beforeAll(async () => {
   escritorio = await Escritorio.levantar({ gestorDeVentanas: true });
   app = await Aplicacion.abrir({ DISPLAY: escritorio.pantalla, TZ: 'America/Mexico_City' });
-  await hasta(async () => (await fase()) === 'acceso', 30000);
+  await empezarSinSesion(app);
   const hoy = new Date().toISOString();
   const s = (sql: string, parametros: unknown[]) => ({ sql, parametros });
   await comando('ejecutar_lote', {
@@ -81,6 +82,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  if (app) await borrarSesionGuardada(app).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
   rmSync(carpeta, { recursive: true, force: true });

@@ -1,7 +1,8 @@
 import { useId } from 'react';
-import type { ComponentProps, ReactNode } from 'react';
+import type { ComponentProps, CSSProperties, ReactNode } from 'react';
 import type { LucideIcon } from 'lucide-react';
 import { CircleAlert, Search } from 'lucide-react';
+import { largoTexto } from '../nucleo';
 import { marcaCampo } from './marcas';
 import './campos.css';
 
@@ -142,7 +143,8 @@ export interface PropsCajaBusqueda extends Omit<ComponentProps<'input'>, 'type' 
 
 export function CajaBusqueda({ etiqueta, className, ...entrada }: PropsCajaBusqueda) {
   return (
-    <div className={['caja-busqueda', className].filter(Boolean).join(' ')}>
+    // La caja no se encoge más que su texto de ejemplo: se le pasa su largo para medirla.
+    <div className={['caja-busqueda', className].filter(Boolean).join(' ')} style={{ '--largo-ejemplo': largoTexto(etiqueta) } as CSSProperties}>
       <Search className="caja-busqueda-icono" size={18} aria-hidden="true" />
       <input
         {...entrada}

@@ -48,4 +48,33 @@ describe('EncabezadoPantalla', () => {
     );
     expect(screen.getByRole('button', { name: 'Exportar' }).parentElement?.className).toBe('acciones-en-linea');
   });
+
+  it('una pantalla con su propio encabezado dentro del marco no repite el título: lo pone arriba, con sus textos y acciones', () => {
+    function PantallaConEncabezado() {
+      return (
+        <EncabezadoPantalla titulo="Mi perfil">
+          <PantallaConTextos />
+          <BotonNuevo>Nuevo</BotonNuevo>
+        </EncabezadoPantalla>
+      );
+    }
+    const { rerender } = render(
+      <EncabezadoPantalla titulo="Opción">
+        <PantallaConEncabezado />
+      </EncabezadoPantalla>,
+    );
+    expect(screen.getAllByRole('heading', { level: 1 }).map((h) => h.textContent)).toEqual(['Frijol negro']);
+    expect(screen.getByText('Productos · Código 750100')).toBeDefined();
+    expect(acciones().contains(screen.getByRole('button', { name: 'Nuevo' }))).toBe(true);
+    rerender(
+      <EncabezadoPantalla titulo="Opción">
+        <EncabezadoPantalla titulo="Mi perfil">
+          <p>sin textos propios</p>
+        </EncabezadoPantalla>
+      </EncabezadoPantalla>,
+    );
+    expect(screen.getAllByRole('heading', { level: 1 }).map((h) => h.textContent)).toEqual(['Mi perfil']);
+    rerender(<EncabezadoPantalla titulo="Opción" />);
+    expect(screen.getAllByRole('heading', { level: 1 }).map((h) => h.textContent)).toEqual(['Opción']);
+  });
 });

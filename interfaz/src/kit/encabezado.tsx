@@ -20,8 +20,35 @@ interface EnlaceEncabezado {
 
 const ContextoEncabezado = createContext<EnlaceEncabezado | null>(null);
 
-/** Encabezado de la pantalla: línea pequeña, título y, a la derecha, las acciones que la pantalla ponga. */
+/**
+ * Encabezado de la pantalla: línea pequeña, título y, a la derecha, las acciones que la pantalla ponga.
+ * Dentro de otro encabezado (una pantalla que trae el suyo dentro del marco) no dibuja un segundo
+ * título: pone el suyo en el de afuera, y sus acciones van allá.
+ */
 export function EncabezadoPantalla({ titulo, children }: { titulo: string; children?: ReactNode }) {
+  const exterior = useContext(ContextoEncabezado);
+  if (exterior)
+    return (
+      <TituloEnEncabezado titulo={titulo} exterior={exterior}>
+        {children}
+      </TituloEnEncabezado>
+    );
+  return <EncabezadoPropio titulo={titulo}>{children}</EncabezadoPropio>;
+}
+
+// Los textos que fije la pantalla de adentro se juntan con su título antes de ir al encabezado de afuera.
+function TituloEnEncabezado({ titulo, exterior, children }: { titulo: string; exterior: EnlaceEncabezado; children?: ReactNode }) {
+  const [propios, setPropios] = useState<TextosPantalla | null>(null);
+  const fijarExterior = exterior.fijarTextos;
+  useEffect(() => {
+    fijarExterior({ ...propios, titulo: propios?.titulo || titulo });
+    return () => fijarExterior(null);
+  }, [fijarExterior, titulo, propios]);
+  const enlace = useMemo<EnlaceEncabezado>(() => ({ ...exterior, fijarTextos: setPropios }), [exterior]);
+  return <ContextoEncabezado.Provider value={enlace}>{children}</ContextoEncabezado.Provider>;
+}
+
+function EncabezadoPropio({ titulo, children }: { titulo: string; children?: ReactNode }) {
   const [textos, setTextos] = useState<TextosPantalla | null>(null);
   const [acciones, setAcciones] = useState<HTMLElement | null>(null);
   const [cuantas, setCuantas] = useState(0);

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { ALTO_FILA, Tabla, type ColumnaTabla } from './tabla';
 import { CajaBusqueda } from './campos';
+import { formatearPesos } from '../nucleo';
 
 afterEach(cleanup);
 
@@ -66,6 +67,61 @@ describe('Tabla', () => {
   it('marca la fila elegida', () => {
     render(<Tabla columnas={columnas} filas={filas} claveFila={(f) => f.id} alElegir={() => {}} elegida="b" />);
     expect(renglones().map((r) => r.getAttribute('aria-selected'))).toEqual(['false', 'true', 'false']);
+  });
+});
+
+describe('Tabla: importes a la derecha', () => {
+  interface Cuenta {
+    id: string;
+    nombre: string;
+    debeCentavos: number | null;
+    limite: string;
+    nota: string;
+  }
+  const cuentas: Cuenta[] = [
+    { id: 'a', nombre: 'José "Don Pepe" Ramírez', debeCentavos: 123450, limite: '$2,000.00', nota: 'Paga los viernes' },
+    { id: 'b', nombre: 'Ana', debeCentavos: -50, limite: '—', nota: '$ en efectivo' },
+    { id: 'c', nombre: 'Luis', debeCentavos: null, limite: '$0.00', nota: '' },
+  ];
+  const pesos = formatearPesos;
+  const alineadas = () =>
+    screen.getAllByRole('columnheader').map((th, n) => {
+      const celdas = renglones().map((r) => r.children[n]!);
+      return [th.textContent, [th, ...celdas].every((c) => c.classList.contains('celda-derecha'))];
+    });
+
+  it('una columna de importes se alinea sola, encabezado y celdas; la de texto no, y `derecha: false` manda', () => {
+    const cols: ColumnaTabla<Cuenta>[] = [
+      { titulo: 'Cliente', celda: (c) => c.nombre },
+      // Importe dentro de un elemento y con la raya de "sin dato".
+      { titulo: 'Debe', celda: (c) => (c.debeCentavos === null ? '—' : <strong>{pesos(c.debeCentavos)}</strong>) },
+      { titulo: 'Límite', celda: (c) => c.limite },
+      { titulo: 'Nota', celda: (c) => c.nota },
+      { titulo: 'Otro límite', derecha: false, celda: (c) => c.limite },
+    ];
+    render(<Tabla columnas={cols} filas={cuentas} claveFila={(c) => c.id} />);
+    expect(alineadas()).toEqual([
+      ['Cliente', false],
+      ['Debe', true],
+      ['Límite', true],
+      ['Nota', false],
+      ['Otro límite', false],
+    ]);
+  });
+
+  it('una columna toda vacía o de componentes propios no se adivina', () => {
+    const Importe = ({ c }: { c: number }) => <span>{pesos(c)}</span>;
+    const cols: ColumnaTabla<Cuenta>[] = [
+      { titulo: 'Vacía', celda: () => '—' },
+      { titulo: 'Propia', celda: (c) => <Importe c={c.debeCentavos ?? 0} /> },
+      { titulo: 'Propia a la derecha', derecha: true, celda: (c) => <Importe c={c.debeCentavos ?? 0} /> },
+    ];
+    render(<Tabla columnas={cols} filas={cuentas} claveFila={(c) => c.id} />);
+    expect(alineadas()).toEqual([
+      ['Vacía', false],
+      ['Propia', false],
+      ['Propia a la derecha', true],
+    ]);
   });
 });
 

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef } from 'react';
+import { isValidElement, useLayoutEffect, useRef } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
@@ -8,7 +8,10 @@ export interface ColumnaTabla<F> {
   /** Texto del encabezado; también es la clave de la columna. */
   titulo: string;
   ancho?: string | number;
-  /** Alineada a la derecha y sin cortar líneas. */
+  /**
+   * Alineada a la derecha y sin cortar líneas. Sin decirlo, una columna cuyas celdas son importes
+   * ("$1,234.50", "-$3.00") se alinea a la derecha sola; `false` la deja a la izquierda.
+   */
   derecha?: boolean;
   /** Celdas en negritas. */
   principal?: boolean;
@@ -29,7 +32,44 @@ export interface PropsTabla<F> {
 /** Desde cuántas filas se montan sólo las que se ven: las listas cortas conservan su altura natural. */
 export const FILAS_SIN_VENTANA = 100;
 /** Alto fijo de cada fila en la ventana (el mismo que impone tabla.css). */
-export const ALTO_FILA = 48;
+export const ALTO_FILA = 38;
+/** Filas que se revisan para saber si una columna es de importes. */
+const FILAS_MUESTRA = 30;
+
+// Un importe como lo escribe formatearPesos, con signo o sin él; la raya es "sin dato".
+const IMPORTE = /^[+\-−]?\s?\$\s?\d{1,3}(,\d{3})*(\.\d{2})?$/;
+const SIN_DATO = /^(—|-|–)?$/;
+
+/** El texto que se ve de una celda, si se puede saber sin pintarla. */
+function textoDeCelda(nodo: ReactNode, fondo = 0): string | null {
+  if (nodo === null || nodo === undefined || typeof nodo === 'boolean') return '';
+  if (typeof nodo === 'string' || typeof nodo === 'number') return String(nodo);
+  if (fondo > 4) return null;
+  if (Array.isArray(nodo)) {
+    let texto = '';
+    for (const n of nodo as ReactNode[]) {
+      const t = textoDeCelda(n, fondo + 1);
+      if (t === null) return null;
+      texto += t;
+    }
+    return texto;
+  }
+  if (isValidElement<{ children?: ReactNode }>(nodo) && typeof nodo.type === 'string') return textoDeCelda(nodo.props.children, fondo + 1);
+  return null;
+}
+
+/** Si las celdas de la muestra son importes (alguno, y el resto vacíos o "—"). */
+export function columnaDeImportes<F>(columna: ColumnaTabla<F>, filas: readonly F[]): boolean {
+  let alguno = false;
+  for (const fila of filas.slice(0, FILAS_MUESTRA)) {
+    const texto = textoDeCelda(columna.celda(fila));
+    if (texto === null) return false;
+    const limpio = texto.trim();
+    if (IMPORTE.test(limpio)) alguno = true;
+    else if (!SIN_DATO.test(limpio)) return false;
+  }
+  return alguno;
+}
 /** Filas montadas arriba y abajo de las visibles, para que las flechas y la rueda no encuentren huecos. */
 const FILAS_EXTRA = 10;
 /** Sin medidas (sin diseño, o antes del primer pintado) se supone una ventana de este tamaño. */
@@ -104,6 +144,8 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
     }
   }
 
+  const aLaDerecha = columnas.map((c) => c.derecha ?? columnaDeImportes(c, filas));
+
   const indiceElegida = elegida == null ? -1 : filas.findIndex((f) => claveFila(f) === elegida);
 
   const visibles = enVentana ? ventana.getVirtualItems() : null;
@@ -135,11 +177,11 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
             <table className={['tabla', elegible && 'tabla-elegible', enVentana && 'tabla-fija'].filter(Boolean).join(' ')}>
               <thead>
                 <tr>
-                  {columnas.map((c) => (
+                  {columnas.map((c, n) => (
                     <th
                       key={c.titulo}
                       scope="col"
-                      className={c.derecha ? 'celda-derecha' : undefined}
+                      className={aLaDerecha[n] ? 'celda-derecha' : undefined}
                       style={c.ancho !== undefined ? { width: c.ancho } : undefined}
                     >
                       {c.titulo}
@@ -164,11 +206,11 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
                       onClick={elegible ? () => alElegir(fila) : undefined}
                       onKeyDown={elegible ? (e) => alPulsarRenglon(e, fila, i) : undefined}
                     >
-                      {columnas.map((c) => (
+                      {columnas.map((c, n) => (
                         <td
                           key={c.titulo}
                           className={
-                            [c.derecha && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') ||
+                            [aLaDerecha[n] && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') ||
                             undefined
                           }
                         >

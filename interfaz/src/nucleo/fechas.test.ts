@@ -7,6 +7,7 @@ import {
   fechaCorta,
   fechaLocal,
   fechaNumerica,
+  textoFecha,
   formatoFechaHoraCorta,
   nombreMes,
   rangoDelDia,
@@ -94,5 +95,23 @@ describe('entradas mal formadas', () => {
     ['diaEnZona', () => diaEnZona('no es fecha', zonaHorariaNegocio), 'Instante no válido: no es fecha'],
   ])('%s lanza un error claro', (_nombre, llamar, mensaje) => {
     expect(llamar).toThrow(new Error(mensaje));
+  });
+});
+
+describe('textoFecha: una forma corta y una larga para todas las pantallas', () => {
+  const hoy = new Date(2025, 2, 10, 12);
+  it.each([
+    [new Date(2025, 2, 3, 9), 'corta', '3 mar'],
+    [new Date(2024, 11, 31, 23, 59), 'corta', '31 dic 2024'],
+    [new Date(2025, 2, 3, 0, 0), 'larga', '3 de marzo de 2025'],
+    [new Date(2024, 8, 16, 18), 'larga', '16 de septiembre de 2024'],
+  ] as const)('%s en forma %s da %j', (fecha, forma, esperado) => {
+    expect(textoFecha(fecha, forma, hoy)).toBe(esperado);
+  });
+
+  it('la larga es la del estilo largo de es-MX de la plataforma', () => {
+    for (const fecha of [new Date(2025, 0, 1, 8), new Date(2026, 6, 19, 20)]) {
+      expect(textoFecha(fecha, 'larga')).toBe(new Intl.DateTimeFormat('es-MX', { dateStyle: 'long' }).format(fecha));
+    }
   });
 });

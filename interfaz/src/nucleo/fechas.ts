@@ -190,6 +190,18 @@ export function fechaCorta(fecha: Date, hoy: Date = new Date()): string {
   return fecha.getFullYear() === hoy.getFullYear() ? texto : `${texto} ${fecha.getFullYear()}`;
 }
 
+export type FormaFecha = 'corta' | 'larga';
+
+/**
+ * La fecha de un día en pantalla donde no hay otra forma fijada, siempre de aquí:
+ * corta "3 mar" (con el año cuando no es el de hoy: "3 mar 2024"), larga "3 de marzo de 2025",
+ * la misma que el estilo largo de es-MX.
+ */
+export function textoFecha(fecha: Date, forma: FormaFecha = 'corta', hoy: Date = new Date()): string {
+  if (forma === 'corta') return fechaCorta(fecha, hoy);
+  return `${fecha.getDate()} de ${mesDe(fecha.getMonth())} de ${fecha.getFullYear()}`;
+}
+
 /** Reloj de 12 horas: "3:05 p. m."; la medianoche es "12:00 a. m.". */
 export function horaCorta(fecha: Date): string {
   const horas = fecha.getHours();

@@ -13,3 +13,4 @@ export * from './fallas';
 export * from './guardas';
 export * from './navegacion';
 export * from './anulacion';
+export * from './erroresSistema';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { colorAvatar, iniciales, normalizarBusqueda } from './texto';
+import { colorAvatar, compararNombres, iniciales, normalizarBusqueda, ordenarPorNombre } from './texto';
 
 describe('normalizarBusqueda', () => {
   it.each([
@@ -38,6 +38,17 @@ describe('iniciales', () => {
     ['íñigo', 'Í'],
     ['', ''],
     ['   ', ''],
+    // Apodos entre comillas y puntuación no dan letra.
+    ['José "Don Pepe" Ramírez', 'JR'],
+    ['José “Don Pepe” Ramírez', 'JR'],
+    ['María «la Güera» López', 'ML'],
+    ['"Pepe" Ramírez', 'R'],
+    ['(Doña) Carmen Ruiz', 'DC'],
+    ['Abarrotes - El Sol', 'AE'],
+    ['Tienda 24/7', 'T2'],
+    ['¡Súper! Martínez', 'SM'],
+    ['O\'Brien Smith', 'OS'],
+    ['"', ''],
   ])('%j da %j', (nombre, esperado) => {
     expect(iniciales(nombre)).toBe(esperado);
   });
@@ -76,5 +87,34 @@ describe('colorAvatar', () => {
     // Con unidades de UTF-16 daría la entrada 2.
     expect(colorAvatar('🍕', false)).toBe(paleta[(0x1f355 % 9973) % 6]);
     expect(colorAvatar('🍕', false)).toBe('#c2255c');
+  });
+});
+
+describe('orden de nombres en español', () => {
+  it('ordena como se lee en español, sin distinguir mayúsculas ni acentos antes que la letra siguiente', () => {
+    const nombres = ['Limpieza del hogar', 'lácteos y huevo', 'Abarrotes', 'Ñame', 'Nuez', 'Óleo', 'Oasis', 'Zanahoria', 'Bebidas 10', 'Bebidas 9'];
+    expect([...nombres].sort(compararNombres)).toEqual([
+      'Abarrotes',
+      'Bebidas 9',
+      'Bebidas 10',
+      'lácteos y huevo',
+      'Limpieza del hogar',
+      'Nuez',
+      'Ñame',
+      'Oasis',
+      'Óleo',
+      'Zanahoria',
+    ]);
+  });
+
+  it('ordenarPorNombre no toca la lista y deja los empates como llegaron', () => {
+    const lista = [
+      { id: 'b', nombre: 'Limpieza del hogar' },
+      { id: 'c', nombre: 'LÁCTEOS Y HUEVO' },
+      { id: 'a', nombre: 'Lácteos y huevo' },
+    ];
+    const copia = [...lista];
+    expect(ordenarPorNombre(lista, (x) => x.nombre).map((x) => x.id)).toEqual(['c', 'a', 'b']);
+    expect(lista).toEqual(copia);
   });
 });

@@ -8,18 +8,36 @@ export function normalizarBusqueda(texto: string): string {
 // Se comparan tal como están escritas: "De" con mayúscula sí cuenta.
 const PALABRAS_MENORES: ReadonlySet<string> = new Set(['de', 'del', 'el', 'la', 'las', 'los', 'y', 'con']);
 
+// Lo que va entre comillas es un apodo ("Don Pepe"), no parte del nombre.
+const ENTRE_COMILLAS = /["“”«»„][^"“”«»„]*["“”«»„]/gu;
+
+/** La primera letra o cifra de la palabra; las comillas y la puntuación no cuentan. */
 function primeraLetra(palabra: string): string {
-  for (const caracter of palabra) return caracter;
-  return '';
+  return /[\p{L}\p{N}]/u.exec(palabra)?.[0] ?? '';
 }
 
-/** "María de la Luz" da ML, "Ana" da A. */
+/** "María de la Luz" da ML, "Ana" da A, `José "Don Pepe" Ramírez` da JR. */
 export function iniciales(nombre: string): string {
-  const palabras = nombre.split(/\s+/).filter((p) => p !== '');
+  const palabras = nombre
+    .replace(ENTRE_COMILLAS, ' ')
+    .split(/\s+/)
+    .filter((p) => primeraLetra(p) !== '');
   const primera = palabras[0];
   if (primera === undefined) return '';
   const segunda = palabras.slice(1).find((p) => !PALABRAS_MENORES.has(p));
   return (primeraLetra(primera) + (segunda === undefined ? '' : primeraLetra(segunda))).toLocaleUpperCase('es-MX');
+}
+
+const colacionNombres = new Intl.Collator('es-MX', { sensitivity: 'base', numeric: true });
+
+/** Orden de nombres en español: "Lácteos y huevo" antes que "Limpieza del hogar"; sin distinguir mayúsculas. */
+export function compararNombres(a: string, b: string): number {
+  return colacionNombres.compare(a, b);
+}
+
+/** Copia de la lista en orden de nombre en español; los empates conservan el orden en que llegaron. */
+export function ordenarPorNombre<T>(lista: readonly T[], nombre: (x: T) => string): T[] {
+  return [...lista].sort((a, b) => compararNombres(nombre(a), nombre(b)));
 }
 
 const COLOR_DUENO = '#1f6fef';

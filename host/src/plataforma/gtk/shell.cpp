@@ -146,6 +146,10 @@ Shell::Shell(const Configuracion& configuracion, Despachador& despachador, Actua
     datos.reset(webkit_website_data_manager_new("base-data-directory", opciones_.carpeta_datos_web.c_str(),
                                                 "base-cache-directory", opciones_.carpeta_cache_web.c_str(), nullptr));
   contexto_.reset(datos ? webkit_web_context_new_with_website_data_manager(datos.get()) : webkit_web_context_new());
+  // El idioma de la vista es el de la aplicación, no el del proceso: con él salen en español y con
+  // el día primero los campos de fecha nativos, `navigator.language` y el formato por omisión de Intl.
+  const char* const idiomas[] = {"es-MX", nullptr};
+  webkit_web_context_set_preferred_languages(contexto_.get(), idiomas);
   registrar_esquema();
   if (opciones_.automatizacion) {
     webkit_web_context_set_automation_allowed(contexto_.get(), TRUE);

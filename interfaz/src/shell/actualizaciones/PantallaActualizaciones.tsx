@@ -12,7 +12,7 @@ import {
   VentanaConfirmar,
   type Tono,
 } from '../../kit';
-import { formatoFechaHoraCorta } from '../../nucleo/fechas';
+import { formatoFechaHoraCorta, textoFecha } from '../../nucleo/fechas';
 import {
   permiteActualizar,
   textosErrorActualizacion,
@@ -57,7 +57,7 @@ function fechaPublicada(fecha: string): string {
   const dia = /^(\d{4})-(\d{2})-(\d{2})$/.exec(fecha);
   const d = dia ? new Date(Number(dia[1]), Number(dia[2]) - 1, Number(dia[3])) : new Date(fecha);
   if (Number.isNaN(d.getTime())) return fecha;
-  return new Intl.DateTimeFormat('es-MX', { dateStyle: 'short' }).format(d);
+  return textoFecha(d, 'corta');
 }
 
 function chip(estado: EstadoActualizacion): { tono: Tono; texto: string } | null {

@@ -79,17 +79,18 @@ export function BuscadorGlobal({
   const caja = useRef<HTMLDivElement>(null);
   const entrada = useRef<HTMLInputElement>(null);
 
+  // Las fuentes se leen una sola vez, al abrir: se guardan las del primer pintado.
+  const alAbrir = useRef({ contexto, menu });
   useEffect(() => {
     entrada.current?.focus();
     let vigente = true;
-    leerFuentes(contexto, menu).then(
+    leerFuentes(alAbrir.current.contexto, alAbrir.current.menu).then(
       (f) => vigente && setFuentes(f),
       (error: unknown) => console.error('No se pudo preparar la búsqueda', error),
     );
     return () => {
       vigente = false;
     };
-    // Las fuentes se leen una sola vez, al abrir.
   }, []);
 
   useEffect(() => {

@@ -152,8 +152,9 @@ function TarjetaExistencias({
           alElegir={() => setPermitir(false)}
         />
         {error && <AlertaError>{error}</AlertaError>}
+        {/* La acción principal de la pantalla es la del corte; esta es la segunda. */}
         {escribe && (
-          <Boton type="submit" ocupado={ocupado} disabled={permitir === guardado}>
+          <Boton type="submit" variante="secundario" ocupado={ocupado} disabled={permitir === guardado}>
             Guardar
           </Boton>
         )}

@@ -151,7 +151,7 @@ export function DesgloseSesion({ resumen }: { resumen: ResumenSesion }) {
             style={{ width: `${(Math.abs(monto) / mayor) * 100}%` }}
             aria-hidden="true"
           />
-          <span className="desglose-monto">{monto < 0 ? `−${formatearPesos(-monto)}` : formatearPesos(monto)}</span>
+          <span className="desglose-monto">{formatearPesos(monto)}</span>
         </div>
       ))}
       <div className="desglose-fila desglose-total">

@@ -3,9 +3,8 @@ import { AlertaError, Boton, Campo, CuadroAviso, EncabezadoPantalla, Tarjeta, Ve
 import { primerErrorPorCampo, textoErrorNube } from '../../nube';
 import { llamarConAcceso } from '../../sincronizacion';
 import type { Contexto } from '../../../contexto';
+import { textoFecha } from '../../../nucleo';
 import { TarjetaSinSesion } from './comun';
-
-const fechaLargaMx = (fecha: Date) => new Intl.DateTimeFormat('es-MX', { dateStyle: 'long' }).format(fecha);
 
 function TarjetaEquipo({ contexto }: { contexto: Contexto }) {
   const [aviso, setAviso] = useState(false);
@@ -113,7 +112,7 @@ function TarjetaEliminar({ contexto }: { contexto: Contexto }) {
         {alerta !== null && !confirmar && <AlertaError>{alerta}</AlertaError>}
         <CuadroAviso tono="rojo">
           <p>
-            Tu cuenta se borrará el <strong>{fechaLargaMx(estado.programadaPara)}</strong>
+            Tu cuenta se borrará el <strong>{textoFecha(estado.programadaPara, 'larga')}</strong>
           </p>
           <p>Ese día se borran tu negocio y todos sus datos. Si cambiaste de opinión, todavía puedes evitarlo.</p>
         </CuadroAviso>

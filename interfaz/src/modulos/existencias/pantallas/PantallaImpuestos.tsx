@@ -37,7 +37,7 @@ function FormularioIva({ contexto, tasa, alGuardar }: { contexto: Contexto; tasa
 
 export function PantallaImpuestos({ contexto }: { contexto: Contexto }) {
   const { adaptador, negocio, abrirOpcion } = contexto;
-  const cargador = useCallback(() => dependenciasExistencias(contexto.adaptador).repositorio.leerIva(negocio.id), [adaptador, negocio.id]);
+  const cargador = useCallback(() => dependenciasExistencias(adaptador).repositorio.leerIva(negocio.id), [adaptador, negocio.id]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
   if (datos === undefined) return <EstadoCarga fallo={fallo} />;
   const verContabilidad = abrirOpcion !== undefined && (contexto.puedeAbrir?.('contabilidad', 'Impuestos') ?? false);

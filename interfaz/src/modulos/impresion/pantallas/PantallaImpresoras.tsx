@@ -1,7 +1,7 @@
 // "Impresoras y hardware": la impresora de tickets de esta computadora y el cajón de dinero.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { BotonChico, CampoSelector, Interruptor, Tarjeta, TextoEstado, type OpcionSelector } from '../../../kit';
-import { puedeHacer } from '../../../nucleo';
+import { puedeHacer, textoErrorSistema } from '../../../nucleo';
 import { leerDatosTicket } from '../negocio';
 import {
   anchosPapel,
@@ -41,8 +41,9 @@ export type AperturaCajonAMano = (motivo: 'prueba', sesionCajaId: null) => Promi
 
 /** Texto de un error del host (texto plano) o de la interfaz. */
 export function textoDeError(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
+  // El texto del sistema que trae el host, en español aunque la computadora esté en inglés.
+  if (typeof error === 'string') return textoErrorSistema(error);
+  if (error instanceof Error) return textoErrorSistema(error.message);
   return String(error);
 }
 
@@ -279,7 +280,8 @@ export function TarjetaCajonDinero({
         />
       )}
       <div className="impresion-botones">
-        <BotonChico variante="principal" disabled={ocupado} onClick={() => void guardar()}>
+        {/* La acción principal de la pantalla es guardar la impresora; el cajón va aparte. */}
+        <BotonChico disabled={ocupado} onClick={() => void guardar()}>
           Guardar
         </BotonChico>
         {activo && puedeAbrirCajon && abrirCajonAMano && (

@@ -24,7 +24,7 @@ import {
   envioFormulario,
   type ColumnaTabla,
 } from '../../../kit';
-import { puedeEscribir, type ContextoAccion } from '../../../nucleo';
+import { ordenarPorNombre, puedeEscribir, type ContextoAccion } from '../../../nucleo';
 import type { Contexto } from '../../../contexto';
 import {
   CLAVE_CATEGORIAS,
@@ -173,7 +173,8 @@ export function PantallaCategorias({ contexto }: { contexto: Contexto }) {
   const cargador = useCallback(
     async () => {
       const [categorias, unidades] = await Promise.all([listarCategorias(adaptador, negocioId), listarUnidades(adaptador, negocioId)]);
-      return { categorias, unidades };
+      // La base las da sin distinguir mayúsculas; en pantalla van en orden de nombre en español.
+      return { categorias: ordenarPorNombre(categorias, (c) => c.nombre), unidades: ordenarPorNombre(unidades, (u) => u.nombre) };
     },
     [adaptador, negocioId],
   );

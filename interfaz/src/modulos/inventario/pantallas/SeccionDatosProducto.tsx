@@ -3,7 +3,7 @@ import { useState } from 'react';
 import type { KeyboardEvent } from 'react';
 import { Plus } from 'lucide-react';
 import { AlertaError, BotonChico, Campo, CampoSelector, envioFormulario } from '../../../kit';
-import { puedeEscribir } from '../../../nucleo';
+import { ordenarPorNombre, puedeEscribir } from '../../../nucleo';
 import type { Contexto } from '../../../contexto';
 import type { ArticuloCatalogo } from '../catalogo';
 import { CLAVE_CATEGORIAS, crearUnidad } from '../categorias';
@@ -91,7 +91,7 @@ export function SeccionDatosProducto({
   const [unidadRapida, setUnidadRapida] = useState(false);
   const nuevo = producto === null;
   const opcionesUnidad = [
-    ...unidades.map((u) => ({ id: u.id, texto: u.nombre })),
+    ...ordenarPorNombre(unidades, (u) => u.nombre).map((u) => ({ id: u.id, texto: u.nombre })),
     ...(!nuevo && producto.unidadId === null ? [{ id: '', texto: 'Sin unidad' }] : []),
   ];
   return (
@@ -116,7 +116,7 @@ export function SeccionDatosProducto({
         etiqueta="Categoría"
         valor={estado.categoriaId}
         alCambiar={(v) => cambiar({ categoriaId: v })}
-        opciones={[{ valor: '', texto: 'Sin categoría' }, ...categorias.map((c) => ({ valor: c.id, texto: c.nombre }))]}
+        opciones={[{ valor: '', texto: 'Sin categoría' }, ...ordenarPorNombre(categorias, (c) => c.nombre).map((c) => ({ valor: c.id, texto: c.nombre }))]}
       />
       <div role="group" aria-label="Lo vendes por" className="producto-unidades">
         <span>Lo vendes por</span>

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { X } from 'lucide-react';
 import { BotonChico, Campo } from '../../../kit';
-import { formatearPesos } from '../../../nucleo';
+import { formatearPesos, ordenarPorNombre } from '../../../nucleo';
 import { LARGO_CODIGO, LARGO_NOMBRE_PRESENTACION, MAXIMO_ESCALONES } from '../reglas';
 import { AvisoGanancia, CasillaConNota, GananciaCorta, sinEnter, type CatalogosEditor, type PropsSeccionProducto } from './piezasProducto';
 
@@ -127,7 +127,7 @@ export function SeccionVentaProducto({
             <span>Lista</span>
             <span>Precio por {palabra}</span>
           </div>
-          {listas.map((l) => {
+          {ordenarPorNombre(listas, (l) => l.nombre).map((l) => {
             const valor = estado.preciosLista[l.id] ?? '';
             return (
               <div key={l.id} className="producto-renglon">

@@ -15,7 +15,7 @@ import {
   Ventana,
   envioFormulario,
 } from '../../../kit';
-import { formatearPesos, interpretarPesos, normalizarBusqueda } from '../../../nucleo';
+import { formatearPesos, interpretarPesos, normalizarBusqueda, ordenarPorNombre } from '../../../nucleo';
 import { calcularImporteRenglon } from '../../../nucleo';
 import { dependenciasPromociones, type DependenciasPromociones } from '../dependencias';
 import {
@@ -264,7 +264,7 @@ export function FormularioPromocion({
                 valor={f.categoriaId}
                 deshabilitado={editando}
                 error={e.categoria ?? null}
-                opciones={[{ valor: '', texto: 'Elige una categoría' }, ...categorias.map((c) => ({ valor: c.id, texto: c.nombre }))]}
+                opciones={[{ valor: '', texto: 'Elige una categoría' }, ...ordenarPorNombre(categorias, (c) => c.nombre).map((c) => ({ valor: c.id, texto: c.nombre }))]}
                 alCambiar={(categoriaId) => cambiar({ categoriaId })}
               />
             )}
