@@ -4,6 +4,7 @@
 // imprime y la historia guarda a lo más 30 lugares.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buscar, pulsar, recargar, teclaCon } from './apoyo/elementos';
+import { borrarSesionGuardada } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000e2e0';
@@ -17,6 +18,8 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  // La sesión guardada quedaría en el almacén común y la siguiente aplicación arrancaría con ella.
+  if (app) await borrarSesionGuardada(app).catch(() => undefined);
   await app?.cerrar();
 });
 
