@@ -167,8 +167,10 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
   useEffect(() => {
     void cargar();
     leerHayCajon(adaptador).then(setHayCajon, () => setHayCajon(false));
+    // El turno es un contador, no un nodo: al desmontar se adelanta para que nada tardío se aplique.
+    const turnos = turno;
     return () => {
-      turno.current++;
+      turnos.current++;
     };
   }, [cargar, adaptador]);
 
