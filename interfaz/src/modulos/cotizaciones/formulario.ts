@@ -212,3 +212,18 @@ export function previsualizarCotizacion(e: EntradaVistaPrevia): VistaPrevia {
   });
   return { renglones, totalCentavos: cuenta.totalCentavos, algunoRespetado: conPrecio.some((c) => c.respetado) };
 }
+
+/**
+ * Cuándo el editor pone los precios de hoy en todos los renglones: con la
+ * casilla, con una cotización que ya venció o con otro cliente. Es la misma
+ * decisión que toma `editarCotizacion` al guardar.
+ */
+export function preciosDeHoyForzados(
+  anterior: { vigenteHasta: string; clienteId: string | null } | null,
+  clienteId: string | null,
+  casilla: boolean,
+  hoy: string,
+): boolean {
+  if (anterior === null) return true;
+  return casilla || anterior.vigenteHasta < hoy || clienteId !== anterior.clienteId;
+}

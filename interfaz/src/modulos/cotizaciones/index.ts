@@ -8,7 +8,7 @@ export { type Cotizacion, type CotizacionCompleta, type CotizacionListada, type 
 export { leerCotizacionParaVenta, ventaDeCotizacion, type CotizacionParaVenta, type VentaDeCotizacion } from './venta';
 export { guardarPdfCotizacion, type ResultadoPdfCotizacion } from './archivo';
 export { cargarDatosCotizaciones, listaActivaDe, type DatosPantallaCotizaciones } from './datos';
-export { errorRevisarCampos, leerCantidadRenglon, leerFormularioCotizacion, previsualizarCotizacion, type EntradaVistaPrevia, type ErroresFormularioCotizacion, type FormularioCotizacion, type LecturaFormulario, type RenglonFormulario, type RenglonPrevisto, type VistaPrevia } from './formulario';
+export { errorRevisarCampos, leerCantidadRenglon, leerFormularioCotizacion, preciosDeHoyForzados, previsualizarCotizacion, type EntradaVistaPrevia, type ErroresFormularioCotizacion, type FormularioCotizacion, type LecturaFormulario, type RenglonFormulario, type RenglonPrevisto, type VistaPrevia } from './formulario';
 export { cifrasCotizaciones, filtrarCotizaciones, filtrosCotizaciones, type CifrasCotizaciones, type FiltroCotizaciones } from './lista';
 export { pantallasCotizaciones } from './pantallas/registro';
 export { PantallaCotizaciones } from './pantallas/PantallaCotizaciones';

@@ -56,7 +56,6 @@ describe('el registro de módulos', () => {
 const pendientesDeConstruir = new Set([
   'inicio.Actividad',
   'ventas.Ventas del día',
-  'ventas.Cotizaciones',
   'ventas.Devoluciones',
   'ventas.Promociones y paquetes',
   'ventas.Reportes',

@@ -30,6 +30,7 @@ import {
   errorRevisarCampos,
   leerFormularioCotizacion,
   previsualizarCotizacion,
+  preciosDeHoyForzados,
   type ErroresFormularioCotizacion,
   type RenglonFormulario,
 } from '../formulario';
@@ -89,7 +90,7 @@ export function EditorCotizacion({ contexto, datos, guardada, alVolver, alGuarda
   const guardados = useMemo(() => guardada?.renglones ?? [], [guardada]);
   const vencida = anterior !== null && anterior.vigenteHasta < hoy;
   const cambioCliente = anterior !== null && clienteId !== anterior.clienteId;
-  const forzados = preciosDeHoy || vencida || cambioCliente;
+  const forzados = preciosDeHoyForzados(anterior, clienteId, preciosDeHoy, hoy);
   const listaPreciosId = listaActivaDe(clientes, listasActivas, clienteId);
 
   const vista = useMemo(
