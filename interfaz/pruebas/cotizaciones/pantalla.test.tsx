@@ -195,6 +195,38 @@ describe('pantalla de cotizaciones', () => {
     expect(c).toEqual({ motivo_anulacion: 'Compró en otro lado' });
   });
 
+  it('al editar una vigente cuyo precio subió respeta lo cotizado, ofrece los de hoy y otro cliente quita la casilla', async () => {
+    const u = userEvent.setup();
+    render(<PantallaCotizaciones contexto={contexto()} />);
+    await u.click(await screen.findByText('C-0000001'));
+    const detalle = (await screen.findByRole('heading', { name: 'C-0000001' })).closest('section')!;
+    await within(detalle).findByText('2 × Refresco');
+    await u.click(within(detalle).getByRole('button', { name: 'Opciones de C-0000001' }));
+    await u.click(screen.getByRole('menuitem', { name: 'Editar' }));
+
+    // Cotizado a 15.00; hoy cuesta 18.50.
+    expect(await screen.findByText('$15.00 c/u · precio cotizado')).toBeTruthy();
+    const resumen = screen.getByRole('heading', { name: 'Resumen' }).closest('section')!;
+    expect(within(resumen).getByText('$30.00')).toBeTruthy();
+    const casilla = within(resumen).getByRole('checkbox', { name: /Poner los precios de hoy/ });
+    await u.click(casilla);
+    expect(await screen.findByText('$18.50 c/u')).toBeTruthy();
+    expect(within(resumen).getByText('$37.00')).toBeTruthy();
+    await u.click(casilla);
+    expect(await screen.findByText('$15.00 c/u · precio cotizado')).toBeTruthy();
+
+    // Otro cliente: sin casilla, con los precios de hoy de su lista.
+    await u.selectOptions(screen.getByLabelText('Cliente'), 'Abarrotes Lupita');
+    expect(screen.getByText('Cambió el cliente: se guarda con los precios de hoy.')).toBeTruthy();
+    expect(within(resumen).queryByRole('checkbox')).toBeNull();
+    expect(screen.getByText('Lleva los precios de su lista.')).toBeTruthy();
+    expect(screen.getByText('$17.00 c/u')).toBeTruthy();
+    await u.click(screen.getByRole('button', { name: 'Guardar cambios' }));
+    expect(await screen.findByText('Listo. Se guardaron los cambios de C-0000001.')).toBeTruthy();
+    const [c] = await e.filas('SELECT cliente_id, total_centavos FROM cotizacion WHERE negocio_id = ? AND folio = 1', [NEGOCIO]);
+    expect(c).toEqual({ cliente_id: e.c.mayoreo, total_centavos: 3400 });
+  });
+
   it('un usuario que solo ve cotizaciones no tiene nueva, editar, anular ni renovar', async () => {
     const permisos = { esDueno: false, niveles: { 'ventas.cotizaciones': 'lectura', 'terminal.venta': 'escritura' } } as const;
     render(<PantallaCotizaciones contexto={contexto({ permisos, intencion: { tipo: 'nuevo' } })} />);
