@@ -1,5 +1,5 @@
-// Una cotización de punta a punta en la aplicación real: con la sesión del
-// dueño se entra al marco, el mosaico "Nueva cotización" abre el editor, el
+// Una cotización de punta a punta en la aplicación real: la dueña entra con
+// su PIN en la pantalla de acceso, el mosaico "Nueva cotización" abre el editor, el
 // lector agrega el producto, se guarda, el PDF se guarda con el diálogo nativo
 // (lo lee pdftotext) y "Convertir en venta" la lleva a la terminal, donde se
 // abre la caja y se cobra en efectivo con sus precios.
@@ -58,6 +58,15 @@ async function pulsarTexto(selector: string, texto: string, empieza = false): Pr
 }
 
 /** Escribe en el campo de esa etiqueta, como el teclado. */
+/** Teclas sueltas por el protocolo, como las oprime el usuario. */
+async function teclear(teclas: string[]): Promise<void> {
+  const pedir = (app as unknown as { pedir(m: string, r: string, c?: unknown): Promise<unknown> }).pedir.bind(app);
+  await pedir('POST', '/actions', {
+    actions: [{ type: 'key', id: 'teclado', actions: teclas.flatMap((t) => [{ type: 'keyDown', value: t }, { type: 'keyUp', value: t }]) }],
+  });
+  await pedir('DELETE', '/actions');
+}
+
 async function escribirConEtiqueta(etiqueta: string, texto: string): Promise<void> {
   await hasta(
     () =>
@@ -82,13 +91,20 @@ async function escribirEnCampo(selector: string, texto: string): Promise<void> {
 
 beforeAll(async () => {
   escritorio = await Escritorio.levantar({ gestorDeVentanas: true });
-  app = await Aplicacion.abrir({ DISPLAY: escritorio.pantalla, TZ: 'America/Mexico_City' });
+  // Sin bus de sesión propio el almacén seguro no responde: esta aplicación no ve la sesión en la
+  // nube que otros recorridos guardan en el llavero común, y entra como una tienda sin cuenta.
+  app = await Aplicacion.abrir({
+    DISPLAY: escritorio.pantalla,
+    TZ: 'America/Mexico_City',
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(carpeta, 'sin-bus')}`,
+  });
   await hasta(async () => (await fase()) === 'acceso', 30000);
   const s = (sql: string, parametros: unknown[]) => ({ sql, parametros });
+  const hashPin = await comando<string>('calcular_hash_pin', { pin: '2580' });
   await comando('ejecutar_lote', {
     sentencias: [
       s('INSERT INTO negocio (id, nombre, creado_en) VALUES (?, ?, ?)', [NEGOCIO, 'Abarrotes Prueba', ANTES]),
-      s("INSERT INTO usuario (id, negocio_id, nombre, rol, creado_en) VALUES (?, ?, 'Rosa', 'dueno', ?)", [DUENO, NEGOCIO, ANTES]),
+      s("INSERT INTO usuario (id, negocio_id, nombre, rol, hash_pin, creado_en) VALUES (?, ?, 'Rosa', 'dueno', ?, ?)", [DUENO, NEGOCIO, hashPin, ANTES]),
       s(
         'INSERT INTO ajuste_dispositivo (clave, valor, actualizado_en) VALUES (?, ?, ?) ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor',
         ['negocio_id', NEGOCIO, ANTES],
@@ -110,16 +126,11 @@ beforeAll(async () => {
       ]),
     ],
   });
-  await comando('guardar_secreto', {
-    nombre: 'sesion',
-    valor: JSON.stringify({
-      refreshToken: 'token-de-prueba',
-      usuario: { id: DUENO, nombre: 'Rosa', rol: 'dueno' },
-      negocio: { id: NEGOCIO, nombre: 'Abarrotes Prueba' },
-      correo: 'rosa@example.com',
-    }),
-  });
+  // Se entra por la pantalla de acceso con el PIN de la dueña, como en la tienda.
   await recargar(app);
+  await hasta(async () => (await fase()) === 'acceso' && (await app.ejecutar<boolean>('return document.querySelector("[data-acceso=pin] [role=radio]") !== null')), 30000);
+  await app.captura('cotizacion-acceso.png');
+  await teclear(['2', '5', '8', '0', ENTER]);
   await hasta(async () => (await fase()) === 'sistema' && (await pantalla()) !== null, 30000);
 }, 120000);
 
