@@ -9,9 +9,9 @@ import {
   leerVentaCompleta,
   leerVentasDelPeriodo,
   leerVentasPorFolio,
-  reimprimirTicket,
   type DependenciasVentasDelDia,
 } from '../../src/modulos/devoluciones';
+import { reimprimirTicket } from '../../src/modulos/ventas';
 import { registrarVenta, type EntradaRegistrarVenta } from '../../src/modulos/ventas/registrar';
 import { DUENO, resultado } from '../ayudantes/escenarios/caja';
 import { abrirEscenarioVenta, NEGOCIO, paquetes, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
@@ -102,9 +102,9 @@ describe('ventas guardadas', () => {
     const venta = await vender({ renglones: [suelto(e.a.costal, 1000)], pagos: [{ metodoPago: 'transferencia', recibidoCentavos: 10000 }] });
     const cuenta = async () => (await e.filas('SELECT (SELECT count(*) FROM bitacora_auditoria) AS b, (SELECT count(*) FROM cola_cambios) AS c'))[0];
     const antes = await cuenta();
-    expect(await resultado(reimprimirTicket({ ...e.como(e.bodeguero), ventaId: venta.venta.id, folio: venta.folio }, d))).toBe('sin_permiso');
+    expect(await resultado(reimprimirTicket(e.adaptador, { ...e.como(e.bodeguero), ventaId: venta.venta.id, folio: venta.folio }, d))).toBe('sin_permiso');
     expect(await cuenta()).toEqual(antes);
-    await reimprimirTicket({ ...e.como(e.vendedor), ventaId: venta.venta.id, folio: venta.folio }, d);
+    await reimprimirTicket(e.adaptador, { ...e.como(e.vendedor), ventaId: venta.venta.id, folio: venta.folio }, d);
     const [b] = await e.filas("SELECT id, usuario_id, entidad, valor_nuevo FROM bitacora_auditoria WHERE accion = 'reimprimir_ticket' AND entidad_id = ?", [venta.venta.id]);
     expect(b).toMatchObject({ usuario_id: e.vendedor, entidad: 'venta', valor_nuevo: JSON.stringify({ folio: String(venta.folio) }) });
     // Solo la bitácora va a la cola: la venta no cambió.

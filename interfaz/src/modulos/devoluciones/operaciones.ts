@@ -6,14 +6,12 @@ import {
   ErrorDominio,
   errorSinPermiso,
   exigirPermiso,
-  puedeEscribir,
   puedeVer,
   type ContextoAccion,
   type DocumentoCambiado,
   type ValorAuditable,
 } from '../../nucleo';
 import { autorizarAccion } from '../usuarios';
-import { CLAVE_VENTA } from '../ventas';
 import type { DependenciasVentasDelDia } from './dependencias';
 import { calcularDevolucion, CLAVE_DEVOLUCIONES, CLAVE_VENTAS_DEL_DIA, validarMontoManual } from './reglas';
 import type {
@@ -267,25 +265,4 @@ export async function devolverVenta(
   });
   await d.repositorio.guardarDevolucion(devolucion, inventario, efectivo, fiado, rastro);
   return { montoCentavos: forma === entrada.forma ? monto : 0, cuentaCentavos: forma === entrada.forma ? cuenta : monto };
-}
-
-export interface EntradaReimprimirTicket extends ContextoAccion {
-  ventaId: string;
-  folio: number;
-}
-
-/** Deja constancia antes de volver a imprimir, salga como salga la impresión. */
-export async function reimprimirTicket(entrada: EntradaReimprimirTicket, d: DependenciasVentasDelDia): Promise<void> {
-  const actor: ContextoAccion = { negocioId: entrada.negocioId, actorId: entrada.actorId, dispositivoId: entrada.dispositivoId };
-  const usuario = await d.usuarios.buscarUsuario(actor.negocioId, actor.actorId);
-  if (!usuario || usuario.anuladoEn != null) throw errorSinPermiso();
-  const permisos = await d.usuarios.leerPermisos(actor.negocioId, actor.actorId);
-  if (!puedeVer(permisos, CLAVE_VENTAS_DEL_DIA) && !puedeEscribir(permisos, CLAVE_VENTA)) throw errorSinPermiso();
-  const rastro = armarRastro(actor, d, {
-    accion: 'reimprimir_ticket',
-    entidad: 'venta',
-    entidadId: entrada.ventaId,
-    valorNuevo: { folio: entrada.folio },
-  });
-  await d.repositorio.guardarReimpresion(rastro);
 }

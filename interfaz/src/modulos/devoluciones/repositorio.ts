@@ -132,8 +132,6 @@ export interface RepositorioDevoluciones {
   leerEfectivoEsperado(negocioId: string, sesionId: string): Promise<number>;
   leerSaldoCliente(negocioId: string, clienteId: string): Promise<number>;
   leerVentaParaCambio(negocioId: string, ventaId: string): Promise<VentaParaCambio | null>;
-  /** Solo el rastro: reimprimir no cambia la venta. */
-  guardarReimpresion(rastro: Rastro): Promise<void>;
   guardarAnulacion(
     anulacion: AnulacionVenta,
     movimientosInventario: readonly MovimientoInventarioCambio[],
@@ -156,9 +154,6 @@ export function repositorioDevoluciones(adaptador: AdaptadorDevoluciones): Repos
     leerEfectivoEsperado: (negocioId, sesionId) => leerEfectivoEsperado(adaptador, negocioId, sesionId),
     leerSaldoCliente: (negocioId, clienteId) => leerSaldoCliente(adaptador, negocioId, clienteId),
     leerVentaParaCambio: (negocioId, ventaId) => leerVentaParaCambio(adaptador, negocioId, ventaId),
-    async guardarReimpresion(rastro) {
-      await adaptador.ejecutarLote(sentenciasDeRastro(rastro));
-    },
     async guardarAnulacion(anulacion, inventario, efectivo, fiado, rastro) {
       const a = anulacion;
       const n = a.negocioId;

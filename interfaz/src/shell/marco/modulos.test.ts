@@ -55,8 +55,6 @@ describe('el registro de módulos', () => {
 // Las que todavía no trae ningún módulo; cuando llegan, salen de aquí.
 const pendientesDeConstruir = new Set([
   'inicio.Actividad',
-  'ventas.Ventas del día',
-  'ventas.Devoluciones',
   'ventas.Promociones y paquetes',
   'ventas.Reportes',
   'compras.Recibir compra',

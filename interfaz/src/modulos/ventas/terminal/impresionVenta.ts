@@ -13,7 +13,7 @@ import {
 import { leerNombresPromociones } from '../../precios';
 import { repositorioUsuarios } from '../../usuarios';
 import { generarId, reloj } from '../../../nucleo';
-import { leerUltimaVentaId, leerVentaParaTicket, registrarReimpresion, type DependenciasReimpresion } from './reimpresion';
+import { leerUltimaVentaId, leerVentaParaTicket, reimprimirTicket, type DependenciasReimpresion } from './reimpresion';
 
 type Adaptador = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
 
@@ -76,7 +76,7 @@ export async function reimprimirVenta(c: ContextoReimpresion, ventaId: string): 
   try {
     const venta = await leerVentaParaTicket(c.adaptador, c.negocio.id, ventaId);
     if (!venta) return { error: true, texto: 'No se encontró ese ticket.' };
-    await registrarReimpresion(
+    await reimprimirTicket(
       c.adaptador,
       { ...c.accion, ventaId, folio: venta.folio },
       c.dependencias ?? { usuarios: repositorioUsuarios(c.adaptador), generarId, reloj },

@@ -1,5 +1,5 @@
-// La venta guardada tal como la vuelve a imprimir la terminal, y la constancia
-// de la reimpresión. La venta es de este módulo: sus tablas se leen aquí.
+// La venta guardada tal como se vuelve a imprimir, y la constancia de la
+// reimpresión. La venta es de este módulo: sus tablas se leen aquí.
 import { z } from 'zod';
 import {
   armarRastro,
@@ -143,8 +143,12 @@ export interface DependenciasReimpresion {
   reloj: Reloj;
 }
 
-/** Deja la constancia de la reimpresión antes de imprimir, salga como salga. */
-export async function registrarReimpresion(
+/**
+ * La constancia de que un ticket se volvió a imprimir: la única operación de
+ * reimpresión, la usan la terminal y las ventas del día. Va antes de imprimir,
+ * salga como salga la impresión.
+ */
+export async function reimprimirTicket(
   adaptador: Adaptador,
   entrada: ContextoAccion & { ventaId: string; folio: number },
   d: DependenciasReimpresion,
