@@ -3,122 +3,12 @@
 //   - memoria residente del host y de los procesos web después de arrancar;
 //   - ida y vuelta de una llamada inmediata desde la página.
 // Uso: node bench/arranque.mjs [corridas]   (requiere DISPLAY y build/relwithdebinfo/quelma)
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { abrirAplicacion as abrir, mediana, percentil } from './aplicacion.mjs';
 
-const RAIZ = resolve(import.meta.dirname, '..');
-const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/relwithdebinfo/quelma');
 const CORRIDAS = Number(process.argv[2] ?? 7);
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function puertoLibre() {
-  return new Promise((res) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => res(port));
-    });
-  });
-}
-
-function hijos(pid) {
-  const r = [];
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === pid) r.push(Number(d));
-    } catch {
-      // terminó mientras se leía
-    }
-  }
-  return r;
-}
-
-function proceso(pid) {
-  try {
-    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-    const nombre = /^Name:\s+(.*)$/m.exec(status)?.[1] ?? '?';
-    const rss = Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0);
-    return { pid, nombre, rssKiB: rss };
-  } catch {
-    return null;
-  }
-}
-
-// Espera a que terminen los procesos de la aplicación; si no terminan, los termina.
-async function terminar(pids) {
-  for (let i = 0; i < 100 && pids.some((p) => proceso(p)); i++) await esperar(50);
-  for (const p of pids) if (proceso(p)) process.kill(p, 'SIGKILL');
-  for (let i = 0; i < 40 && pids.some((p) => proceso(p)); i++) await esperar(50);
-}
-
-async function abrir() {
-  const datos = mkdtempSync(join(tmpdir(), 'quelma-bench-'));
-  const ejecucion = mkdtempSync(join(tmpdir(), 'quelma-bench-run-'));
-  const env = { ...process.env, XDG_DATA_HOME: datos, XDG_CACHE_HOME: join(datos, 'cache'), XDG_RUNTIME_DIR: ejecucion, QUELMA_AUTOMATIZACION: '1' };
-  const puerto = await puertoLibre();
-  const driver = spawn('WebKitWebDriver', [`--port=${puerto}`], { env, stdio: 'ignore' });
-  const base = `http://127.0.0.1:${puerto}`;
-  for (let i = 0; i < 200; i++) {
-    try {
-      if ((await fetch(`${base}/status`)).ok) break;
-    } catch {
-      await esperar(20);
-    }
-  }
-  const t0 = Date.now();
-  const r = await fetch(`${base}/session`, {
-    method: 'POST',
-    body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: BINARIO, args: ['--automation'] } } } }),
-  });
-  const sesion = (await r.json()).value.sessionId;
-  const ejecutar = async (script, ...args) => {
-    const x = await fetch(`${base}/session/${sesion}/execute/sync`, { method: 'POST', body: JSON.stringify({ script, args }) });
-    return (await x.json()).value;
-  };
-  const cerrar = async () => {
-    const apps = hijos(driver.pid);
-    await fetch(`${base}/session/${sesion}`, { method: 'DELETE' }).catch(() => {});
-    driver.kill();
-    await new Promise((res) => (driver.exitCode !== null ? res() : driver.once('exit', res)));
-    await terminar(apps);
-    rmSync(datos, { recursive: true, force: true });
-    rmSync(ejecucion, { recursive: true, force: true });
-  };
-  // Espera el resultado de una promesa de la página (el guion asíncrono de WebDriver no sirve aquí).
-  const promesa = async (cuerpo, limiteMs = 30000) => {
-    const clave = `b${Math.random().toString(36).slice(2)}`;
-    await ejecutar(`const k = arguments[0]; (window.__b ??= {})[k] = undefined;
-      (async () => { ${cuerpo} })().then((v) => { window.__b[k] = { v }; }, (e) => { window.__b[k] = { e: String(e) }; });`, clave);
-    const fin = Date.now() + limiteMs;
-    while (Date.now() < fin) {
-      const v = await ejecutar('return window.__b[arguments[0]] ?? null', clave);
-      if (v) {
-        if ('e' in v) throw new Error(v.e);
-        return v.v;
-      }
-      await esperar(5);
-    }
-    throw new Error('sin respuesta');
-  };
-  return { t0, driver, ejecutar, promesa, cerrar };
-}
-
+// Aquí un error del host también es una respuesta: se mide su ida y vuelta igual.
 const canal = `const llamar = (m) => window.webkit.messageHandlers.quelma.postMessage(JSON.stringify(m)).then((t) => JSON.parse(t));`;
-
-function mediana(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-}
-function percentil(v, p) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor(s.length * p))];
-}
 
 const cuadros = [];
 const cargas = [];
@@ -140,9 +30,7 @@ for (let i = 0; i < CORRIDAS; i++) {
     if (r.pintura !== null) cuadros.push(r.origen + r.pintura - app.t0);
     if (i === CORRIDAS - 1) {
       await esperar(1000);
-      const host = hijos(app.driver.pid).map(proceso).filter((p) => p && p.nombre.startsWith('quelma'))[0];
-      const web = host ? hijos(host.pid).map(proceso).filter(Boolean) : [];
-      memoria = { host, web };
+      memoria = app.procesosWeb();
       idaYVuelta = await app.promesa(`${canal}
         // El reloj de la página tiene resolución de 1 ms: se mide por tandas y se divide.
         const medir = async (m, n) => {

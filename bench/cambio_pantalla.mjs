@@ -3,88 +3,12 @@
 // nueva está dibujada y la página ya no espera ninguna respuesta del host (la relectura de
 // las alertas incluida). Da la mediana de 20 cambios.
 // Uso: node bench/cambio_pantalla.mjs [productos]   (requiere DISPLAY, el llavero de pruebas y build/host/quelma)
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { abrirAplicacion } from './aplicacion.mjs';
 
-const RAIZ = resolve(import.meta.dirname, '..');
-const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/relwithdebinfo/quelma');
 const PRODUCTOS = Number(process.argv[2] ?? 50000);
 const CAMBIOS = 20;
-const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function puertoLibre() {
-  return new Promise((res) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => res(port));
-    });
-  });
-}
-
-function hijos(pid) {
-  const r = [];
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) r.push(Number(d));
-    } catch {
-      // terminó mientras se leía
-    }
-  }
-  return r;
-}
-
-const datos = mkdtempSync(join(tmpdir(), 'quelma-bench-'));
-const ejecucion = mkdtempSync(join(tmpdir(), 'quelma-bench-run-'));
-const env = { ...process.env, XDG_DATA_HOME: datos, XDG_CACHE_HOME: join(datos, 'cache'), XDG_RUNTIME_DIR: ejecucion, QUELMA_AUTOMATIZACION: '1' };
-const puerto = await puertoLibre();
-const driver = spawn('WebKitWebDriver', [`--port=${puerto}`], { env, stdio: 'ignore' });
-const base = `http://127.0.0.1:${puerto}`;
-for (let i = 0; i < 200; i++) {
-  try {
-    if ((await fetch(`${base}/status`)).ok) break;
-  } catch {
-    await esperar(20);
-  }
-}
-const r = await fetch(`${base}/session`, {
-  method: 'POST',
-  body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: BINARIO, args: ['--automation'] } } } }),
-});
-const sesion = (await r.json()).value.sessionId;
-const pedir = async (metodo, ruta, cuerpo) => {
-  const x = await fetch(`${base}/session/${sesion}${ruta}`, { method: metodo, body: cuerpo ? JSON.stringify(cuerpo) : undefined });
-  return (await x.json()).value;
-};
-const ejecutar = (script, ...args) => pedir('POST', '/execute/sync', { script, args });
-const promesa = async (cuerpo, limiteMs = 120000) => {
-  const clave = `b${Math.random().toString(36).slice(2)}`;
-  await ejecutar(`const k = arguments[0]; (window.__b ??= {})[k] = undefined;
-    (async () => { ${cuerpo} })().then((v) => { window.__b[k] = { v }; }, (e) => { window.__b[k] = { e: String(e) }; });`, clave);
-  const fin = Date.now() + limiteMs;
-  while (Date.now() < fin) {
-    const v = await ejecutar('return window.__b?.[arguments[0]] ?? null', clave);
-    if (v) {
-      if ('e' in v) throw new Error(v.e);
-      return v.v;
-    }
-    await esperar(10);
-  }
-  throw new Error('sin respuesta');
-};
-const hasta = async (guion, limiteMs = 60000) => {
-  const fin = Date.now() + limiteMs;
-  while (Date.now() < fin) {
-    if (await ejecutar(guion)) return;
-    await esperar(50);
-  }
-  throw new Error(`no se cumplió: ${guion}`);
-};
+const app = await abrirAplicacion();
+const { pedir, promesa, hasta } = app;
 const canal = `const llamar = async (m) => { const r = JSON.parse(await window.webkit.messageHandlers.quelma.postMessage(JSON.stringify(m))); if ('error' in r) throw new Error(r.error); return r.ok; };`;
 
 try {
@@ -161,23 +85,5 @@ try {
   console.error('cambio_pantalla:', error);
   process.exitCode = 1;
 } finally {
-  const apps = hijos(driver.pid);
-  await fetch(`${base}/session/${sesion}`, { method: 'DELETE' }).catch(() => {});
-  driver.kill();
-  await esperar(500);
-  for (const p of apps) {
-    try {
-      process.kill(p, 'SIGKILL');
-    } catch {
-      // ya terminó
-    }
-  }
-  await esperar(300);
-  for (const d of [datos, ejecucion]) {
-    try {
-      rmSync(d, { recursive: true, force: true });
-    } catch {
-      // la vista web aún escribe su caché: se queda en /tmp
-    }
-  }
+  await app.cerrar();
 }

@@ -1,4 +1,4 @@
-// Esquema de la base: las 28 migraciones incrustadas, la forma final que
+// Esquema de la base: las 29 migraciones incrustadas, la forma final que
 // dejan, las actualizaciones desde versiones viejas sin perder filas y las
 // reglas de negocio que cargan los CHECK, índices y disparadores.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUltimaVersion = 28;
+constexpr int kUltimaVersion = 29;
 
 using Fila = std::vector<std::string>;
 
@@ -205,7 +205,7 @@ void esperar_filas_intactas(const Foto& antes, const Foto& despues) {
 // ---------------------------------------------------------------------------
 // Lista de migraciones incrustadas
 
-TEST(EsquemaMigraciones, SonVeintiochoEnOrdenYLasPublicadasNoCambian) {
+TEST(EsquemaMigraciones, SonVeintinueveEnOrdenYLasPublicadasNoCambian) {
   ASSERT_GE(sodium_init(), 0);
   // Una migración publicada nunca se edita: un cambio de idea es una migración nueva.
   static const char* const kHuellas[] = {
@@ -237,6 +237,7 @@ TEST(EsquemaMigraciones, SonVeintiochoEnOrdenYLasPublicadasNoCambian) {
       "8d38f7ea485492ed5e74fb08ca15f9d94cfd34a03625856fec48931702d08124",  // 026
       "0618e00d715fa9c0fe1fa5433e5d2c6fc86c13976266185d0238514f159eed0b",  // 027
       "a597db943b4a93e6f07a6dc3b9a430cc0478726400c5cac4a5c423116d6fe51c",  // 028
+      "48e03c644a775eb55defc1cd94a8c7279376eb0fd9fec1fe07cb73de37204bd2",  // 029
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -350,7 +351,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "costo_centavos INTEGER", "minimo_milesimas INTEGER", "lleva_iva INTEGER NN =1",
         "tiene_caducidad INTEGER NN =0", "dias_aviso_caducidad INTEGER"},
        {"categoria_id>categoria.id", "unidad_id>unidad.id"},
-       {"articulo_por_negocio (negocio_id,nombre)",
+       {"articulo_por_negocio (negocio_id,nombre)", "articulo_por_codigo (negocio_id,codigo) WHERE codigo IS NOT NULL",
+        "articulo_por_nombre (negocio_id,nombre NOCASE,id) WHERE anulado_en IS NULL",
         "articulo_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL"}},
       {"categoria",
        true,
@@ -372,20 +374,24 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"articulo_id>articulo.id"},
        {"presentacion_por_articulo (negocio_id,articulo_id)",
         "presentacion_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL",
-        "presentacion_nombre_por_articulo U (negocio_id,articulo_id,nombre) WHERE anulado_en IS NULL"}},
+        "presentacion_nombre_por_articulo U (negocio_id,articulo_id,nombre) WHERE anulado_en IS NULL",
+        "presentacion_catalogo (negocio_id,articulo_id,factor_milesimas,nombre "
+        "NOCASE,id,codigo,precio_centavos,costo_centavos,se_vende,anulado_en) WHERE anulado_en IS NULL"}},
       {"precio_cantidad",
        true,
        true,
        {"articulo_id TEXT NN", "desde_milesimas INTEGER NN", "precio_centavos INTEGER NN"},
        {"articulo_id>articulo.id"},
-       {"precio_cantidad_por_articulo U (negocio_id,articulo_id,desde_milesimas) WHERE anulado_en IS NULL"}},
+       {"precio_cantidad_por_articulo U (negocio_id,articulo_id,desde_milesimas) WHERE anulado_en IS NULL",
+        "precio_cantidad_catalogo (negocio_id,articulo_id,desde_milesimas,id,precio_centavos,anulado_en) WHERE "
+        "anulado_en IS NULL"}},
       {"movimiento_inventario",
        true,
        false,
        {"articulo_id TEXT NN", "cantidad_milesimas INTEGER NN", "tipo TEXT NN", "venta_id TEXT", "usuario_id TEXT",
         "motivo TEXT", "compra_id TEXT"},
        {"articulo_id>articulo.id", "venta_id>venta.id", "compra_id>compra.id"},
-       {"movimiento_inventario_por_articulo (negocio_id,articulo_id)",
+       {"movimiento_inventario_existencia (negocio_id,articulo_id,cantidad_milesimas)",
         "movimiento_inventario_por_fecha (negocio_id,creado_en)",
         "movimiento_inventario_por_compra (negocio_id,compra_id) WHERE compra_id IS NOT NULL",
         "movimiento_inventario_por_venta (negocio_id,venta_id,creado_en,id) WHERE venta_id IS NOT NULL"}},
@@ -464,6 +470,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"cliente_id>cliente.id", "usuario_id>usuario.id", "venta_id>venta.id", "sesion_caja_id>sesion_caja.id",
         "anula_id>movimiento_fiado.id"},
        {"movimiento_fiado_por_cliente (negocio_id,cliente_id)",
+        "movimiento_fiado_por_venta (negocio_id,venta_id) WHERE venta_id IS NOT NULL",
         "movimiento_fiado_anula_una_vez U (negocio_id,anula_id) WHERE anula_id IS NOT NULL"}},
       {"proveedor",
        true,
@@ -612,7 +619,7 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
   const auto reales = tablas(b);
   EXPECT_EQ(std::set<std::string>(reales.begin(), reales.end()), esperadas);
   EXPECT_EQ(reales.size(), 38u);
-  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 60);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 65);
   EXPECT_EQ(b.entero("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                      "AND name NOT LIKE 'sqlite_%' AND strict = 1"),
             38)
@@ -1011,6 +1018,45 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion27SoloSeAgreganLosIndicesDeLosHijosPo
   std::string detalle;
   for (const auto& f : plan) detalle += f.back() + ";";
   EXPECT_NE(detalle.find("movimiento_inventario_por_venta"), std::string::npos) << detalle;
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVentaSeLeenPorIndice) {
+  Base b(ruta());
+  preparar(b, {{28, R"sql(
+    INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
+    INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos, codigo, anulado_en)
+      VALUES ('a1', 'n1', 'T', 'Jabón', 1500, '750100', NULL), ('a2', 'n1', 'T', 'Jabón viejo', 1500, '750100', 'T');
+    INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, motivo)
+      VALUES ('mi1', 'n1', 'T', 'a1', 5000, 'ajuste', 'Conteo'), ('mi2', 'n1', 'T', 'a1', -2000, 'ajuste', 'Merma');
+  )sql"}});
+  const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
+  migrar_conservando(b);
+  EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
+  EXPECT_EQ(
+      b.entero(
+          "SELECT sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' AND articulo_id = 'a1'"),
+      3000);
+  // Cada lectura usa su índice (la existencia, sin tocar la tabla) en vez de recorrer la tabla del negocio.
+  const auto plan = [&](const std::string& sql) {
+    std::string detalle;
+    for (const auto& f : b.filas("EXPLAIN QUERY PLAN " + sql)) detalle += f.back() + ";";
+    return detalle;
+  };
+  const std::pair<std::string, std::string> casos[] = {
+      {"SELECT articulo_id, sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' GROUP BY "
+       "articulo_id",
+       "COVERING INDEX movimiento_inventario_existencia"},
+      {"SELECT id FROM articulo WHERE negocio_id = 'n1' AND codigo = '750100'", "articulo_por_codigo"},
+      {"SELECT id FROM movimiento_fiado WHERE negocio_id = 'n1' AND venta_id = 'v1'", "movimiento_fiado_por_venta"},
+      {"SELECT id FROM articulo WHERE negocio_id = 'n1' AND anulado_en IS NULL ORDER BY nombre COLLATE NOCASE, id",
+       "articulo_por_nombre"},
+      {"SELECT id, codigo, precio_centavos FROM presentacion WHERE negocio_id = 'n1' AND anulado_en IS NULL "
+       "ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id",
+       "COVERING INDEX presentacion_catalogo"},
+  };
+  for (const auto& [sql, indice] : casos)
+    EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'movimiento_inventario_por_articulo'"), 0);
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {

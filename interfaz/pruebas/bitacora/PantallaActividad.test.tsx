@@ -179,7 +179,10 @@ describe('PantallaActividad', () => {
     mostrar(adaptador);
     await waitFor(() => expect(frases()).toHaveLength(5));
     fireEvent.change(screen.getByLabelText('Ir a otro día'), { target: { value: '2025-03-03' } });
-    await waitFor(() => expect(frases()).toHaveLength(200));
+    // La lista dice las 200 y monta solo una ventana de ellas.
+    expect(await screen.findByText('200 movimientos')).toBeTruthy();
+    expect(frases().length).toBeGreaterThan(0);
+    expect(frases().length).toBeLessThan(200);
     expect(new Set(frases())).toEqual(new Set(['Rosa Abrió el cajón sin venta']));
     expect(screen.getByText('Se muestran los 200 más recientes. Elige una persona para ver menos.')).toBeTruthy();
     expect(screen.queryByRole('heading', { name: 'Ventas por persona' })).toBeNull();

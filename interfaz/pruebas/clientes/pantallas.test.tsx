@@ -97,7 +97,7 @@ describe('pantalla de clientes', () => {
     render(<PantallaClientes contexto={contexto()} />);
     const u = userEvent.setup();
     await u.click(await screen.findByRole('button', { name: /Me deben/ }));
-    const filas = () => Array.from(document.querySelectorAll('.clientes-lista li')).map((x) => x.textContent ?? '');
+    const filas = () => Array.from(document.querySelectorAll('.clientes-lista tbody tr')).map((x) => x.textContent ?? '');
     await waitFor(() => expect(filas()).toHaveLength(2));
     expect(filas()).toEqual([expect.stringContaining('Ana'), expect.stringContaining('Beto')]);
     expect(filas()[0]).toContain('Debe $10.00');

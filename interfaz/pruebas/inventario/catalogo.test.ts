@@ -117,6 +117,14 @@ describe('listarCatalogo', () => {
     expect(buscar(lista, suelto).preciosCantidad).toEqual([]);
   });
 
+  it('los textos llegan tal cual, comillas, diagonales y acentos incluidos; otro negocio no ve nada', async () => {
+    const raro = 'Salsa "La Güera" \\ 1/2\tpicante';
+    await esc.ejecutar('UPDATE articulo SET nombre = ? WHERE id = ?', [raro, suelto]);
+    expect(buscar(await listarCatalogo(esc.adaptador, NEGOCIO), suelto).nombre).toBe(raro);
+    await esc.ejecutar('UPDATE articulo SET nombre = ? WHERE id = ?', ['Bolsa', suelto]);
+    expect(await listarCatalogo(esc.adaptador, '01900000-0000-7000-8000-00000000ffff')).toEqual([]);
+  });
+
   it('un producto al que se le quitó la unidad cuenta como que admite fracciones', async () => {
     await esc.ejecutar('UPDATE articulo SET unidad_id = NULL WHERE id = ?', [queso]);
     const q = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), queso);

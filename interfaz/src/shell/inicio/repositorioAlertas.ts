@@ -9,15 +9,17 @@ export type AdaptadorAlertas = Pick<AdaptadorBase, 'consultar'>;
 
 export const RENGLONES_ALERTA = 5;
 
-// La existencia de cada producto se suma una sola vez por consulta (las dos tablas quedan materializadas).
+// Solo se materializan los productos que entran en alguna alerta (sin existencia o
+// en su mínimo o debajo); la existencia de cada uno se suma leyendo solo el índice
+// de sus movimientos. El mínimo nunca es negativo: sin mínimo, el tope es 0.
 const EXISTENCIAS =
-  'WITH ex AS MATERIALIZED (SELECT articulo_id, sum(cantidad_milesimas) AS e FROM movimiento_inventario WHERE negocio_id = ?1 ' +
-  'GROUP BY articulo_id), ' +
-  'p AS MATERIALIZED (SELECT a.id, a.nombre, a.minimo_milesimas AS minimo, u.abreviatura, coalesce(ex.e, 0) AS existencia, ' +
-  'a.tiene_caducidad, a.dias_aviso_caducidad FROM articulo a LEFT JOIN ex ON ex.articulo_id = a.id ' +
-  'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL) ';
+  'WITH p AS MATERIALIZED (SELECT id, nombre, minimo, unidad_id, existencia FROM (SELECT a.id, a.nombre, ' +
+  'a.minimo_milesimas AS minimo, a.unidad_id, (SELECT coalesce(sum(m.cantidad_milesimas), 0) FROM movimiento_inventario m ' +
+  'WHERE m.negocio_id = a.negocio_id AND m.articulo_id = a.id) AS existencia FROM articulo a ' +
+  'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL) WHERE existencia <= coalesce(minimo, 0)) ';
 
 const BAJO = 'existencia > 0 AND minimo IS NOT NULL AND existencia <= minimo';
+const CON_UNIDAD = 'LEFT JOIN unidad u ON u.id = p.unidad_id AND u.negocio_id = ?1';
 
 export interface ProductoAlerta {
   id: string;
@@ -60,13 +62,14 @@ const aProducto = (f: z.output<typeof filaProducto>): ProductoAlerta => ({
 /** Una sola consulta: la cuenta de cada alerta y sus primeros renglones, marcados por `tipo`. */
 const SQL_EXISTENCIAS =
   EXISTENCIAS +
-  "SELECT 'cuenta' AS tipo, NULL AS id, NULL AS nombre, count(*) AS existencia, NULL AS minimo, NULL AS abreviatura, " +
+  "SELECT 'cuenta' AS tipo, NULL AS id, NULL AS nombre, (SELECT count(*) FROM articulo WHERE negocio_id = ?1 AND anulado_en IS NULL) " +
+  'AS existencia, NULL AS minimo, NULL AS abreviatura, ' +
   'coalesce(sum(existencia <= 0), 0) AS agotados, count(DISTINCT CASE WHEN existencia <= 0 THEN nombre END) AS agotados_d, ' +
   `coalesce(sum(${BAJO}), 0) AS bajos, count(DISTINCT CASE WHEN ${BAJO} THEN nombre END) AS bajos_d FROM p ` +
-  "UNION ALL SELECT * FROM (SELECT 'agotado', id, nombre, existencia, minimo, abreviatura, 0, 0, 0, 0 FROM p WHERE existencia <= 0 " +
-  `ORDER BY nombre COLLATE NOCASE, id LIMIT ${RENGLONES_ALERTA}) ` +
-  `UNION ALL SELECT * FROM (SELECT 'bajo', id, nombre, existencia, minimo, abreviatura, 0, 0, 0, 0 FROM p WHERE ${BAJO} ` +
-  `ORDER BY existencia, nombre COLLATE NOCASE, id LIMIT ${RENGLONES_ALERTA})`;
+  "UNION ALL SELECT * FROM (SELECT 'agotado', p.id, p.nombre, p.existencia, p.minimo, u.abreviatura, 0, 0, 0, 0 FROM p " +
+  `${CON_UNIDAD} WHERE existencia <= 0 ORDER BY p.nombre COLLATE NOCASE, p.id LIMIT ${RENGLONES_ALERTA}) ` +
+  `UNION ALL SELECT * FROM (SELECT 'bajo', p.id, p.nombre, p.existencia, p.minimo, u.abreviatura, 0, 0, 0, 0 FROM p ${CON_UNIDAD} ` +
+  `WHERE ${BAJO} ORDER BY p.existencia, p.nombre COLLATE NOCASE, p.id LIMIT ${RENGLONES_ALERTA})`;
 
 export async function leerExistenciasAlertas(adaptador: AdaptadorAlertas, negocioId: string): Promise<ExistenciasAlertas> {
   const filas = await leerFilas(

@@ -44,9 +44,11 @@ export function usarAlertas(
 
   useEffect(() => {
     const t = setInterval(revisar, CADA_CUANTO_ALERTAS_MS);
+    // El contador cambia a propósito al salir: descarta la lectura que siga en vuelo.
+    const contador = turno;
     return () => {
       clearInterval(t);
-      turno.current++;
+      contador.current++;
     };
   }, [revisar]);
 

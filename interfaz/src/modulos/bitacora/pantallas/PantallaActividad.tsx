@@ -14,9 +14,11 @@ import {
   GraficaBarras,
   ListaYDetalle,
   Segmentos,
+  Tabla,
   Tarjeta,
   Vacio,
   cargarDatos,
+  type ColumnaTabla,
   type OpcionSelector,
 } from '../../../kit';
 import {
@@ -68,7 +70,7 @@ function FilaActividad({ entrada, ahora }: { entrada: EntradaActividad; ahora: D
   const Icono = iconosCategoria[categoria];
   const motivo = entrada.motivo?.trim() ? entrada.motivo : null;
   return (
-    <li className="actividad-fila" data-categoria={categoria}>
+    <div className="actividad-fila" data-categoria={categoria}>
       <span className="actividad-hora">{hora(entrada.creadoEn)}</span>
       <span className={`actividad-icono actividad-categoria-${categoria}`}>
         <Icono size={16} aria-hidden="true" />
@@ -79,7 +81,7 @@ function FilaActividad({ entrada, ahora }: { entrada: EntradaActividad; ahora: D
         </p>
         {motivo !== null && <p className="actividad-motivo">{motivo}</p>}
       </div>
-    </li>
+    </div>
   );
 }
 
@@ -166,6 +168,11 @@ export function PantallaActividad({ contexto }: { contexto: Contexto }) {
   );
 }
 
+// Una columna: la hora, el tipo y la frase van juntos en cada renglón, como en una lista.
+const columnasActividad = (ahora: Date): readonly ColumnaTabla<EntradaActividad>[] => [
+  { titulo: 'Qué pasó', celda: (e) => <FilaActividad entrada={e} ahora={ahora} /> },
+];
+
 function Contenido({
   lectura,
   titulo,
@@ -193,11 +200,7 @@ function Contenido({
           {entradas.length === 0 ? 'Nadie hizo nada ese día.' : 'Prueba con otro filtro o con otras palabras.'}
         </Vacio>
       ) : (
-        <ol className="actividad-lista">
-          {filas.map((e) => (
-            <FilaActividad key={e.id} entrada={e} ahora={ahora} />
-          ))}
-        </ol>
+        <Tabla columnas={columnasActividad(ahora)} filas={filas} claveFila={(e) => e.id} />
       )}
       {recortada && <p className="actividad-limite">{textoLimiteActividad}</p>}
     </Tarjeta>

@@ -1,6 +1,6 @@
 // "Clientes": la lista con búsqueda, la ficha del elegido con su cuenta, y
 // desde ahí la ficha, la baja, los abonos, los ajustes y el estado de cuenta.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
 import { Users } from 'lucide-react';
 import {
@@ -16,10 +16,12 @@ import {
   FilaIndicadores,
   MenuOpciones,
   Segmentos,
+  Tabla,
   Tarjeta,
   TextoEstado,
   Vacio,
   cargarDatos,
+  type ColumnaTabla,
 } from '../../../kit';
 import { fechaHoraRelativa, formatearPesos, puedeEscribir, puedeHacer, puedeVer, zonaHorariaNegocio } from '../../../nucleo';
 import { imprimirTicket, leerDatosTicket, textosFalloImpresion } from '../../impresion';
@@ -94,10 +96,16 @@ function CuentaCliente({
   const escribe = puedeEscribir(permisos, CLAVE_FIADO_ABONOS);
   const cargador = useCallback(
     () => (ve ? leerMovimientosCliente(adaptador, negocioId, cliente.id) : Promise.resolve([])),
-    // La versión fuerza otra lectura después de cada cambio.
-    [adaptador, negocioId, cliente.id, ve, version],
+    [adaptador, negocioId, cliente.id, ve],
   );
-  const { datos, fallo } = cargarDatos(cargador);
+  const { datos, fallo, recargar } = cargarDatos(cargador);
+  // Cada cambio sube la versión y vuelve a leer; lo leído sigue a la vista mientras tanto.
+  const versionLeida = useRef(version);
+  useEffect(() => {
+    if (versionLeida.current === version) return;
+    versionLeida.current = version;
+    void recargar();
+  }, [version, recargar]);
   const ahora = new Date();
 
   const imprimirEstado = async () => {
@@ -215,12 +223,24 @@ function CuentaCliente({
 function AvisoAbono({ abono, alAviso }: { abono: AbonoHecho; alAviso: (t: string) => void }) {
   useEffect(() => {
     alAviso(`Listo. Entregó ${formatearPesos(abono.cobradoCentavos)}. Ahora debe ${formatearPesos(abono.saldoCentavos)}.`);
-    // Una vez por abono: el aviso no se repite al volver a dibujar.
-  }, [abono]);
+    // Una vez por abono: el aviso no se repite al volver a dibujar (`alAviso` no cambia).
+  }, [abono, alAviso]);
   return null;
 }
 
 type Vista = 'todos' | 'deben';
+
+// Una columna: cada renglón es la ficha corta del cliente, como en una lista.
+const COLUMNAS_CLIENTES: readonly ColumnaTabla<ClienteConSaldo>[] = [
+  {
+    titulo: 'Cliente',
+    celda: (c) => (
+      <FilaLista inicio={<Avatar nombre={c.nombre} />} titulo={c.nombre} detalle={c.telefono ?? 'Sin teléfono'}>
+        <InsigniaDeuda cliente={c} />
+      </FilaLista>
+    ),
+  },
+];
 
 export function PantallaClientes({ contexto }: { contexto: Contexto }) {
   const { adaptador, permisos } = contexto;
@@ -242,7 +262,7 @@ export function PantallaClientes({ contexto }: { contexto: Contexto }) {
   const [abono, setAbono] = useState<AbonoHecho | null>(null);
   const escribe = puedeEscribir(permisos, CLAVE_CLIENTES);
 
-  const mostrar = (texto: string) => setAviso((a) => ({ texto, n: (a?.n ?? 0) + 1 }));
+  const mostrar = useCallback((texto: string) => setAviso((a) => ({ texto, n: (a?.n ?? 0) + 1 })), []);
   const cerrar = () => setDialogo(null);
   const terminar = (texto: string) => {
     setDialogo(null);
@@ -336,30 +356,18 @@ export function PantallaClientes({ contexto }: { contexto: Contexto }) {
               { valor: 'deben', texto: 'Me deben', cuenta: conDeuda },
             ]}
           />
-          {filas.length === 0 ? (
-            <p>{busqueda.trim() === '' ? 'Nadie te debe.' : 'Ningún cliente coincide.'}</p>
-          ) : (
-            <ul>
-              {filas.map((c) => (
-                <li key={c.id}>
-                  <button
-                    type="button"
-                    className="clientes-fila"
-                    aria-pressed={seleccionado?.id === c.id}
-                    onClick={() => {
-                      setElegido(c.id);
-                      setAbono(null);
-                      setError(null);
-                    }}
-                  >
-                    <FilaLista inicio={<Avatar nombre={c.nombre} />} titulo={c.nombre} detalle={c.telefono ?? 'Sin teléfono'}>
-                      <InsigniaDeuda cliente={c} />
-                    </FilaLista>
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
+          <Tabla
+            columnas={COLUMNAS_CLIENTES}
+            filas={filas}
+            claveFila={(c) => c.id}
+            elegida={seleccionado?.id ?? null}
+            alElegir={(c) => {
+              setElegido(c.id);
+              setAbono(null);
+              setError(null);
+            }}
+            vacio={<p>{busqueda.trim() === '' ? 'Nadie te debe.' : 'Ningún cliente coincide.'}</p>}
+          />
         </div>
         {seleccionado && (
           <section className="clientes-detalle" aria-label={seleccionado.nombre}>

@@ -29,6 +29,22 @@ describe('buscarEnCatalogo', () => {
   });
 });
 
+describe('buscarEnCatalogo al seguir escribiendo', () => {
+  it.each([
+    ['afinar de letra en letra hasta un paquete solo', ['c', 'co', 'col', 'cola', 'cola s', 'cola si', 'six cola']],
+    ['borrar y volver a empezar con otra cosa', ['refresco', 'refres', '', 'p', 'pi', 'caf']],
+    ['una palabra que se vuelve otra', ['caja', 'caja 2', 'cajas', 'olla']],
+    ['cambiar de categoría a medio texto', ['a', 'a', 'a']],
+  ])('%s: da lo mismo que buscar cada texto desde cero', (_, textos) => {
+    const seguido = prepararCatalogo([cafe, refresco, pina]);
+    const categorias = [null, 'bebidas', 'frutas'];
+    textos.forEach((texto, i) => {
+      const categoria = textos.every((t) => t === 'a') ? (categorias[i] ?? null) : null;
+      expect(claves(buscarEnCatalogo(seguido, texto, categoria))).toEqual(claves(buscarEnCatalogo(prepararCatalogo([cafe, refresco, pina]), texto, categoria)));
+    });
+  });
+});
+
 describe('buscarPorCodigo', () => {
   it.each([
     ['el código propio de un producto gana al de un paquete de otro que va después', '7501000', 'cafe'],

@@ -95,31 +95,63 @@ function palabras(texto: string): string[] {
   return normalizarBusqueda(texto).split(/\s+/).filter((w) => w !== '');
 }
 
+// La última búsqueda de cada catálogo: las posiciones (producto y paquete, -1 el
+// suelto) que coincidieron, en el orden de la lista.
+interface Busqueda {
+  ws: string[];
+  categoriaId: string | null;
+  entradas: number[];
+}
+const ultimas = new WeakMap<CatalogoTerminal, Busqueda>();
+
+/** Cada palabra de antes está dentro de alguna de ahora: lo que coincide ahora ya coincidía antes. */
+function afina(antes: readonly string[], ahora: readonly string[]): boolean {
+  return antes.length > 0 && antes.every((w) => ahora.some((x) => x.includes(w)));
+}
+
 /**
  * Los productos (sueltos) cuyo nombre o código tienen todas las palabras, y sus
  * paquetes; también el paquete que por sí solo las tiene entre el nombre del
  * producto, el suyo y su código. Sin palabras, solo los productos.
+ * Al seguir escribiendo solo se revisa lo que coincidió con el texto anterior.
  */
 export function buscarEnCatalogo(catalogo: CatalogoTerminal, texto: string, categoriaId: string | null): Encontrado[] {
   const ws = palabras(texto);
   const resultado: Encontrado[] = [];
-  catalogo.productos.forEach((producto, i) => {
-    if (categoriaId !== null && producto.categoriaId !== categoriaId) return;
-    if (ws.length === 0) {
-      resultado.push({ producto, presentacion: null });
-      return;
-    }
+  if (ws.length === 0) {
+    for (const producto of catalogo.productos)
+      if (categoriaId === null || producto.categoriaId === categoriaId) resultado.push({ producto, presentacion: null });
+    return resultado;
+  }
+  const previa = ultimas.get(catalogo);
+  const desde = previa && previa.categoriaId === categoriaId && afina(previa.ws, ws) ? previa.entradas : null;
+  const entradas: number[] = [];
+  const revisar = (i: number, k: number) => {
+    const producto = catalogo.productos[i] as ProductoTerminal;
     const ix = catalogo.indice[i] as Indice;
     const coincide = ws.every((w) => ix.nombre.includes(w) || ix.codigo.includes(w));
-    if (coincide) resultado.push({ producto, presentacion: null });
-    producto.presentaciones.forEach((presentacion, k) => {
+    if (k < 0) {
+      if (!coincide) return;
+      resultado.push({ producto, presentacion: null });
+    } else {
       const px = ix.paquetes[k];
-      if (!px) return;
-      if (coincide || ws.every((w) => ix.nombre.includes(w) || px.nombre.includes(w) || px.codigo.includes(w))) {
-        resultado.push({ producto, presentacion });
-      }
+      const presentacion = producto.presentaciones[k];
+      if (!px || !presentacion) return;
+      if (!coincide && !ws.every((w) => ix.nombre.includes(w) || px.nombre.includes(w) || px.codigo.includes(w))) return;
+      resultado.push({ producto, presentacion });
+    }
+    entradas.push(i, k);
+  };
+  if (desde) {
+    for (let j = 0; j < desde.length; j += 2) revisar(desde[j] as number, desde[j + 1] as number);
+  } else {
+    catalogo.productos.forEach((producto, i) => {
+      if (categoriaId !== null && producto.categoriaId !== categoriaId) return;
+      revisar(i, -1);
+      for (let k = 0; k < producto.presentaciones.length; k++) revisar(i, k);
     });
-  });
+  }
+  ultimas.set(catalogo, { ws, categoriaId, entradas });
   return resultado;
 }
 

@@ -1,0 +1,182 @@
+// "Productos" y "Existencias" en la aplicación real (WebKitGTK con WebKitWebDriver) con
+// 1,000, 5,000 y 20,000 productos, con la dueña dentro: desde el clic en el menú hasta la
+// tabla pintada, las filas que quedan en la página, la memoria del proceso web con la
+// pantalla abierta y una tecla en la búsqueda hasta pintar el resultado. Cada tiempo va
+// junto a su piso, la lectura del catálogo sola (`listarCatalogo` desde la página por el
+// mismo canal), como razón. Medianas de tres corridas; al final, cuánto crece cada cifra.
+// Uso: node bench/catalogo_vista_web.mjs [1000,5000,20000]   (requiere DISPLAY y el llavero de pruebas)
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { build } from '../interfaz/node_modules/vite/dist/node/index.js';
+import { RAIZ, abrirAplicacion, canal, esperar, mediana, sembrarNegocio } from './aplicacion.mjs';
+
+const TAMANOS = (process.argv[2] ?? '1000,5000,20000').split(',').map(Number);
+const CORRIDAS = 3;
+const NEGOCIO = '01900000-0000-7000-8000-0000000c0001';
+const DUENO = '01900000-0000-7000-8000-0000000c0002';
+const PANTALLAS = [
+  { opcion: 'Productos', busqueda: 'Nombre o código de barras' },
+  { opcion: 'Existencias', busqueda: 'Buscar producto' },
+];
+
+// El piso se arma con el mismo código de la interfaz y se inyecta en la página.
+async function armarPiso() {
+  const carpeta = mkdtempSync(join(tmpdir(), 'quelma-bench-catalogo-'));
+  const raiz = join(RAIZ, 'interfaz');
+  const entorno = process.env.NODE_ENV;
+  process.env.NODE_ENV = 'production';
+  try {
+    await build({
+      configFile: false,
+      logLevel: 'error',
+      mode: 'production',
+      root: raiz,
+      define: { __AJUSTES__: readFileSync(join(RAIZ, 'ajustes.json'), 'utf8'), 'process.env.NODE_ENV': '"production"' },
+      build: {
+        outDir: join(carpeta, 'dist'),
+        emptyOutDir: true,
+        lib: { entry: join(RAIZ, 'bench/vista_web/catalogoEnPagina.ts'), formats: ['iife'], name: 'catalogoBench', fileName: () => 'piso.js' },
+      },
+    });
+    const dist = join(carpeta, 'dist');
+    return readdirSync(dist)
+      .filter((f) => f.endsWith('.js'))
+      .map((f) => readFileSync(join(dist, f), 'utf8'))
+      .join('\n');
+  } finally {
+    process.env.NODE_ENV = entorno;
+    rmSync(carpeta, { recursive: true, force: true });
+  }
+}
+
+// Un solo lote por tamaño: productos con código, categoría y unidad; tres de cada cuatro con
+// existencia, uno de cada tres con mínimo y la mitad con una caja.
+function sembrarHasta(app, desde, hasta) {
+  return app.promesa(`${canal}
+    const [N, desde, hasta] = ${JSON.stringify([NEGOCIO, desde, hasta])};
+    const ahora = new Date().toISOString();
+    const serie = 'WITH RECURSIVE n(i) AS (SELECT ?2 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) ';
+    const p = [N, desde, hasta - 1, ahora];
+    const sentencias = [
+      { sql: serie + "INSERT INTO articulo (id, negocio_id, creado_en, nombre, codigo, precio_centavos, costo_centavos, minimo_milesimas, categoria_id, unidad_id) " +
+          "SELECT printf('p%08d', i), ?1, ?4, 'Producto ' || i, printf('750%010d', i), 1000 + i % 500, 700 + i % 300, " +
+          "CASE WHEN i % 3 = 0 THEN 5000 END, 'cat-bench', 'uni-bench' FROM n", parametros: p },
+      { sql: serie + "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, motivo) " +
+          "SELECT printf('m%08d', i), ?1, ?4, printf('p%08d', i), 1000 * (i % 9 + 1), 'ajuste', 'inicial' FROM n WHERE i % 4 <> 0", parametros: p },
+      { sql: serie + "INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo, precio_centavos) " +
+          "SELECT printf('c%08d', i), ?1, ?4, printf('p%08d', i), 'Caja', 12000, printf('751%010d', i), 11000 FROM n WHERE i % 2 = 0", parametros: p },
+    ];
+    if (desde === 0) sentencias.unshift(
+      { sql: "INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat-bench', ?, ?, 'Abarrotes')", parametros: [N, ahora] },
+      { sql: "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES ('uni-bench', ?, ?, 'Pieza', 'pza', 0)", parametros: [N, ahora] },
+    );
+    await llamar({ tipo: 'comando', nombre: 'ejecutar_lote', args: { sentencias } });
+    return true;`);
+}
+
+// Una corrida en la página: otra pantalla, clic en la opción, tabla pintada, filas y una tecla.
+const CORRIDA = `
+  const [opcion, etiqueta] = arguments_;
+  const pintado = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now()))));
+  const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
+  const area = () => document.querySelector('#area-pagina');
+  const ir = async (modulo, nombre) => {
+    const m = document.querySelector('[data-menu-elemento="modulo"][data-modulo="' + modulo + '"]');
+    if (m && m.getAttribute('aria-expanded') === 'false') { m.click(); await dormir(50); }
+    const b = [...document.querySelectorAll('[data-menu-elemento="opcion"][data-modulo="' + modulo + '"]')].find((x) => x.textContent === nombre);
+    if (!b) throw new Error('no está la opción ' + modulo + '.' + nombre);
+    b.click();
+  };
+  const filas = () => [...(area()?.querySelectorAll('tbody tr:not(.tabla-relleno)') ?? [])];
+  await ir('inicio', 'Accesos rápidos');
+  while (area()?.dataset.pantalla !== 'inicio.Accesos rápidos') await dormir(5);
+  await dormir(400);
+  const t = performance.now();
+  await ir('inventario', opcion);
+  while (area()?.dataset.pantalla !== 'inventario.' + opcion || filas().length === 0) await new Promise((r) => setTimeout(r, 0));
+  const abierta = (await pintado()) - t;
+  const enPagina = filas().length;
+  await dormir(300);
+  const caja = [...area().querySelectorAll('input')].find((i) => i.labels && [...i.labels].some((l) => l.textContent.includes(etiqueta)))
+    ?? area().querySelector('input[type=search]');
+  if (!caja) throw new Error('no está la búsqueda ' + etiqueta);
+  const primera = filas()[0]?.textContent;
+  // Dos cuadros sin hacer nada: lo menos que tarda en pintarse cualquier cambio en esta vista.
+  const t1 = performance.now();
+  const cuadro = (await pintado()) - t1;
+  const poner = (v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(caja, v); caja.dispatchEvent(new Event('input', { bubbles: true })); };
+  const t2 = performance.now();
+  poner('9');
+  let tecla = (await pintado()) - t2;
+  for (let i = 0; i < 300 && filas()[0]?.textContent === primera; i++) tecla = (await pintado()) - t2;
+  poner('');
+  await pintado();
+  return { abierta, enPagina, tecla, cuadro };`;
+
+const app = await abrirAplicacion();
+const cifras = [];
+try {
+  const piso = await armarPiso();
+  await app.hasta("return document.querySelector('[data-fase]')?.dataset.fase === 'acceso'");
+  await sembrarNegocio(app, { negocio: NEGOCIO, dueno: DUENO });
+  let sembrados = 0;
+  for (const n of TAMANOS) {
+    await sembrarHasta(app, sembrados, n);
+    sembrados = n;
+    // Página nueva por tamaño: la memoria es la de abrir cada pantalla en ese catálogo.
+    await app.pedir('POST', '/refresh', {});
+    await app.hasta("return document.querySelector('#area-pagina')?.dataset.pantalla === 'inicio.Resumen'", 120000);
+    await app.ejecutar(piso);
+    const lecturas = [];
+    for (let i = 0; i < CORRIDAS + 1; i++) {
+      const r = await app.promesa(`return await window.__catalogo(${JSON.stringify(NEGOCIO)});`);
+      if (r.n !== n) throw new Error(`el piso leyó ${r.n} productos de ${n}`);
+      if (i > 0) lecturas.push(r.ms);
+    }
+    const pisoMs = mediana(lecturas);
+    for (const { opcion, busqueda } of PANTALLAS) {
+      const corridas = [];
+      let memoria = 0;
+      for (let i = 0; i < CORRIDAS; i++) {
+        corridas.push(await app.promesa(`const arguments_ = ${JSON.stringify([opcion, busqueda])}; ${CORRIDA}`));
+        await esperar(500);
+        const web = app.procesosWeb().web.filter((p) => p.nombre.startsWith('WebKitWebProces'));
+        memoria = Math.max(memoria, ...web.map((p) => p.rssKiB / 1024));
+      }
+      const fila = {
+        n,
+        opcion,
+        piso: pisoMs,
+        abierta: mediana(corridas.map((c) => c.abierta)),
+        filas: mediana(corridas.map((c) => c.enPagina)),
+        memoria,
+        tecla: mediana(corridas.map((c) => c.tecla)),
+        cuadro: mediana(corridas.map((c) => c.cuadro)),
+      };
+      cifras.push(fila);
+      console.log(
+        `${String(n).padStart(6)} ${opcion.padEnd(12)} pintada ${fila.abierta.toFixed(0).padStart(6)} ms (×${(fila.abierta / pisoMs).toFixed(2)} del piso ${pisoMs.toFixed(0)} ms)` +
+          `  filas en la página ${String(fila.filas).padStart(5)}  proceso web ${fila.memoria.toFixed(0)} MiB` +
+          `  una tecla ${fila.tecla.toFixed(0).padStart(5)} ms (×${(fila.tecla / pisoMs).toFixed(2)}; dos cuadros sin cambios ${fila.cuadro.toFixed(0)} ms)`,
+      );
+    }
+  }
+  console.log('objetivos a 20,000: pintada ≤ 1.5× el piso, ≤ ~100 filas, proceso web < 400 MiB, una tecla ≤ 100 ms');
+  const [chico, grande] = [TAMANOS[0], TAMANOS.at(-1)];
+  for (const { opcion } of PANTALLAS) {
+    const a = cifras.find((c) => c.n === chico && c.opcion === opcion);
+    const b = cifras.find((c) => c.n === grande && c.opcion === opcion);
+    if (!a || !b || a === b) continue;
+    const veces = (k) => `${(b[k] / a[k]).toFixed(1)}×`;
+    console.log(
+      `${opcion}: de ${chico} a ${grande} productos (${(grande / chico).toFixed(0)}× más) el piso crece ${veces('piso')}, la pantalla pintada ${veces('abierta')}, ` +
+        `las filas en la página ${veces('filas')}, la memoria ${veces('memoria')} y una tecla ${veces('tecla')}`,
+    );
+  }
+} catch (error) {
+  console.error('catalogo_vista_web:', error);
+  process.exitCode = 1;
+} finally {
+  await app.cerrar();
+}

@@ -1,0 +1,20 @@
+// Se inyecta en la página de la aplicación real: la lectura del catálogo sola
+// (`listarCatalogo` por el mismo canal que usan las pantallas), el piso contra el
+// que se comparan "Productos" y "Existencias".
+import { listarCatalogo } from '../../interfaz/src/modulos/inventario/catalogo';
+import type { AdaptadorCatalogo } from '../../interfaz/src/modulos/inventario/repositorio';
+import type { Fila } from '../../interfaz/src/plataforma/baseDatos';
+import { invocar } from '../../interfaz/src/plataforma/invocar';
+
+const adaptador: AdaptadorCatalogo = {
+  consultar: (sql, parametros = []) => invocar<Fila[]>('consultar', { sql, parametros }),
+  ejecutarLote: async (sentencias) => {
+    await invocar('ejecutar_lote', { sentencias });
+  },
+};
+
+(globalThis as unknown as { __catalogo: (negocioId: string) => Promise<{ ms: number; n: number }> }).__catalogo = async (negocioId) => {
+  const t = performance.now();
+  const lista = await listarCatalogo(adaptador, negocioId);
+  return { ms: performance.now() - t, n: lista.length };
+};
