@@ -107,6 +107,10 @@ TEST(PlataformaAdmision, ElAbridorSoloAdmiteHttpsAlAnfitrionDeMensajeria) {
                                                 {"https://wa.me:8443/", false},
                                                 {"https://wa.me/a b", false},
                                                 {"javascript:alert(1)", false},
+                                                {"file:///etc/passwd", false},
+                                                {"https://wa.me/52155?text=Hola%0A-%20Frijol%3A%202%20kg", true},
+                                                // Un mensaje sin codificar trae espacios: no se abre.
+                                                {"https://wa.me/52155?text=Hola, somos La Esquina", false},
                                                 {"", false}}) {
     auto r = pedir("main", "abridor:abrir_url", std::string(R"({"url":")") + url + "\"}");
     EXPECT_EQ(static_cast<bool>(r), admitida) << url;

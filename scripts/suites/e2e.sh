@@ -19,13 +19,13 @@ if [ -z "${DISPLAY:-}" ]; then
   propia=1
 fi
 
-# Los recorridos de la cuenta usan el puerto de la nube local y la sesión del almacén seguro, que
+# Los recorridos de la cuenta y de compras usan el puerto de la nube local y la sesión del almacén seguro, que
 # son uno solo para todas las aplicaciones; los del tema y del vigilante miden el foco y los tiempos
-# de la ventana, que otras ventanas en la misma pantalla les mueven; los de ventas del día y del
+# de la ventana, que otras ventanas en la misma pantalla les mueven; los de ventas del día, compras y
 # catálogo grande guardan su propia sesión en ese almacén (el del catálogo siembra además 20,000
 # productos): corren después, uno por uno.
 solos=(pruebas/e2e/cuenta.e2e.test.ts pruebas/e2e/tema.e2e.test.ts pruebas/e2e/vigilante.e2e.test.ts
-  pruebas/e2e/ventasDelDia.e2e.test.ts pruebas/e2e/catalogoGrande.e2e.test.ts)
+  pruebas/e2e/ventasDelDia.e2e.test.ts pruebas/e2e/compras.e2e.test.ts pruebas/e2e/catalogoGrande.e2e.test.ts)
 excluir=()
 for s in "${solos[@]}"; do excluir+=(--exclude "$s"); done
 resumen=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)

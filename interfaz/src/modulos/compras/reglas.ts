@@ -1,7 +1,7 @@
 // Reglas puras de compras y gastos: el día permitido, los límites y las sumas
 // por categoría que también usan los reportes.
-import { diaEnZona, ErrorDominio, interpretarDia, restarDias } from '../../nucleo';
-import type { Gasto, GastoDelMes } from './tipos';
+import { diaEnZona, ErrorDominio, fechaNumerica, interpretarDia, restarDias } from '../../nucleo';
+import type { Compra, FormaPagoCompra, Gasto, GastoDelMes, MovimientoCuentaProveedor } from './tipos';
 
 /** Días hacia atrás que se aceptan para una compra o un gasto. */
 export const DIAS_ATRAS_COMPRA = 31;
@@ -64,3 +64,98 @@ export function gastosPorCategoria(
 }
 
 export const limitesCompras = Object.freeze({ nombreProveedor: 80, telefono: 30, notas: 500, notaCompra: 200 });
+
+export const MOTIVO_COMPRA = 'Compra';
+export const MOTIVO_CORRECCION_COMPRA = 'Se corrigió la compra';
+export const MOTIVO_RENGLON_QUITADO = 'Se quitó de la compra';
+
+/** Cantidad por costo entre 1000, redondeado arriba al centavo. */
+function importeSuelto(cantidadMilesimas: number, costoCentavos: number): number {
+  const n = BigInt(cantidadMilesimas) * BigInt(costoCentavos);
+  return Number((n + 999n) / 1000n);
+}
+
+/** Lo que cuesta una unidad con el costo de la caja, redondeado arriba. */
+function costoUnidadDeCaja(costoCaja: number, factorMilesimas: number): number {
+  const f = BigInt(factorMilesimas);
+  return Number((BigInt(costoCaja) * 1000n + f - 1n) / f);
+}
+
+/**
+ * Importe y costo por unidad de un renglón: con empaque, cajas × costo de la
+ * caja; suelto, cantidad × costo entre mil. Un resultado fuera de los enteros
+ * seguros es una cantidad imposible.
+ */
+export function calcularRenglonCompra(
+  datos: { cantidadMilesimas: number; costoCentavos: number; cajas: number | null; factorMilesimas: number | null },
+): { importeCentavos: number; costoUnidadCentavos: number } {
+  const conCaja = datos.cajas !== null && datos.factorMilesimas !== null;
+  const importe = conCaja ? (datos.cajas ?? 0) * datos.costoCentavos : importeSuelto(datos.cantidadMilesimas, datos.costoCentavos);
+  if (!Number.isSafeInteger(importe)) throw new ErrorDominio('cantidad_invalida', 'El importe del renglón es demasiado grande');
+  const costoUnidad = conCaja ? costoUnidadDeCaja(datos.costoCentavos, datos.factorMilesimas ?? 1) : datos.costoCentavos;
+  return { importeCentavos: importe, costoUnidadCentavos: costoUnidad };
+}
+
+/**
+ * La compra es la última del producto si no hay otra vigente con él, si su día
+ * es posterior, o si es el mismo día y se anotó a la vez o después.
+ */
+export function esUltimaCompra(
+  compra: Pick<Compra, 'fecha' | 'creadoEn'>,
+  otra: { fecha: string; creadoEn: string } | null,
+): boolean {
+  if (otra === null) return true;
+  if (compra.fecha !== otra.fecha) return compra.fecha > otra.fecha;
+  return compra.creadoEn >= otra.creadoEn;
+}
+
+export function textoFormaPagoCompra(compra: { formaPago: FormaPagoCompra; saleDeCaja: boolean }): string {
+  if (compra.formaPago === 'credito') return 'A crédito';
+  if (compra.formaPago === 'transferencia') return 'Transferencia';
+  return compra.saleDeCaja ? 'Efectivo de la caja' : 'Efectivo, fuera de caja';
+}
+
+/** "A", "A y B", "A, B y C", "A, B y 3 más". */
+export function textoProductosCompra(nombres: readonly string[]): string {
+  if (nombres.length === 0) return '—';
+  if (nombres.length === 1) return nombres[0] ?? '';
+  if (nombres.length <= 3) return `${nombres.slice(0, -1).join(', ')} y ${nombres[nombres.length - 1] ?? ''}`;
+  return `${nombres.slice(0, 2).join(', ')} y ${nombres.length - 2} más`;
+}
+
+/** El renglón del estado de cuenta de un proveedor. */
+export function descripcionMovimientoProveedor(m: Pick<MovimientoCuentaProveedor, 'tipo' | 'motivo' | 'compraFecha' | 'abono'> & { abonoProveedorId?: string | null }): string {
+  const del = m.compraFecha ? ` del ${fechaNumerica(m.compraFecha)}` : '';
+  switch (m.tipo) {
+    case 'cargo':
+      return `Compra a crédito${del}`;
+    case 'ajuste':
+      return `Se corrigió la compra${del}`;
+    case 'abono': {
+      const a = m.abono;
+      const base = !a
+        ? 'Abono'
+        : a.formaPago === 'transferencia'
+          ? 'Abono por transferencia'
+          : a.saleDeCaja
+            ? 'Abono en efectivo de la caja'
+            : 'Abono en efectivo, fuera de la caja';
+      return a?.nota ? `${base} · ${a.nota}` : base;
+    }
+    case 'anulacion': {
+      const que = m.abono || m.abonoProveedorId ? 'un abono' : `la compra${del}`;
+      return `Se anuló ${que}${m.motivo ? `: ${m.motivo}` : ''}`;
+    }
+  }
+}
+
+/** El mensaje del pedido por WhatsApp. */
+export function textoPedido(nombreNegocio: string, productos: readonly { nombre: string; cantidad: string }[]): string {
+  const lineas = [`Hola, somos ${nombreNegocio.trim()}. Queremos pedirte:`];
+  for (const p of productos) {
+    const cantidad = p.cantidad.trim();
+    lineas.push(cantidad === '' ? `- ${p.nombre}` : `- ${p.nombre}: ${cantidad}`);
+  }
+  lineas.push('¿Nos lo puedes surtir? Gracias.');
+  return lineas.join('\n');
+}

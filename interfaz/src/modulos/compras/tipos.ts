@@ -92,3 +92,162 @@ export interface ProveedorConSaldo {
   /** El día de su compra vigente más reciente. */
   ultimaCompra: string | null;
 }
+
+export type FormaPagoCompra = 'efectivo' | 'transferencia' | 'credito';
+export const formasPagoCompra: readonly FormaPagoCompra[] = ['efectivo', 'transferencia', 'credito'];
+
+/** El empaque tal como era al comprar: cajas × factor da la cantidad. */
+export interface PaqueteComprado {
+  id: string;
+  nombre: string;
+  factorMilesimas: number;
+  cantidad: number;
+}
+
+/** Un renglón de compra: un lote con su costo y su caducidad. */
+export interface RenglonCompra {
+  id: string;
+  negocioId: string;
+  compraId: string;
+  articuloId: string;
+  cantidadMilesimas: number;
+  presentacion: PaqueteComprado | null;
+  /** Como se capturó: por caja en un renglón con empaque, por unidad si no. */
+  costoCentavos: number;
+  costoUnidadCentavos: number;
+  importeCentavos: number;
+  caducidad: string | null;
+  creadoEn: string;
+}
+
+export interface Compra {
+  id: string;
+  negocioId: string;
+  usuarioId: string;
+  proveedorId: string | null;
+  fecha: string;
+  formaPago: FormaPagoCompra;
+  saleDeCaja: boolean;
+  totalCentavos: number;
+  nota: string | null;
+  anuladoEn: string | null;
+  anuladoPor: string | null;
+  motivoAnulacion: string | null;
+  creadoEn: string;
+}
+
+/** Un renglón como lo pide el formulario. */
+export interface RenglonPedido {
+  /** Un renglón guardado de la compra, o null si es nuevo. */
+  id: string | null;
+  articuloId: string;
+  presentacionId: string | null;
+  /** Milésimas en un renglón suelto; cajas completas con empaque. */
+  cantidad: number;
+  costoCentavos: number;
+  caducidad: string | null;
+}
+
+export interface PrecioNuevo {
+  articuloId: string;
+  precioCentavos: number;
+}
+
+export type TipoMovimientoProveedor = 'cargo' | 'abono' | 'ajuste' | 'anulacion';
+
+export interface MovimientoProveedor {
+  id: string;
+  negocioId: string;
+  proveedorId: string;
+  usuarioId: string;
+  /** Positivo sube la deuda. */
+  montoCentavos: number;
+  tipo: TipoMovimientoProveedor;
+  compraId: string | null;
+  abonoProveedorId: string | null;
+  motivo: string | null;
+  creadoEn: string;
+}
+
+/** Lo que se mueve del cajón por una compra o un abono. */
+export interface MovimientoEfectivoCompra {
+  id: string;
+  negocioId: string;
+  sesionCajaId: string;
+  usuarioId: string;
+  montoCentavos: number;
+  tipo: 'entrada' | 'salida';
+  motivo: string;
+  creadoEn: string;
+  compraId?: string | null;
+  abonoProveedorId?: string | null;
+}
+
+export interface CompraDelMes {
+  id: string;
+  fecha: string;
+  creadoEn: string;
+  proveedorId: string | null;
+  proveedor: string | null;
+  formaPago: FormaPagoCompra;
+  saleDeCaja: boolean;
+  totalCentavos: number;
+  nota: string | null;
+  usuario: string;
+  anuladoEn: string | null;
+  motivoAnulacion: string | null;
+  renglones: number;
+  productos: string[];
+}
+
+export interface ComprasDelMes {
+  compras: CompraDelMes[];
+  totalCentavos: number;
+}
+
+export interface UltimoCosto {
+  fecha: string;
+  proveedor: string | null;
+  costoCentavos: number;
+  costoUnidadCentavos: number;
+  presentacionNombre: string | null;
+}
+
+export type FormaPagoAbono = 'efectivo' | 'transferencia';
+
+export interface AbonoProveedor {
+  id: string;
+  negocioId: string;
+  proveedorId: string;
+  usuarioId: string;
+  formaPago: FormaPagoAbono;
+  saleDeCaja: boolean;
+  montoCentavos: number;
+  nota: string | null;
+  anuladoEn: string | null;
+  anuladoPor: string | null;
+  motivoAnulacion: string | null;
+  creadoEn: string;
+}
+
+export interface MovimientoCuentaProveedor {
+  id: string;
+  tipo: TipoMovimientoProveedor;
+  montoCentavos: number;
+  /** La deuda después de este movimiento. */
+  saldoCentavos: number;
+  creadoEn: string;
+  motivo: string | null;
+  usuario: string;
+  compraFecha: string | null;
+  abono: AbonoProveedor | null;
+}
+
+export interface LugarCompra {
+  proveedorId: string | null;
+  proveedor: string | null;
+  fecha: string;
+  costoUnidadCentavos: number;
+  costoCentavos: number;
+  presentacionNombre: string | null;
+}

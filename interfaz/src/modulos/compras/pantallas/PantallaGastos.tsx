@@ -43,12 +43,11 @@ export function PantallaGastos({ contexto }: { contexto: Contexto }) {
   const mesActual = hoyDelNegocio(reloj(), zonaHorariaNegocio).slice(0, 7);
   const [mes, setMes] = useState(mesActual);
   const [filtro, setFiltro] = useState(TODOS);
-  const [version, setVersion] = useState(0);
   const [aviso, setAviso] = useState<string | null>(null);
   const [dialogo, setDialogo] = useState<Dialogo>(contexto.intencion?.tipo === 'nuevo' && escribe ? { tipo: 'nuevo' } : null);
 
   const cargador = useCallback(async () => {
-    const d = dependenciasGastos(contexto.adaptador);
+    const d = dependenciasGastos(adaptador);
     await sembrarCategoriasGasto(adaptador, { negocioId, generarId: d.generarId, ahora: d.reloj() });
     const [delMes, categorias, sesion] = await Promise.all([
       leerGastosDelMes(adaptador, negocioId, mes),
@@ -56,14 +55,14 @@ export function PantallaGastos({ contexto }: { contexto: Contexto }) {
       leerSesionAbierta(adaptador, negocioId),
     ]);
     return { ...delMes, categorias, cajaAbierta: sesion !== null };
-    // La versión fuerza otra lectura después de cada cambio.
-  }, [adaptador, negocioId, mes, version]);
-  const { datos, fallo } = cargarDatos(cargador);
+  }, [adaptador, negocioId, mes]);
+  // Después de cada cambio se vuelve a leer.
+  const { datos, fallo, recargar } = cargarDatos(cargador);
 
   const terminar = (texto: string) => {
     setDialogo(null);
     setAviso(texto);
-    setVersion((v) => v + 1);
+    void recargar();
   };
 
   const acciones = (
@@ -95,7 +94,7 @@ export function PantallaGastos({ contexto }: { contexto: Contexto }) {
           alCerrar={() => setDialogo(null)}
           alCambiar={(texto) => {
             setAviso(texto);
-            setVersion((v) => v + 1);
+            void recargar();
           }}
         />
       )}
