@@ -138,6 +138,78 @@ export interface RenglonesArmados {
 
 const mismoPaquete = (a: string | null, b: PresentacionCotizada | null) => a === (b?.id ?? null);
 
+/** Lo que el precio de un renglón toma del renglón guardado. */
+export type RenglonPrevio = Pick<RenglonCotizacion, 'articuloId' | 'cantidadMilesimas' | 'precioUnitarioCentavos' | 'presentacion'>;
+
+/**
+ * El renglón guardado cuyo precio aplica: el mismo renglón si sigue siendo del
+ * mismo producto y paquete; si no, cualquiera guardado de ese producto y paquete.
+ */
+export function renglonPrevio<R extends RenglonPrevio>(
+  mismo: R | null,
+  guardados: readonly R[],
+  articuloId: string,
+  presentacionId: string | null,
+): R | null {
+  if (mismo && mismo.articuloId === articuloId && mismoPaquete(presentacionId, mismo.presentacion)) return mismo;
+  return guardados.find((g) => g.articuloId === articuloId && mismoPaquete(presentacionId, g.presentacion)) ?? null;
+}
+
+export interface EntradaPrecioRenglon {
+  /** El producto vigente, o null si ya no se vende. */
+  articulo: ArticuloParaVenta | null;
+  presentacionId: string | null;
+  cantidadMilesimas: number;
+  /** Paquetes en un renglón de paquete; null suelto. */
+  paquetes: number | null;
+  /** Lo suelto de este producto en toda la cotización, para los escalones. */
+  sueltasMilesimas: number;
+  previo: RenglonPrevio | null;
+  listaPreciosId: string | null;
+  preciosDeHoy: boolean;
+}
+
+export interface PrecioRenglon {
+  par: ParPrecios;
+  /** Se quedó el precio ya cotizado porque es menor que el de hoy. */
+  respetado: boolean;
+}
+
+/**
+ * El par de precios de un renglón, el mismo al guardar y en la vista previa del
+ * editor: el de hoy (sin promociones, con la lista del cliente) salvo que haya
+ * uno guardado del mismo producto y paquete y no se pidan los de hoy; entonces
+ * manda la regla de respetar lo cotizado. Un producto que ya no se vende se
+ * queda con lo guardado, o null cuando no hay guardado o se piden los de hoy.
+ */
+export function precioRenglonCotizacion(e: EntradaPrecioRenglon): PrecioRenglon | null {
+  const guardado: ParPrecios | null = e.previo
+    ? { precioUnitarioCentavos: e.previo.precioUnitarioCentavos, precioPaqueteCentavos: e.previo.presentacion?.precioCentavos ?? null }
+    : null;
+  if (!e.articulo) {
+    if (e.preciosDeHoy || !guardado) return null;
+    return { par: guardado, respetado: false };
+  }
+  const hoy: ParPrecios = {
+    precioUnitarioCentavos: resolverPrecio({ ...e.articulo, promocion: null }, e.paquetes === null ? e.sueltasMilesimas : 0, e.listaPreciosId)
+      .precioCentavos,
+    precioPaqueteCentavos:
+      e.presentacionId === null ? null : (e.articulo.presentaciones.find((p) => p.id === e.presentacionId)?.precioCentavos ?? null),
+  };
+  if (e.preciosDeHoy || !guardado || !e.previo) return { par: hoy, respetado: false };
+  const decidido = respetarPrecioCotizado({
+    cotizado: guardado,
+    hoy,
+    cantidadCotizadaMilesimas: e.previo.cantidadMilesimas,
+    cantidadMilesimas: e.cantidadMilesimas,
+    paquetes: e.paquetes,
+  });
+  return {
+    par: { precioUnitarioCentavos: decidido.precioUnitarioCentavos, precioPaqueteCentavos: decidido.precioPaqueteCentavos },
+    respetado: decidido.respetado,
+  };
+}
+
 export function armarRenglonesCotizacion(
   entrada: EntradaArmarRenglones,
   d: { generarId: GeneradorId; reloj: Reloj },
@@ -214,42 +286,19 @@ export function armarRenglonesCotizacion(
   const instante = d.reloj();
   const renglones = resueltos.map((r): RenglonCotizacion => {
     const presentacionId = r.paquete?.id ?? null;
-    // El precio guardado es el de un renglón del mismo producto y paquete; primero el mismo renglón.
-    const previo =
-      (r.guardado && r.guardado.articuloId === r.pedido.articuloId && mismoPaquete(presentacionId, r.guardado.presentacion)
-        ? r.guardado
-        : null) ?? guardados.find((g) => g.articuloId === r.pedido.articuloId && mismoPaquete(presentacionId, g.presentacion)) ?? null;
-    const parGuardado: ParPrecios | null = previo
-      ? { precioUnitarioCentavos: previo.precioUnitarioCentavos, precioPaqueteCentavos: previo.presentacion?.precioCentavos ?? null }
-      : null;
-
-    let par: ParPrecios;
-    if (!r.articulo) {
-      if (entrada.preciosDeHoy || !parGuardado) {
-        throw falla('producto_no_encontrado', 'Un producto ya no se vende: quítalo de la cotización');
-      }
-      par = parGuardado;
-    } else {
-      const hoy: ParPrecios = {
-        precioUnitarioCentavos: resolverPrecio(
-          { ...r.articulo, promocion: null },
-          r.paquete ? 0 : (sueltas.get(r.articulo.id) ?? 0),
-          entrada.listaPreciosId,
-        ).precioCentavos,
-        precioPaqueteCentavos: r.paquete ? (r.articulo.presentaciones.find((p) => p.id === presentacionId)?.precioCentavos ?? null) : null,
-      };
-      if (entrada.preciosDeHoy || !parGuardado || !previo) par = hoy;
-      else {
-        const decidido = respetarPrecioCotizado({
-          cotizado: parGuardado,
-          hoy,
-          cantidadCotizadaMilesimas: previo.cantidadMilesimas,
-          cantidadMilesimas: r.cantidadMilesimas,
-          paquetes: r.paquete?.cantidad ?? null,
-        });
-        par = { precioUnitarioCentavos: decidido.precioUnitarioCentavos, precioPaqueteCentavos: decidido.precioPaqueteCentavos };
-      }
-    }
+    const previo = renglonPrevio(r.guardado, guardados, r.pedido.articuloId, presentacionId);
+    const precio = precioRenglonCotizacion({
+      articulo: r.articulo,
+      presentacionId,
+      cantidadMilesimas: r.cantidadMilesimas,
+      paquetes: r.paquete?.cantidad ?? null,
+      sueltasMilesimas: r.articulo ? (sueltas.get(r.articulo.id) ?? 0) : 0,
+      previo,
+      listaPreciosId: entrada.listaPreciosId,
+      preciosDeHoy: entrada.preciosDeHoy,
+    });
+    if (precio === null) throw falla('producto_no_encontrado', 'Un producto ya no se vende: quítalo de la cotización');
+    const par = precio.par;
 
     return {
       id: r.guardado?.id ?? d.generarId(),

@@ -55,7 +55,6 @@ describe('el registro de módulos', () => {
 // Las que todavía no trae ningún módulo; cuando llegan, salen de aquí.
 const pendientesDeConstruir = new Set([
   'inicio.Actividad',
-  'ventas.Cotizaciones',
   'ventas.Promociones y paquetes',
   'ventas.Reportes',
   'compras.Reportes',
