@@ -52,52 +52,10 @@ describe('el registro de módulos', () => {
   });
 });
 
-// Las que todavía no trae ningún módulo; cuando llegan, salen de aquí.
-const pendientesDeConstruir = new Set([
-  'inicio.Actividad',
-  'ventas.Promociones y paquetes',
-  'ventas.Reportes',
-  'compras.Reportes',
-  'inventario.Productos',
-  'inventario.Categorías y unidades',
-  'inventario.Existencias',
-  'inventario.Ajustes y mermas',
-  'inventario.Lotes y caducidades',
-  'inventario.Conteo físico',
-  'inventario.Reportes',
-  'clientes.Clientes',
-  'clientes.Fiado y abonos',
-  'clientes.Estado de cuenta',
-  'clientes.Listas de precios',
-  'clientes.Reportes',
-  'caja.Corte de caja',
-  'caja.Arqueo',
-  'caja.Entradas y salidas',
-  'caja.Historial de cortes',
-  'caja.Dinero guardado',
-  'contabilidad.Resumen',
-  'contabilidad.Gastos',
-  'contabilidad.Cuentas por cobrar',
-  'contabilidad.Impuestos',
-  'contabilidad.Reportes',
-  'cuenta.Mi perfil',
-  'cuenta.Correo y contraseña',
-  'cuenta.Mis datos',
-  'cuenta.Desconectar o eliminar',
-  'configuracion.Negocio',
-  'configuracion.Ticket',
-  'configuracion.Impuestos',
-  'configuracion.Perfil de caja',
-  'configuracion.Usuarios y roles',
-  'configuracion.Impresoras y hardware',
-  'configuracion.Respaldos',
-  'configuracion.Sincronización',
-]);
 
 describe('registroPantallas', () => {
-  it('cada clave del registro tiene pantalla o está entre las que faltan', () => {
-    const faltan = clavesSinPantalla();
-    for (const c of faltan) expect(pendientesDeConstruir.has(c), c).toBe(true);
+  it('cada opción del menú tiene su pantalla', () => {
+    expect(clavesSinPantalla()).toEqual([]);
     for (const c of Object.keys(registroPantallas)) expect(c).toBe(c.normalize('NFC'));
     for (const c of ['inicio.Resumen', 'inicio.Pendientes', 'inicio.Accesos rápidos', 'ayuda.Ayuda y tutoriales', 'configuracion.Actualizaciones'])
       expect(registroPantallas[c], c).toBeDefined();
