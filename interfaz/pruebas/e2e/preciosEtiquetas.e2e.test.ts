@@ -5,11 +5,12 @@
 // trabajo es reinicio, imagen, avance y corte, sin pulso del cajón, y sus códigos de barras se
 // leen con un lector real.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { escribirEnXpath, esperarXpath, recargar } from './apoyo/elementos';
+import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -108,13 +109,7 @@ function leerTrabajo(bytes: Buffer): { comandos: string[]; pbm: Buffer } {
   return { comandos, pbm: Buffer.concat([Buffer.from(`P4\n${String(ancho)} ${String(alto)}\n`), ...bandas]) };
 }
 
-function trabajos(): Buffer[] {
-  if (!existsSync(salida)) return [];
-  return readdirSync(salida)
-    .filter((f) => f.endsWith('.bin'))
-    .sort((a, b) => Number.parseInt(a, 10) - Number.parseInt(b, 10))
-    .map((f) => readFileSync(join(salida, f)));
-}
+const trabajos = (): Buffer[] => trabajosEnCola(salida);
 
 beforeAll(async () => {
   if (!hayCups) return;

@@ -5,13 +5,14 @@
 // da el folio. Después una cajera entra con el suyo: un fiado que pasa del límite autorizado con el
 // PIN de una supervisora y un ticket que se pone en espera y se retoma.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { formatearFolio } from '../../src/nucleo';
-import { escribirEnXpath, esperarXpath, guardarSesionDueno, recargar, teclaCon } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, guardarSesionDueno, llamarEnPagina, recargar, teclaCon } from './apoyo/elementos';
+import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -65,27 +66,10 @@ const textoVisible = (texto: string) => `//*[not(self::script) and contains(norm
 const BUSQUEDA = "//input[@aria-label='Escanea el código o escribe el nombre']";
 const campo = (etiqueta: string) => `//input[@id=//label[normalize-space(.)='${etiqueta}']/@for]`;
 
-async function enPagina<T>(nombre: string, ...args: unknown[]): Promise<T> {
-  const clave = `k${Math.random().toString(36).slice(2)}`;
-  await app.ejecutar(`window.__terminal[arguments[0]](arguments[1], ...arguments[2]);`, nombre, clave, args);
-  let r: { ok?: T; error?: string } | undefined;
-  await hasta(async () => {
-    const v = await app.ejecutar<string | undefined>('return (window.__terminalE2e ?? {})[arguments[0]];', clave);
-    if (typeof v === 'string') r = JSON.parse(v) as { ok?: T; error?: string };
-    return r !== undefined;
-  }, 20000);
-  if (r?.error) throw new Error(r.error);
-  return r!.ok as T;
-}
+const enPagina = <T,>(nombre: string, ...args: unknown[]): Promise<T> => llamarEnPagina<T>(app, 'terminal', nombre, args, 20000);
 
 /** Los trabajos que llegaron a la cola, en orden. */
-function trabajos(): Buffer[] {
-  if (!existsSync(salida)) return [];
-  return readdirSync(salida)
-    .filter((f) => f.endsWith('.bin'))
-    .sort((a, b) => Number.parseInt(a, 10) - Number.parseInt(b, 10))
-    .map((f) => readFileSync(join(salida, f)));
-}
+const trabajos = (): Buffer[] => trabajosEnCola(salida);
 
 /** Lee el flujo ESC/POS: si trae el pulso del cajón y la imagen de sus bandas GS v 0 como PBM. */
 function leerTicket(bytes: Buffer): { pulso: boolean; pbm: Buffer } {

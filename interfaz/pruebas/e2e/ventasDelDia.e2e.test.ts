@@ -3,13 +3,14 @@
 // PIN de la supervisora; la supervisora devuelve en efectivo una pieza de otra venta y a la cola
 // llega el pulso del cajón.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { formatearFolio } from '../../src/nucleo';
-import { escribirEnXpath, esperarXpath, recargar } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, llamarEnPagina, recargar } from './apoyo/elementos';
+import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -68,27 +69,10 @@ async function consultar(sql: string, parametros: (string | number)[] = []): Pro
   return r.ok as Record<string, unknown>[];
 }
 
-async function enPagina<T>(nombre: string, ...args: unknown[]): Promise<T> {
-  const clave = `k${Math.random().toString(36).slice(2)}`;
-  await app.ejecutar(`window.__ventasDelDia[arguments[0]](arguments[1], ...arguments[2]);`, nombre, clave, args);
-  let r: { ok?: T; error?: string } | undefined;
-  await hasta(async () => {
-    const v = await app.ejecutar<string | undefined>('return (window.__ventasDelDiaE2e ?? {})[arguments[0]];', clave);
-    if (typeof v === 'string') r = JSON.parse(v) as { ok?: T; error?: string };
-    return r !== undefined;
-  }, 30000);
-  if (r?.error) throw new Error(r.error);
-  return r!.ok as T;
-}
+const enPagina = <T,>(nombre: string, ...args: unknown[]): Promise<T> => llamarEnPagina<T>(app, 'ventasDelDia', nombre, args, 30000);
 
 /** Los trabajos que llegaron a la cola, en orden. */
-function trabajos(): Buffer[] {
-  if (!existsSync(salida)) return [];
-  return readdirSync(salida)
-    .filter((f) => f.endsWith('.bin'))
-    .sort((a, b) => Number.parseInt(a, 10) - Number.parseInt(b, 10))
-    .map((f) => readFileSync(join(salida, f)));
-}
+const trabajos = (): Buffer[] => trabajosEnCola(salida);
 
 beforeAll(async () => {
   if (!hayCups) return;

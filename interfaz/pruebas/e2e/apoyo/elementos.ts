@@ -107,3 +107,20 @@ export async function esperarXpath(app: Aplicacion, xpath: string, ms = 15000): 
 export async function escribirEnXpath(app: Aplicacion, xpath: string, texto: string): Promise<void> {
   await escribirEn(app, await esperarXpath(app, xpath), texto);
 }
+
+/**
+ * Llama a una ayuda del paquete que corre en la página (`window.__<espacio>`) y espera su
+ * respuesta, que deja en `window.__<espacio>E2e` bajo una clave propia de la llamada.
+ */
+export async function llamarEnPagina<T>(app: Aplicacion, espacio: string, nombre: string, args: unknown[], ms: number): Promise<T> {
+  const clave = `k${Math.random().toString(36).slice(2)}`;
+  await app.ejecutar(`window[arguments[0]][arguments[1]](arguments[2], ...arguments[3]);`, `__${espacio}`, nombre, clave, args);
+  let r: { ok?: T; error?: string } | undefined;
+  await hasta(async () => {
+    const v = await app.ejecutar<string | undefined>('return (window[arguments[0]] ?? {})[arguments[1]];', `__${espacio}E2e`, clave);
+    if (typeof v === 'string') r = JSON.parse(v) as { ok?: T; error?: string };
+    return r !== undefined;
+  }, ms);
+  if (r?.error) throw new Error(r.error);
+  return r!.ok as T;
+}
