@@ -28,7 +28,7 @@ solos=(pruebas/e2e/terminal.e2e.test.ts pruebas/e2e/cuenta.e2e.test.ts pruebas/e
   pruebas/e2e/vigilante.e2e.test.ts pruebas/e2e/ventasDelDia.e2e.test.ts pruebas/e2e/compras.e2e.test.ts
   pruebas/e2e/catalogoGrande.e2e.test.ts pruebas/e2e/importacion.e2e.test.ts
   pruebas/e2e/preciosEtiquetas.e2e.test.ts pruebas/e2e/reportesMenu.e2e.test.ts
-  pruebas/e2e/aspecto.e2e.test.ts)
+  pruebas/e2e/recorridoPantallas.e2e.test.ts)
 excluir=()
 for s in "${solos[@]}"; do excluir+=(--exclude "$s"); done
 resumen=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)

@@ -305,7 +305,7 @@ describe('el idioma de la vista es el de la aplicación', () => {
     await app.ejecutar(
       'const c = document.createElement("input"); c.type = "date"; c.id = "fecha-e2e"; c.style.cssText = "position:fixed;top:8px;left:300px;z-index:99999"; document.body.append(c); c.focus();',
     );
-    await app.captura('aspecto-campo-fecha.png');
+    await app.captura('pantalla-campo-fecha.png');
     await app.ejecutar('document.querySelector("#fecha-e2e").remove()');
   });
 });
@@ -323,7 +323,7 @@ describe('cada pantalla del registro a 1366 × 768', () => {
       const r = await app.ejecutar<{ problemas: string[]; celdasImporte: number }>(REVISAR);
       celdasImporte += r.celdasImporte;
       if (r.problemas.length > 0) hallazgos[clave] = r.problemas;
-      await app.captura(`aspecto-${clave.replace(/[^\p{L}\p{N}]+/gu, '-')}.png`);
+      await app.captura(`pantalla-${clave.replace(/[^\p{L}\p{N}]+/gu, '-')}.png`);
     }
     // La revisión de importes sí vio tablas con importes (la tienda sembrada las tiene).
     expect(celdasImporte).toBeGreaterThan(0);
@@ -342,9 +342,9 @@ describe('cada pantalla del registro a 1366 × 768', () => {
     expect(m.diferencia).toBeGreaterThan(0);
     expect(m.contaste).toBeLessThanOrEqual(m.alto);
     expect(m.diferencia).toBeLessThanOrEqual(m.alto);
-    await app.captura('aspecto-corte-claro.png');
+    await app.captura('pantalla-corte-claro.png');
     await app.ejecutar('document.documentElement.dataset.tema = "oscuro"; return new Promise((r) => setTimeout(r, 200))');
-    await app.captura('aspecto-corte-oscuro.png');
+    await app.captura('pantalla-corte-oscuro.png');
     await app.ejecutar('document.documentElement.dataset.tema = "claro"');
   });
 
@@ -368,6 +368,6 @@ describe('cada pantalla del registro a 1366 × 768', () => {
       'const b = document.querySelector(\'[aria-label="Agregar otra unidad"]\'); const r = b.getBoundingClientRect(); return { ancho: r.width, alto: r.height, borde: getComputedStyle(b).borderTopStyle };',
     );
     expect(mas).toEqual({ ancho: 32, alto: 32, borde: 'solid' });
-    await app.captura('aspecto-inventario-Nuevo-producto.png');
+    await app.captura('pantalla-inventario-Nuevo-producto.png');
   });
 });
