@@ -1,7 +1,9 @@
 // Los mosaicos de la terminal. En cada tecla de la búsqueda solo se dibuja lo que
 // cambió: cada mosaico se vuelve a dibujar si cambia su producto, su paquete o la
-// lista de precios, y sus textos se arman una vez por producto.
-import { memo, useCallback, useLayoutEffect, useRef } from 'react';
+// lista de precios, y sus textos se arman una vez por producto. De la rejilla se
+// ponen solo los renglones a la vista y uno más; los demás, al bajar hasta ellos.
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import type { KeyboardEvent as EventoTeclaReact, RefObject } from 'react';
 import { formatearCantidad, formatearPesos } from '../../../nucleo';
 import { precioMostrado, type ComboTerminal, type Encontrado } from '../terminal/catalogo';
@@ -103,6 +105,21 @@ export interface PropsRejilla {
   alTecla: AlTecla;
 }
 
+// El alto menor de un renglón de la rejilla (mosaico de 86 px y 8 de separación): con él
+// se calculan de más renglones, nunca de menos.
+const altoRenglon = 94;
+
+/** Cuántos mosaicos caben desde arriba de la rejilla hasta abajo de lo que se ve, más un renglón; null sin medidas. */
+function mosaicosALaVista(rejilla: HTMLElement): { cuantos: number; columnas: number } | null {
+  const zona = rejilla.parentElement;
+  if (!zona || zona.clientHeight === 0) return null;
+  const columnas = getComputedStyle(rejilla).gridTemplateColumns.split(' ').filter((c) => c.endsWith('px')).length;
+  if (columnas === 0) return null;
+  const arriba = rejilla.getBoundingClientRect().top - zona.getBoundingClientRect().top;
+  const renglones = Math.max(0, Math.ceil((zona.clientHeight - arriba) / altoRenglon)) + 1;
+  return { cuantos: renglones * columnas, columnas };
+}
+
 export const RejillaMosaicos = memo(function RejillaMosaicos({
   rejilla,
   busqueda,
@@ -115,23 +132,66 @@ export const RejillaMosaicos = memo(function RejillaMosaicos({
   alAgregarCombo,
   alTecla,
 }: PropsRejilla) {
+  // Sin medidas (antes de maquetar) se ponen todos.
+  const [vista, setVista] = useState<{ cuantos: number; columnas: number } | null>(null);
+  const medir = useCallback(() => {
+    const r = rejilla.current;
+    const m = r ? mosaicosALaVista(r) : null;
+    setVista((v) => (v?.cuantos === m?.cuantos && v?.columnas === m?.columnas ? v : m));
+  }, [rejilla]);
+  useLayoutEffect(medir, [medir]);
+  // Tras cada cambio, ya pintado: si algo de arriba cambió de alto, cabe otro número de renglones.
+  useEffect(() => {
+    const pedido = requestAnimationFrame(medir);
+    return () => cancelAnimationFrame(pedido);
+  });
+  useEffect(() => {
+    const zona = rejilla.current?.parentElement;
+    let pedido = 0;
+    const pedir = () => {
+      cancelAnimationFrame(pedido);
+      pedido = requestAnimationFrame(medir);
+    };
+    zona?.addEventListener('scroll', pedir, { passive: true });
+    window.addEventListener('resize', pedir);
+    return () => {
+      cancelAnimationFrame(pedido);
+      zona?.removeEventListener('scroll', pedir);
+      window.removeEventListener('resize', pedir);
+    };
+  }, [rejilla, medir]);
+  const lugares = Math.max(0, (vista?.cuantos ?? Number.POSITIVE_INFINITY) - combos.length);
+  const puestos = lugares < encontrados.length ? encontrados.slice(0, lugares) : encontrados;
+  const faltan = encontrados.length - puestos.length;
+  const columnas = vista?.columnas ?? 1;
+  // Con las flechas hacia abajo desde el último renglón puesto, primero se pone el siguiente.
+  const teclaEnRejilla = usarFuncionEstable((e: EventoTeclaReact<HTMLButtonElement>) => {
+    if (e.key === 'ArrowDown' && faltan > 0) {
+      const todos = rejilla.current?.querySelectorAll('[data-mosaico]');
+      const i = todos ? Array.prototype.indexOf.call(todos, e.currentTarget) : -1;
+      if (todos && i >= todos.length - columnas) flushSync(() => setVista((v) => (v ? { ...v, cuantos: v.cuantos + v.columnas } : v)));
+    }
+    alTecla(e);
+  });
   return (
     <>
       <div className="terminal-mosaicos" ref={rejilla} data-busqueda={busqueda}>
         {combos.map((c) => (
-          <MosaicoCombo key={c.id} combo={c} alAgregar={alAgregarCombo} alTecla={alTecla} />
+          <MosaicoCombo key={c.id} combo={c} alAgregar={alAgregarCombo} alTecla={teclaEnRejilla} />
         ))}
-        {encontrados.map((r) => (
+        {puestos.map((r) => (
           <Mosaico
             key={`${r.producto.id}:${r.presentacion?.id ?? ''}`}
             producto={r.producto}
             presentacion={r.presentacion}
             listaPreciosId={listaPreciosId}
             alAgregar={alAgregar}
-            alTecla={alTecla}
+            alTecla={teclaEnRejilla}
           />
         ))}
       </div>
+      {/* Lo que ocuparían los que faltan, para que la barra y el aviso de abajo no brinquen. */}
+      {faltan > 0 && <div aria-hidden="true" style={{ height: Math.ceil(faltan / columnas) * altoRenglon }} />}
       {total > maximo && (
         <p className="terminal-mas">
           Se muestran {maximo} de {total}. Escribe para encontrar los demás.

@@ -175,8 +175,9 @@ function palabras(texto: string): string[] {
   return normalizarBusqueda(texto).split(/\s+/).filter((w) => w !== '');
 }
 
+// Con indexOf y no con includes: en el motor de la vista web includes es varias veces más lento.
 function tieneTodas(texto: string, ws: readonly string[]): boolean {
-  for (const w of ws) if (!texto.includes(w)) return false;
+  for (let j = 0; j < ws.length; j++) if (texto.indexOf(ws[j] as string) < 0) return false;
   return true;
 }
 
