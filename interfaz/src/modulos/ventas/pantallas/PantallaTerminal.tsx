@@ -1,7 +1,7 @@
 // La terminal de venta: a pantalla completa sobre el marco. El ticket se
 // recalcula del carrito en cada cambio con el mismo camino de precios que la
 // venta guardada; el lector de códigos es un teclado que escribe y da Enter.
-import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Dispatch, KeyboardEvent as EventoTeclaReact, ReactNode, RefObject, SetStateAction } from 'react';
 import { AlertaError, atajoGlobal, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaAreaArrastre, marcaTerminalVenta } from '../../../kit';
 import {
@@ -50,15 +50,12 @@ import {
   type Faltante,
 } from '../terminal/carrito';
 import {
-  buscarCombos,
   buscarMosaicos,
   buscarPorCodigo,
   etiquetaOrigenPrecio,
-  maxProductosMostrados,
   precioMostrado,
   type ComboTerminal,
   type Encontrado,
-  type Mosaicos,
 } from '../terminal/catalogo';
 import { cargarDatosTerminal, recargarTrasVenta, type DatosTerminal } from '../terminal/datos';
 import { guardarTicketEspera, resolverTicketEspera, type TicketEspera } from '../terminal/espera';
@@ -67,7 +64,7 @@ import type { FormaPago } from '../terminal/pago';
 import { accionTeclaRenglon, accionTeclaTerminal, vecinoEnDireccion, type Direccion } from '../terminal/teclas';
 import { calcularTicketTerminal, type LineaTicket, type RenglonCotizadoTerminal, type TicketTerminal } from '../terminal/ticket';
 import type { LineaCarrito, PresentacionTerminal, ProductoTerminal } from '../terminal/tipos';
-import { RejillaMosaicos, usarFuncionEstable } from './mosaicos';
+import { usarFuncionEstable, ZonaMosaicos } from './mosaicos';
 import { DialogoCantidad, DialogoCliente, DialogoConfirmar, DialogoDescuento, DialogoEspera, DialogoFaltantes, nombreLinea } from './dialogos';
 import { PantallaCobro, type ResultadoCobro } from './PantallaCobro';
 import { VentanaSimple } from './VentanaSimple';
@@ -114,7 +111,6 @@ function fechaDDMMAAAA(dia: string): string {
   return `${d ?? ''}/${m ?? ''}/${a ?? ''}`;
 }
 
-const sinMosaicos: Mosaicos = { encontrados: [], total: 0 };
 
 function esCampo(el: Element | null): boolean {
   return el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement;
@@ -311,14 +307,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     enfocarBusqueda();
   });
 
-  // Los mosaicos siguen a la búsqueda sin frenar la escritura: el lector teclea el código de corrido.
-  const busquedaMosaicos = useDeferredValue(busqueda);
-  const resultados = useMemo(
-    () => (catalogo ? buscarMosaicos(catalogo, busquedaMosaicos, categoria, maxProductosMostrados) : sinMosaicos),
-    [catalogo, busquedaMosaicos, categoria],
-  );
   const categorias = catalogo?.categorias ?? [];
-  const combos = useMemo(() => (datos ? buscarCombos(datos.promociones, busquedaMosaicos, datos.hoy) : []), [datos, busquedaMosaicos]);
 
   function enterEnBusqueda(e: EventoTeclaReact<HTMLInputElement>) {
     if (e.key !== 'Enter') return;
@@ -335,7 +324,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
       agregar(porCodigo);
       return;
     }
-    const lista = busquedaMosaicos === busqueda ? resultados : buscarMosaicos(catalogo, busqueda, categoria, 1);
+    const lista = buscarMosaicos(catalogo, busqueda, categoria, 1);
     if (lista.total === 1 && lista.encontrados[0]) {
       agregar(lista.encontrados[0]);
       return;
@@ -813,13 +802,13 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
               ))}
             </div>
           )}
-          <RejillaMosaicos
+          <ZonaMosaicos
             rejilla={mosaicos}
-            busqueda={busquedaMosaicos}
-            combos={combos}
-            encontrados={resultados.encontrados}
-            total={resultados.total}
-            maximo={maxProductosMostrados}
+            catalogo={catalogo}
+            busqueda={busqueda}
+            categoria={categoria}
+            promociones={datos.promociones}
+            hoy={datos.hoy}
             listaPreciosId={listaPreciosId}
             alAgregar={agregar}
             alAgregarCombo={agregarComboMosaico}

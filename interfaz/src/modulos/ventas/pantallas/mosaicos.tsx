@@ -2,11 +2,12 @@
 // cambió: cada mosaico se vuelve a dibujar si cambia su producto, su paquete o la
 // lista de precios, y sus textos se arman una vez por producto. De la rejilla se
 // ponen solo los renglones a la vista y uno más; los demás, al bajar hasta ellos.
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import type { KeyboardEvent as EventoTeclaReact, RefObject } from 'react';
 import { formatearCantidad, formatearPesos } from '../../../nucleo';
-import { precioMostrado, type ComboTerminal, type Encontrado } from '../terminal/catalogo';
+import type { Promocion } from '../../precios';
+import { buscarCombos, buscarMosaicos, maxProductosMostrados, precioMostrado, type CatalogoTerminal, type ComboTerminal, type Encontrado } from '../terminal/catalogo';
 import type { PresentacionTerminal, ProductoTerminal } from '../terminal/tipos';
 
 /** Una función que no cambia entre dibujos y llama siempre a la última que se le dio. */
@@ -199,4 +200,30 @@ export const RejillaMosaicos = memo(function RejillaMosaicos({
       )}
     </>
   );
+});
+
+export interface PropsZona {
+  rejilla: RefObject<HTMLDivElement | null>;
+  catalogo: CatalogoTerminal;
+  /** Lo escrito en la búsqueda, al momento. */
+  busqueda: string;
+  categoria: string | null;
+  promociones: readonly Promocion[];
+  hoy: string;
+  listaPreciosId: string | null;
+  alAgregar: (e: Encontrado) => void;
+  alAgregarCombo: (c: ComboTerminal) => void;
+  alTecla: AlTecla;
+}
+
+/**
+ * La búsqueda hecha mosaicos. Los mosaicos siguen a la búsqueda sin frenar la escritura (el
+ * lector teclea el código de corrido): con cada tecla la terminal solo pone la letra, y la
+ * búsqueda y los mosaicos se dibujan aparte, sin volver a dibujar la terminal.
+ */
+export const ZonaMosaicos = memo(function ZonaMosaicos({ catalogo, busqueda, categoria, promociones, hoy, ...resto }: PropsZona) {
+  const diferida = useDeferredValue(busqueda);
+  const resultados = useMemo(() => buscarMosaicos(catalogo, diferida, categoria, maxProductosMostrados), [catalogo, diferida, categoria]);
+  const combos = useMemo(() => buscarCombos(promociones, diferida, hoy), [promociones, diferida, hoy]);
+  return <RejillaMosaicos {...resto} busqueda={diferida} combos={combos} encontrados={resultados.encontrados} total={resultados.total} maximo={maxProductosMostrados} />;
 });
