@@ -10,6 +10,7 @@ import { z } from 'zod';
 import {
   COLUMNA_PRECIO_PAQUETE,
   COLUMNAS_PAQUETE,
+  CONTROL_QUE_VIAJA,
   campoDeColumna,
   columnasSubida,
   tablaSync,
@@ -616,6 +617,20 @@ function esquemaLista(l: ListaDocumento, lugar: string): z.ZodType {
 }
 
 /**
+ * El orden en que se revisan los campos, que es el orden de sus problemas: un
+ * documento que empieza por id y negocio revisa enseguida sus columnas de
+ * control; las demás filas, al final, y después su negocio (si viajan sueltas)
+ * y su tipo de movimiento.
+ */
+function ordenCampos(columnas: readonly string[]): readonly string[] {
+  const control: readonly string[] = CONTROL_QUE_VIAJA;
+  const [id, negocio, ...resto] = columnas;
+  if (id === 'id' && negocio === 'negocio_id') return [id, negocio, ...control, ...resto.filter((c) => !control.includes(c))];
+  const alFinal = ['negocio_id', 'tipo'].filter((c) => columnas.includes(c));
+  return [...columnas.filter((c) => !control.includes(c) && !alFinal.includes(c)), ...control, ...alFinal];
+}
+
+/**
  * La forma de una fila como viaja: sus columnas de subida en camello en su
  * orden (las de control al final), el paquete donde van sus columnas y las
  * listas del documento; luego la regla de anulación, si se anula, y la suya.
@@ -624,7 +639,7 @@ function esquemaFila(tabla: string, tipos: readonly [string, ...string[]] | unde
   const t = tablaSync(tabla);
   const paquete = new Set<string>(t.paquete ? [...COLUMNAS_PAQUETE, COLUMNA_PRECIO_PAQUETE] : []);
   const forma: Record<string, z.ZodType> = {};
-  for (const c of columnasSubida(tabla, comoLista)) {
+  for (const c of ordenCampos(columnasSubida(tabla, comoLista))) {
     if (paquete.has(c)) {
       forma.presentacion ??= esquemaPaquete(tabla);
       continue;

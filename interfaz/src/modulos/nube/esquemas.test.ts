@@ -2,8 +2,9 @@
 // de cada clase (y de la primera fila de cada lista y de cada paquete) se cambia
 // un campo a la vez por valores de prueba (faltar, nulo, otro tipo, bordes de
 // enteros y largos, opciones de todas las clases) y se guarda qué problemas
-// salen. La foto fija lo que cada contrato acepta y rechaza, con sus mensajes y
-// su orden: cambiar cómo se arman los esquemas no debe mover nada de ella.
+// salen; con todos los campos nulos a la vez, en qué orden salen. La foto fija
+// lo que cada contrato acepta y rechaza, con sus mensajes y su orden: cambiar
+// cómo se arman los esquemas no debe mover nada de ella.
 import { describe, expect, it } from 'vitest';
 import { entidadesSync, validarDocumentoSync, type EntidadSync } from './documentos';
 
@@ -478,5 +479,15 @@ describe('tabla de documentos válidos e inválidos', () => {
     const datos = armar();
     expect(resultado(entidad, datos)).toBe('acepta');
     expect(tabla(entidad, datos)).toMatchSnapshot();
+  });
+
+  it.each(casos)('$entidad ($muestra): el orden de los problemas', ({ entidad, armar }) => {
+    const datos = armar();
+    const hojas = rutas(datos).filter((ruta) => {
+      const valor = leer(datos, ruta);
+      return typeof valor !== 'object' || valor === null;
+    });
+    const nulos = hojas.reduce((d, ruta) => cambiar(d, ruta, null), datos);
+    expect(resultado(entidad, nulos).split(' | ')).toMatchSnapshot();
   });
 });
