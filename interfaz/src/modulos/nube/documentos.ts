@@ -111,6 +111,8 @@ function regla<T>(revisar: (d: T, ctx: z.RefinementCtx) => void): Regla {
   return (d, ctx) => revisar(d as T, ctx);
 }
 
+const anulacion = regla(reglaAnulacion);
+
 // --------------------------------------------------------------- movimientos
 
 interface Movimiento {
@@ -631,9 +633,9 @@ function ordenCampos(columnas: readonly string[]): readonly string[] {
 }
 
 /**
- * La forma de una fila como viaja: sus columnas de subida en camello en su
- * orden (las de control al final), el paquete donde van sus columnas y las
- * listas del documento; luego la regla de anulación, si se anula, y la suya.
+ * La forma de una fila como viaja: sus columnas de subida en camello, el
+ * paquete donde van sus columnas y las listas del documento; luego la regla de
+ * anulación, si se anula, y la suya.
  */
 function esquemaFila(tabla: string, tipos: readonly [string, ...string[]] | undefined, comoLista: boolean, reglaPropia: Regla | null) {
   const t = tablaSync(tabla);
@@ -655,7 +657,7 @@ function esquemaFila(tabla: string, tipos: readonly [string, ...string[]] | unde
   const objeto = z.strictObject(forma);
   if (!seAnula && reglaPropia === null) return objeto;
   return objeto.superRefine((d, ctx) => {
-    if (seAnula) reglaAnulacion(d as unknown as ConTrio, ctx);
+    if (seAnula) anulacion(d, ctx);
     reglaPropia?.(d, ctx);
   });
 }
