@@ -42,7 +42,9 @@ const costoDe = (cantidad: string) => `CASE WHEN costo IS NULL THEN 0 ELSE (${ca
 /**
  * Como rentabilidadPorProducto(leerRenglonesVendidos(...)), sumado por artículo en la base. Cada
  * renglón se suma entero y luego se corrige el de los pocos que tienen devoluciones (con lo
- * devuelto de cuando sea): así el año de renglones no busca devoluciones una por una.
+ * devuelto de cuando sea): así el año de renglones no busca devoluciones una por una. Los
+ * renglones sin costo guardado se juntan por artículo y cantidad: todos los de un grupo redondean
+ * igual con el costo de hoy, que se busca una vez por grupo y no una por renglón.
  */
 export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<Rentabilidad> {
   const p = parametros(negocioId, periodo);
@@ -58,15 +60,22 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       sin_costo: entero,
       estimado: entero,
     }),
-    `WITH renglon AS (SELECT ${COLUMNAS_RENGLON} FROM ${VENTAS_VIGENTES} ${COSTO_DE_HOY}WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO}), ` +
+    'WITH renglon AS (SELECT d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END AS sin_guardar, ' +
+      'SUM(d.cantidad_milesimas) AS cantidad, SUM(d.importe_centavos - d.descuento_centavos) AS venta, ' +
+      'SUM(CASE WHEN d.costo_unitario_centavos IS NULL THEN 0 ELSE (d.cantidad_milesimas * d.costo_unitario_centavos + 999) / 1000 END) AS costo, ' +
+      `COUNT(*) AS renglones FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} ` +
+      'GROUP BY d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END), ' +
+      'principal AS (SELECT r.articulo_id, r.cantidad, r.venta, r.costo + CASE WHEN r.sin_guardar IS NULL OR a.costo_centavos IS NULL THEN 0 ' +
+      'ELSE r.renglones * ((r.sin_guardar * a.costo_centavos + 999) / 1000) END AS costo, ' +
+      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NULL THEN r.renglones ELSE 0 END AS sin_costo, ' +
+      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NOT NULL THEN r.renglones ELSE 0 END AS estimado, r.renglones FROM renglon r ' +
+      'LEFT JOIN articulo a ON r.sin_guardar IS NOT NULL AND a.id = r.articulo_id AND a.negocio_id = ?), ' +
       'dv AS (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle WHERE negocio_id = ? GROUP BY detalle_venta_id), ' +
       `devuelto AS (SELECT ${COLUMNAS_RENGLON}, d.cantidad_milesimas - x.devuelta AS neta FROM dv x ` +
       'CROSS JOIN detalle_venta d ON d.id = x.detalle_venta_id AND d.negocio_id = ? ' +
       'CROSS JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
       `${COSTO_DE_HOY}WHERE ${VIGENTE_EN_RANGO}), ` +
-      'partes AS (' +
-      `SELECT articulo_id, SUM(cant) AS cantidad, SUM(pagado) AS venta, SUM(${costoDe('cant')}) AS costo, SUM(costo IS NULL) AS sin_costo, ` +
-      'SUM(estimado) AS estimado, COUNT(*) AS renglones FROM renglon GROUP BY articulo_id ' +
+      'partes AS (SELECT * FROM principal ' +
       // Lo que cambia cada renglón con devolución: su parte neta en vez de la entera; si se devolvió todo, ya no cuenta.
       `UNION ALL SELECT articulo_id, SUM(${neta} neta ELSE 0 END - cant), ` +
       `SUM(${neta} (CASE WHEN neta = cant THEN pagado ELSE ${piso('pagado * neta', 'cant')} END) ELSE 0 END - pagado), ` +
@@ -75,7 +84,7 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       'g AS (SELECT articulo_id, SUM(cantidad) AS cantidad, SUM(venta) AS venta, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo, ' +
       'SUM(estimado) AS estimado FROM partes GROUP BY articulo_id HAVING SUM(renglones) > 0) ' +
       'SELECT g.*, a.nombre FROM g LEFT JOIN articulo a ON a.id = g.articulo_id AND a.negocio_id = ?',
-    [...p, negocioId, negocioId, p[1], p[2], negocioId],
+    [...p, negocioId, negocioId, negocioId, p[1], p[2], negocioId],
   );
   // Un artículo que ya no está toma el nombre guardado en su primer renglón que cuenta.
   const sinNombre = filas.filter((f) => f.nombre === null).map((f) => f.articulo_id);
