@@ -124,13 +124,36 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
  */
 export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<IvaDelPeriodo> {
   const p = parametros(negocioId, periodo);
-  const renglones = await leerFilas(
-    adaptador,
-    z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
-    'SELECT d.iva_puntos_base, SUM(d.iva_centavos) AS iva_centavos, SUM(d.importe_centavos - d.descuento_centavos) AS pagado_centavos ' +
-      `FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} GROUP BY d.iva_puntos_base`,
-    p,
+  // Casi todo renglón lleva la tasa del negocio o ninguna: esas dos se suman en una sola pasada,
+  // sin ordenar el año de renglones por tasa; las demás (de cuando la tasa era otra), si hay, aparte.
+  const [negocio] = await leerFilas(adaptador, z.object({ tasa: entero }), 'SELECT iva_puntos_base AS tasa FROM negocio WHERE id = ?', [negocioId]);
+  const conocidas = [...new Set([0, negocio?.tasa ?? 0])];
+  const columnas = conocidas.map(
+    (_, i) =>
+      `SUM(d.iva_puntos_base = ?) AS n${i}, SUM(CASE WHEN d.iva_puntos_base = ? THEN d.iva_centavos END) AS iva${i}, ` +
+      `SUM(CASE WHEN d.iva_puntos_base = ? THEN d.importe_centavos - d.descuento_centavos END) AS pagado${i}`,
   );
+  const fuera = `d.iva_puntos_base NOT IN (${conocidas.map(() => '?').join(', ')})`;
+  const [juntas] = await leerFilas(
+    adaptador,
+    z.record(z.string(), enteroONulo),
+    `SELECT ${columnas.join(', ')}, SUM(${fuera}) AS otras FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO}`,
+    [...conocidas.flatMap((t) => [t, t, t]), ...conocidas, ...p],
+  );
+  const renglones = conocidas.flatMap((t, i) =>
+    (juntas?.[`n${i}`] ?? 0) > 0 ? [{ iva_puntos_base: t, iva_centavos: juntas?.[`iva${i}`] ?? 0, pagado_centavos: juntas?.[`pagado${i}`] ?? 0 }] : [],
+  );
+  if ((juntas?.otras ?? 0) > 0) {
+    renglones.push(
+      ...(await leerFilas(
+        adaptador,
+        z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
+        'SELECT d.iva_puntos_base, SUM(d.iva_centavos) AS iva_centavos, SUM(d.importe_centavos - d.descuento_centavos) AS pagado_centavos ' +
+          `FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} AND ${fuera} GROUP BY d.iva_puntos_base`,
+        [...p, ...conocidas],
+      )),
+    );
+  }
   const devueltos = await leerFilas(
     adaptador,
     z.object({ iva_puntos_base: entero, monto_centavos: entero, veces: entero }),
