@@ -429,8 +429,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "redondeo_efectivo_centavos INTEGER NN =0", "cotizacion_id TEXT"},
        {"cliente_id>cliente.id", "sesion_caja_id>sesion_caja.id"},
        {"venta_por_fecha (negocio_id,creado_en,id,anulado_en,total_centavos,descuento_centavos,cliente_id)",
-        "venta_por_folio (negocio_id,folio)",
-        "venta_por_cliente (negocio_id,cliente_id) WHERE cliente_id IS NOT NULL",
+        "venta_por_folio (negocio_id,folio)", "venta_por_cliente (negocio_id,cliente_id) WHERE cliente_id IS NOT NULL",
         "venta_por_cotizacion (negocio_id,cotizacion_id) WHERE cotizacion_id IS NOT NULL"}},
       {"detalle_venta",
        true,
@@ -442,8 +441,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "presentacion_precio_centavos INTEGER", "presentacion_cantidad INTEGER", "costo_unitario_centavos INTEGER",
         "promocion_id TEXT", "ahorro_centavos INTEGER NN =0"},
        {"venta_id>venta.id", "articulo_id>articulo.id", "presentacion_id>presentacion.id"},
-       {"detalle_venta_por_venta (venta_id,negocio_id,articulo_id,cantidad_milesimas,importe_centavos,descuento_centavos,"
-        "costo_unitario_centavos,iva_puntos_base,iva_centavos)",
+       {"detalle_venta_por_venta (venta_id,negocio_id,articulo_id,cantidad_milesimas,importe_centavos,"
+        "descuento_centavos,costo_unitario_centavos,iva_puntos_base,iva_centavos)",
         "detalle_venta_por_articulo (negocio_id,articulo_id,venta_id)"}},
       {"cobro",
        true,
@@ -1088,7 +1087,8 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion29LosReportesLeenVentasRenglonesYCobr
   // los renglones de un producto se buscan por el producto.
   const std::string ventas =
       "FROM venta v CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id "
-      "WHERE v.negocio_id = 'n1' AND v.anulado_en IS NULL AND v.creado_en >= '2024-01-01' AND v.creado_en < '2025-01-01'";
+      "WHERE v.negocio_id = 'n1' AND v.anulado_en IS NULL "
+      "AND v.creado_en >= '2024-01-01' AND v.creado_en < '2025-01-01'";
   const std::pair<std::string, std::vector<std::string>> casos[] = {
       {"SELECT d.iva_puntos_base, SUM(d.iva_centavos), SUM(d.importe_centavos - d.descuento_centavos), "
        "SUM(d.cantidad_milesimas * d.costo_unitario_centavos), COUNT(DISTINCT d.articulo_id) " +
@@ -1097,10 +1097,12 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion29LosReportesLeenVentasRenglonesYCobr
       {"SELECT COUNT(*), SUM(v.total_centavos), SUM(v.descuento_centavos) FROM venta v WHERE v.negocio_id = 'n1' "
        "AND v.creado_en >= '2024-01-01' AND v.creado_en < '2025-01-01' GROUP BY v.cliente_id",
        {"COVERING INDEX venta_por_fecha"}},
-      {"SELECT SUM(c.monto_centavos) FROM venta v CROSS JOIN cobro c ON c.venta_id = v.id AND c.negocio_id = v.negocio_id "
-       "AND c.metodo_pago = 'fiado' WHERE v.negocio_id = 'n1' AND v.creado_en >= '2024-01-01'",
+      {"SELECT SUM(c.monto_centavos) FROM venta v CROSS JOIN cobro c "
+       "ON c.venta_id = v.id AND c.negocio_id = v.negocio_id AND c.metodo_pago = 'fiado' "
+       "WHERE v.negocio_id = 'n1' AND v.creado_en >= '2024-01-01'",
        {"COVERING INDEX venta_por_fecha", "COVERING INDEX cobro_por_venta"}},
-      {"SELECT MAX(v.creado_en) FROM detalle_venta d CROSS JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id "
+      {"SELECT MAX(v.creado_en) FROM detalle_venta d CROSS JOIN venta v "
+       "ON v.id = d.venta_id AND v.negocio_id = d.negocio_id "
        "WHERE d.negocio_id = 'n1' AND d.articulo_id = 'a1' AND v.anulado_en IS NULL",
        {"COVERING INDEX detalle_venta_por_articulo"}},
       {"SELECT id FROM venta WHERE negocio_id = 'n1' AND creado_en >= '2024-01-01' ORDER BY creado_en, id",

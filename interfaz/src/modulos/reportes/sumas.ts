@@ -157,11 +157,12 @@ export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: str
   const devueltos = await leerFilas(
     adaptador,
     z.object({ iva_puntos_base: entero, monto_centavos: entero, veces: entero }),
-    'SELECT d.iva_puntos_base, dd.monto_centavos, COUNT(*) AS veces FROM devolucion_detalle dd ' +
-      'JOIN devolucion r ON r.id = dd.devolucion_id AND r.negocio_id = dd.negocio_id ' +
+    // De las devoluciones del periodo (por su fecha) a sus renglones, y no de todas las del negocio.
+    'SELECT d.iva_puntos_base, dd.monto_centavos, COUNT(*) AS veces FROM devolucion r ' +
+      'CROSS JOIN devolucion_detalle dd ON dd.negocio_id = r.negocio_id AND dd.devolucion_id = r.id ' +
       'JOIN detalle_venta d ON d.id = dd.detalle_venta_id AND d.negocio_id = dd.negocio_id ' +
       'JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      'WHERE dd.negocio_id = ? AND v.anulado_en IS NULL AND r.creado_en >= ? AND r.creado_en < ? ' +
+      'WHERE r.negocio_id = ? AND v.anulado_en IS NULL AND r.creado_en >= ? AND r.creado_en < ? ' +
       'GROUP BY d.iva_puntos_base, dd.monto_centavos',
     p,
   );
