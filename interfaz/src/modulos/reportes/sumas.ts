@@ -303,19 +303,22 @@ export async function leerVentasPorCajero(adaptador: AdaptadorReportes, negocioI
 
 /**
  * Como ventasPorCliente(leerVentasConCliente(...)), sumado por nombre de cliente en la base: las
- * ventas del periodo se juntan primero por cliente (con el fiado de cada una, por el índice de
- * cobros de la venta) y solo esos grupos buscan su nombre.
+ * ventas del periodo se juntan primero por cliente, y aparte su fiado (de cada venta sus cobros por
+ * el índice de la venta); solo esos grupos buscan su nombre.
  */
 export async function leerVentasPorCliente(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorCliente> {
+  const p = parametros(negocioId, periodo);
   const ventas = await leerFilas(
     adaptador,
     z.object({ cliente: textoONulo, tickets: entero, total: entero, fiado: entero }),
-    'SELECT c.nombre AS cliente, SUM(g.tickets) AS tickets, SUM(g.total) AS total, IFNULL(SUM(g.fiado), 0) AS fiado FROM (' +
-      'SELECT v.cliente_id, COUNT(*) AS tickets, SUM(v.total_centavos) AS total, ' +
-      "SUM((SELECT SUM(k.monto_centavos) FROM cobro k WHERE k.venta_id = v.id AND k.negocio_id = v.negocio_id AND k.metodo_pago = 'fiado')) AS fiado " +
-      `FROM venta v WHERE v.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY v.cliente_id) g ` +
+    'SELECT c.nombre AS cliente, SUM(g.tickets) AS tickets, SUM(g.total) AS total, SUM(g.fiado) AS fiado FROM (' +
+      'SELECT v.cliente_id, COUNT(*) AS tickets, SUM(v.total_centavos) AS total, 0 AS fiado FROM venta v ' +
+      `WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} GROUP BY v.cliente_id ` +
+      'UNION ALL SELECT v.cliente_id, 0, 0, SUM(k.monto_centavos) FROM venta v ' +
+      "CROSS JOIN cobro k ON k.venta_id = v.id AND k.negocio_id = v.negocio_id AND k.metodo_pago = 'fiado' " +
+      `WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} GROUP BY v.cliente_id) g ` +
       'LEFT JOIN cliente c ON c.id = g.cliente_id AND c.negocio_id = ? GROUP BY c.nombre COLLATE BINARY',
-    [...parametros(negocioId, periodo), negocioId],
+    [...p, ...p, negocioId],
   );
   const grupos = ventas.map((v) => ({
     cliente: v.cliente ?? PUBLICO_EN_GENERAL,
