@@ -1,5 +1,5 @@
 // Una compra de punta a punta en la aplicación real: con la sesión del dueño (la
-// del almacén seguro, que es una para todas: este recorrido corre solo) se
+// del almacén seguro, en el espacio propio de esta aplicación) se
 // abre "Recibir compra" desde el menú, se anotan dos productos a crédito con
 // un proveedor nuevo, la existencia y el costo cambian en Existencias y
 // Productos, y en Proveedores se le abona parte de la deuda.
@@ -70,10 +70,7 @@ async function abrirOpcion(modulo: string, opcion: string) {
 
 beforeAll(async () => {
   app = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
-  // Otro recorrido pudo dejar su sesión en el almacén: se borra y se empieza sin sesión.
-  await hasta(async () => ![null, 'cargando'].includes(await fase()), 30000);
-  await comando('borrar_secreto', { nombre: 'sesion' });
-  await recargar(app);
+  // Su espacio del almacén seguro empieza vacío: arranca sin sesión.
   await hasta(async () => (await fase()) === 'acceso', 30000);
   const s = (sql: string, parametros: unknown[]) => ({ sql, parametros });
   await comando('ejecutar_lote', {

@@ -121,7 +121,7 @@ beforeAll(async () => {
 }, 120000);
 
 afterAll(async () => {
-  // La sesión de este recorrido no se queda para los que siguen.
+  // La sesión de este recorrido no se queda en el almacén.
   await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
@@ -141,9 +141,8 @@ describe.skipIf(!hayCups)('cambiar precios y reetiquetar en la aplicación real'
 });
 
 async function recorrido(): Promise<void> {
-  // El almacén seguro es uno para todas las aplicaciones: una sesión que dejó otro recorrido se quita.
+  // Su espacio del almacén seguro empieza vacío: ninguna sesión de otro recorrido.
   await hasta(async () => (await fase()) !== null, 30000);
-  await comando('borrar_secreto', { nombre: 'sesion' });
   const producto = (id: string, nombre: string, codigo: string) => ({
     sql: 'INSERT INTO articulo (id, negocio_id, nombre, codigo, precio_centavos, creado_en) VALUES (?, ?, ?, ?, 1850, ?)',
     parametros: [id, NEGOCIO, nombre, codigo, AHORA],
