@@ -188,7 +188,8 @@ TEST_F(Secretos, CadaEspacioVeSoloSusSecretos) {
 
 // Un espacio fuera de la regla de los nombres es un error: nunca cae al espacio de siempre.
 TEST_F(Secretos, UnEspacioFueraDeLaReglaSeRechaza) {
-  for (const std::string& espacio : {std::string("Pruebas"), std::string("con espacio"), std::string(65, 'e'), std::string("a/b")}) {
+  for (const std::string& espacio :
+       {std::string("Pruebas"), std::string("con espacio"), std::string(65, 'e'), std::string("a/b")}) {
     SCOPED_TRACE(espacio);
     ConEspacio e(espacio);
     for (const auto& r : {leer("sesion"), guardar("sesion", "x"), borrar("sesion")}) {

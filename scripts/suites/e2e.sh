@@ -23,20 +23,18 @@ fi
 # (ver interfaz/pruebas/e2e/webdriver.ts): los recorridos corren a la vez, a lo más E2E_TRABAJOS
 # (JOBS, o 6: la máquina es compartida).
 trabajos=${E2E_TRABAJOS:-${JOBS:-6}}
-# Solo corren aparte, uno por uno, los que miden tiempos reales de la ventana contra la carga de la
-# máquina: ${SOLOS_RAZON:-}
-solos=(${SOLOS_E2E:-})
+# Aparte, después y sola, solo la del vigilante: mide los 10 s reales del host desde que llega la
+# página, y para distinguir la ventana que muestra la página de la que muestra el host, la página
+# tiene que mostrarla antes de 9 s; con otras aplicaciones arrancando a la vez eso depende de la carga.
+# El tema mide el foco en su propio escritorio y espera los cambios de la ventana: corre con las demás.
+solos=(pruebas/e2e/vigilante.e2e.test.ts)
 excluir=()
 for s in "${solos[@]}"; do excluir+=(--exclude "$s"); done
 resumen=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)
 resumen_solos=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)
 (cd interfaz && npx vitest run --config vitest.e2e.config.ts --maxWorkers="$trabajos" "${excluir[@]}" --reporter=default --reporter=json --outputFile="$resumen")
 codigo=$?
-if [ "${#solos[@]}" -gt 0 ]; then
-  (cd interfaz && npx vitest run --config vitest.e2e.config.ts --no-file-parallelism "${solos[@]}" --reporter=default --reporter=json --outputFile="$resumen_solos") || codigo=1
-else
-  echo '{"numPassedTests":0,"numFailedTests":0}' > "$resumen_solos"
-fi
+(cd interfaz && npx vitest run --config vitest.e2e.config.ts --no-file-parallelism "${solos[@]}" --reporter=default --reporter=json --outputFile="$resumen_solos") || codigo=1
 if [ -n "${RESUMEN_DIR:-}" ]; then
   node -e '
     let p = 0, f = 0;
