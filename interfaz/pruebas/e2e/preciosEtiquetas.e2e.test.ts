@@ -67,10 +67,10 @@ async function comando(nombre: string, args: Record<string, unknown>): Promise<u
 /** Abre una opción del menú lateral como lo hace el usuario: el módulo, y dentro la opción. */
 async function abrirOpcion(modulo: string, opcion: string): Promise<void> {
   const selector = `//button[@data-menu-elemento='modulo' and @data-modulo='${modulo}']`;
-  const abierto = await app.ejecutar<string | null>(
-    'return document.querySelector(arguments[0]).getAttribute("aria-expanded")',
-    `[data-menu-elemento="modulo"][data-modulo="${modulo}"]`,
-  );
+  // El menú se pinta después de la primera pantalla; con la máquina cargada, un rato después.
+  const css = `[data-menu-elemento="modulo"][data-modulo="${modulo}"]`;
+  await hasta(() => app.ejecutar<boolean>('return document.querySelector(arguments[0]) !== null', css), 15000);
+  const abierto = await app.ejecutar<string | null>('return document.querySelector(arguments[0]).getAttribute("aria-expanded")', css);
   if (abierto === 'false') await pulsar(selector);
   await pulsar(`//*[@data-menu-elemento='opcion' and @data-modulo='${modulo}' and normalize-space(.)='${opcion}']`);
   await hasta(async () => (await pantalla()) === `${modulo}.${opcion}`, 10000);
