@@ -4,7 +4,7 @@
 // un proveedor nuevo, la existencia y el costo cambian en Existencias y
 // Productos, y en Proveedores se le abona parte de la deuda.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
+import { buscar, escribirEn, mostrarMenu, pulsar, recargar, reemplazarEn } from './apoyo/elementos';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000c0e0';
@@ -43,15 +43,10 @@ const campo = (etiqueta: string, dentro = 'body') =>
     dentro,
   );
 async function reemplazar(etiqueta: string, texto: string, dentro = 'body') {
-  const el = await campo(etiqueta, dentro);
-  await (app as unknown as { pedir(m: string, r: string, c?: unknown): Promise<unknown> }).pedir(
-    'POST',
-    `/element/${el['element-6066-11e4-a52e-4f735466cecf']}/clear`,
-    {},
-  );
-  await escribirEn(app, el, texto);
+  await reemplazarEn(app, await campo(etiqueta, dentro), texto);
 }
 async function abrirOpcion(modulo: string, opcion: string) {
+  await mostrarMenu(app);
   const abierto = await app.ejecutar<string | null>(
     'return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null',
     `[data-menu-elemento="modulo"][data-modulo="${modulo}"]`,

@@ -9,7 +9,7 @@ import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { escribirEnXpath, esperarXpath, recargar } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, mostrarMenu, recargar } from './apoyo/elementos';
 import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
@@ -67,7 +67,7 @@ async function comando(nombre: string, args: Record<string, unknown>): Promise<u
 /** Abre una opción del menú lateral como lo hace el usuario: el módulo, y dentro la opción. */
 async function abrirOpcion(modulo: string, opcion: string): Promise<void> {
   const selector = `//button[@data-menu-elemento='modulo' and @data-modulo='${modulo}']`;
-  // El menú se pinta después de la primera pantalla; con la máquina cargada, un rato después.
+  await mostrarMenu(app);
   const css = `[data-menu-elemento="modulo"][data-modulo="${modulo}"]`;
   await hasta(() => app.ejecutar<boolean>('return document.querySelector(arguments[0]) !== null', css), 15000);
   const abierto = await app.ejecutar<string | null>('return document.querySelector(arguments[0]).getAttribute("aria-expanded")', css);
