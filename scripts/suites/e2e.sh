@@ -24,13 +24,13 @@ fi
 # (JOBS, o 6: la máquina es compartida).
 trabajos=${E2E_TRABAJOS:-${JOBS:-6}}
 # Aparte, después y una por una, solo las que miden tiempos reales de la ventana contra la carga:
-# - el vigilante cuenta los 10 s del host desde que llega la página, y la página tiene que mostrar la
-#   ventana antes de 9 s para distinguir quién la mostró; con otras aplicaciones arrancando a la vez
-#   eso depende de la carga;
+# - el arranque y el vigilante distinguen la ventana que muestra la página de la que muestra el host
+#   a los 10 s: la página tiene que mostrarla antes de 9 s, y con otras aplicaciones arrancando a la
+#   vez eso depende de la carga;
 # - el tema espera con topes de segundos a que el gestor de ventanas y el servicio de ajustes de X de
 #   su propio escritorio lleguen a GTK y a la vista web; con la máquina llena de otras aplicaciones el
 #   tema en vivo llegó a tardar más de 10 s.
-solos=(pruebas/e2e/tema.e2e.test.ts pruebas/e2e/vigilante.e2e.test.ts)
+solos=(pruebas/e2e/arranque.e2e.test.ts pruebas/e2e/tema.e2e.test.ts pruebas/e2e/vigilante.e2e.test.ts)
 excluir=()
 for s in "${solos[@]}"; do excluir+=(--exclude "$s"); done
 resumen=$(mktemp /tmp/quelma-e2e-resumen.XXXXXX.json)
