@@ -1,7 +1,7 @@
 // Ayudas de archivos y dueños de descriptores sobre carpetas temporales de verdad: escrituras
 // cortas e interrumpidas, reemplazo que nunca deja medio archivo y lectura con tope que no se
 // cuelga ante lo que no es un archivo regular.
-#include "base/archivos.hpp"
+#include "plataforma/archivos.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "ajustes.hpp"
-#include "base/archivos.hpp"
 #include "base/manejadores.hpp"
 #include "plataforma/actualizador.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/sistema.hpp"
 
 namespace quelma {
