@@ -13,6 +13,12 @@
 
 #include "base/manejadores.hpp"
 
+namespace quelma {
+
+int cerrar_descriptor(int fd) noexcept { return ::close(fd) == 0 ? 0 : errno; }
+
+}  // namespace quelma
+
 namespace quelma::archivos {
 
 namespace {
