@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ajustes.hpp"
+#include "apoyo/cliente_lento.hpp"
 #include "apoyo/comun.hpp"
 
 using namespace quelma;
@@ -440,30 +441,10 @@ TEST_F(ConActualizador, UnaVersionQueNoEsMasNuevaNoSeInstalaAunqueVengaFirmada) 
   EXPECT_EQ(prueba::leer(ejecutable()), "programa viejo");
 }
 
-// Un cliente que entrega el paquete despacio, trozo a trozo, hasta que lo cortan.
-class ClienteLento : public ClienteHttp {
- public:
-  std::string manifiesto_json;
-  std::atomic<int> trozos{0};
-  Resultado<void> traer(const PeticionHttp& p, const std::function<void(std::optional<std::uint64_t>)>& al_empezar,
-                        const std::function<Resultado<void>(std::string_view)>& dar) override {
-    if (p.url == ENDPOINT) {
-      al_empezar(manifiesto_json.size());
-      return dar(manifiesto_json);
-    }
-    al_empezar(std::nullopt);
-    for (;;) {
-      if (auto r = dar("xxxxxxxx"); !r) return r;
-      ++trozos;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-};
-
 TEST_F(ConActualizador, DestruirElActualizadorDuranteUnaDescargaLaCortaYEsperaSuHilo) {
-  auto c = std::make_unique<ClienteLento>();
+  auto c =
+      std::make_unique<prueba::ClienteLento>(ENDPOINT, manifiesto("10.2.0", claves.firmar(programa), PAQUETE).dump());
   auto* lento = c.get();
-  lento->manifiesto_json = manifiesto("10.2.0", claves.firmar(programa), PAQUETE).dump();
   auto propio = std::make_unique<Actualizador>(
       AjustesActualizador{ENDPOINT, claves.publica(), "passive"}, std::move(c),
       EntornoActualizador{"10.1.3", "linux-x86_64", carpeta.ruta() / "lento", ejecutable()});
@@ -479,7 +460,7 @@ TEST_F(ConActualizador, DestruirElActualizadorDuranteUnaDescargaLaCortaYEsperaSu
     final->error = r ? "terminó" : r.error();
     final->listo = true;
   }));
-  while (lento->trozos < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  lento->esperar_trozos(3);
   // Como al cerrar la última ventana: el actualizador se va con la descarga a medias.
   propio.reset();
   ASSERT_TRUE(final->listo) << "el hilo de la descarga siguió vivo tras destruir el actualizador";
