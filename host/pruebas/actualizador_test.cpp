@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "ajustes.hpp"
+#include "apoyo/cliente_lento.hpp"
 #include "apoyo/comun.hpp"
 
 using namespace quelma;
@@ -440,30 +443,10 @@ TEST_F(ConActualizador, UnaVersionQueNoEsMasNuevaNoSeInstalaAunqueVengaFirmada) 
   EXPECT_EQ(prueba::leer(ejecutable()), "programa viejo");
 }
 
-// Un cliente que entrega el paquete despacio, trozo a trozo, hasta que lo cortan.
-class ClienteLento : public ClienteHttp {
- public:
-  std::string manifiesto_json;
-  std::atomic<int> trozos{0};
-  Resultado<void> traer(const PeticionHttp& p, const std::function<void(std::optional<std::uint64_t>)>& al_empezar,
-                        const std::function<Resultado<void>(std::string_view)>& dar) override {
-    if (p.url == ENDPOINT) {
-      al_empezar(manifiesto_json.size());
-      return dar(manifiesto_json);
-    }
-    al_empezar(std::nullopt);
-    for (;;) {
-      if (auto r = dar("xxxxxxxx"); !r) return r;
-      ++trozos;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-};
-
 TEST_F(ConActualizador, DestruirElActualizadorDuranteUnaDescargaLaCortaYEsperaSuHilo) {
-  auto c = std::make_unique<ClienteLento>();
+  auto c =
+      std::make_unique<prueba::ClienteLento>(ENDPOINT, manifiesto("10.2.0", claves.firmar(programa), PAQUETE).dump());
   auto* lento = c.get();
-  lento->manifiesto_json = manifiesto("10.2.0", claves.firmar(programa), PAQUETE).dump();
   auto propio = std::make_unique<Actualizador>(
       AjustesActualizador{ENDPOINT, claves.publica(), "passive"}, std::move(c),
       EntornoActualizador{"10.1.3", "linux-x86_64", carpeta.ruta() / "lento", ejecutable()});
@@ -479,7 +462,7 @@ TEST_F(ConActualizador, DestruirElActualizadorDuranteUnaDescargaLaCortaYEsperaSu
     final->error = r ? "terminó" : r.error();
     final->listo = true;
   }));
-  while (lento->trozos < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  lento->esperar_trozos(3);
   // Como al cerrar la última ventana: el actualizador se va con la descarga a medias.
   propio.reset();
   ASSERT_TRUE(final->listo) << "el hilo de la descarga siguió vivo tras destruir el actualizador";
@@ -552,6 +535,40 @@ TEST_F(ConMinisign, VerificaFirmasLegadasYConResumenDeLaHerramienta) {
 }  // namespace
 
 namespace {
+
+// La mitad de la prueba que sigue, en un proceso que corre desde una copia de este programa: la
+// instala dos veces sin reiniciar, como quien baja dos versiones seguidas.
+constexpr const char* INSTALAR_DOS_VECES = "QUELMA_PRUEBA_INSTALAR_DOS_VECES";
+const std::string PRIMERA = std::string("\x7f") + "ELF primera";
+const std::string SEGUNDA = std::string("\x7f") + "ELF segunda";
+
+TEST(InstalarEjecutable, HijoQueSeInstalaDosVeces) {
+  if (!std::getenv(INSTALAR_DOS_VECES)) GTEST_SKIP() << "solo corre dentro de SinRutaCambiaElProgramaQueCorre...";
+  const bool bien = instalar_ejecutable(PRIMERA, {}) && instalar_ejecutable(SEGUNDA, {});
+  std::fflush(nullptr);
+  ::_exit(bien ? 0 : 1);
+}
+
+// Sin ruta se cambia el programa que corre, también la segunda vez: para entonces /proc/self/exe
+// ya nombra "... (deleted)", y seguirlo dejaba el programa viejo y contestaba que se instaló.
+TEST(InstalarEjecutable, SinRutaCambiaElProgramaQueCorreAunqueYaSeHayaCambiadoUnaVez) {
+  prueba::Carpeta carpeta{"quelma-instalar"};
+  const fs::path copia = carpeta.ruta() / "pruebas_host";
+  fs::copy_file(fs::read_symlink("/proc/self/exe"), copia);
+  pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    ::setenv(INSTALAR_DOS_VECES, "1", 1);
+    ::execl(copia.c_str(), copia.c_str(), "--gtest_filter=InstalarEjecutable.HijoQueSeInstalaDosVeces", nullptr);
+    ::_exit(127);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(prueba::leer(copia), SEGUNDA);
+  EXPECT_EQ(prueba::nombres(carpeta.ruta()), std::set<std::string>{"pruebas_host"});
+}
 
 TEST(Actualizador, LaClaveIncorporadaSeLee) {
   // Con una firma de otra clave el error es de firma, no de una clave incorporada ilegible.

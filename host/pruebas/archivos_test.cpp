@@ -1,7 +1,7 @@
 // Ayudas de archivos y dueños de descriptores sobre carpetas temporales de verdad: escrituras
 // cortas e interrumpidas, reemplazo que nunca deja medio archivo y lectura con tope que no se
 // cuelga ante lo que no es un archivo regular.
-#include "base/archivos.hpp"
+#include "plataforma/archivos.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -222,6 +222,41 @@ TEST(Archivos, LecturaAcotadaRespetaElTope) {
   ASSERT_TRUE(estado);
   EXPECT_NE(estado->find("Pid:"), std::string::npos);
   EXPECT_EQ(archivos::leer_acotado("/proc/self/status", 16).error(), archivos::Fallo::muy_grande);
+}
+
+// Lo que el actualizador y las copias crean: permisos exactos aunque la umask diga otra cosa, y
+// nada que siga un enlace puesto en lugar del archivo.
+TEST(Archivos, CrearYBorrarRespetanPermisosYNoSiguenEnlaces) {
+  prueba::Carpeta c;
+  const mode_t umask_anterior = ::umask(0077);
+  auto permisos = [](const fs::path& p) {
+    struct stat s {};
+    return ::lstat(p.c_str(), &s) == 0 ? s.st_mode & 0777 : 01000u;
+  };
+  ASSERT_TRUE(archivos::crear_vacio(c.ruta() / "copia.db", 0640));
+  EXPECT_EQ(permisos(c.ruta() / "copia.db"), 0640u);
+  EXPECT_EQ(archivos::crear_vacio(c.ruta() / "copia.db", 0600).error(), std::errc::file_exists);
+
+  prueba::escribir(c.ruta() / "ajeno", "no tocar");
+  fs::create_symlink(c.ruta() / "ajeno", c.ruta() / "paquete.parcial");
+  EXPECT_EQ(archivos::crear_para_escribir(c.ruta() / "paquete.parcial", 0600).error(),
+            std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(prueba::leer(c.ruta() / "ajeno"), "no tocar");
+  auto nuevo = archivos::crear_para_escribir(c.ruta() / "nuevo", 0600);
+  ASSERT_TRUE(nuevo) << nuevo.error().message();
+  ASSERT_TRUE(archivos::escribir_todo(nuevo->get(), std::string_view("bytes")));
+  EXPECT_EQ(nuevo->cerrar(), 0);
+  EXPECT_EQ(prueba::leer(c.ruta() / "nuevo"), "bytes");
+
+  fs::create_directory(c.ruta() / "carpeta");
+  EXPECT_EQ(archivos::borrar(c.ruta() / "carpeta").error(), std::errc::is_a_directory);
+  EXPECT_TRUE(fs::is_directory(c.ruta() / "carpeta"));
+  EXPECT_EQ(archivos::borrar(c.ruta() / "no-existe").error(), std::errc::no_such_file_or_directory);
+
+  ASSERT_TRUE(archivos::crear_carpeta_privada(c.ruta() / "privada"));
+  EXPECT_EQ(permisos(c.ruta() / "privada"), 0700u);
+  EXPECT_TRUE(archivos::crear_carpeta_privada(c.ruta() / "privada")) << "que ya exista no es error";
+  ::umask(umask_anterior);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Instancia única: dos procesos, la principal muerta con kill -9 y varios arranques a la vez.
 #include "plataforma/instancia.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace quelma;
@@ -72,6 +74,53 @@ TEST_F(Instancia, ElSegundoArranqueEntregaArgumentosYCarpeta) {
             (std::vector<std::string>{"quelma", "--abrir", "archivo con espacios.csv", "ñandú"}));
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
+
+// Un hijo que intenta ser principal y sale con 0 si entregó su línea de órdenes.
+pid_t arrancar_otra(const std::function<Resultado<InstanciaUnica>()>& tomar) {
+  pid_t hijo = fork();
+  if (hijo == 0) {
+    auto s = tomar();
+    _exit(s && !s->principal() && s->entregado() ? 0 : 1);
+  }
+  return hijo;
+}
+
+// Da vueltas al bucle de eventos hasta que `listo` o pase el límite.
+bool girar_bucle(const std::function<bool()>& listo, std::chrono::milliseconds limite) {
+  auto fin = std::chrono::steady_clock::now() + limite;
+  while (!listo() && std::chrono::steady_clock::now() < fin)
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(2ms);
+  return listo();
+}
+
+// La vigía atiende desde el bucle de eventos y, destruida, deja de atender.
+TEST_F(Instancia, LaVigiaEntregaLosArranquesDesdeElBucleYDestruidaYaNoAtiende) {
+  auto principal = tomar();
+  ASSERT_TRUE(principal) << principal.error();
+  std::vector<OtraInstancia> llegadas;
+  auto vigia = principal->vigilar([&](const OtraInstancia& o) { llegadas.push_back(o); });
+  ASSERT_NE(vigia, nullptr);
+
+  pid_t hijo = arrancar_otra([&] { return tomar({"quelma", "--abrir", "a.csv"}, "/tmp/uno"); });
+  ASSERT_GE(hijo, 0);
+  EXPECT_TRUE(girar_bucle([&] { return !llegadas.empty(); }, 5s));
+  int estado = 0;
+  waitpid(hijo, &estado, 0);
+  ASSERT_EQ(llegadas.size(), 1u);
+  EXPECT_EQ(llegadas[0].argumentos, (std::vector<std::string>{"quelma", "--abrir", "a.csv"}));
+  EXPECT_EQ(llegadas[0].directorio, "/tmp/uno");
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+
+  vigia.reset();
+  hijo = arrancar_otra([&] { return tomar({"quelma"}, "/tmp/dos"); });
+  ASSERT_GE(hijo, 0);
+  girar_bucle([] { return false; }, 300ms);
+  EXPECT_EQ(llegadas.size(), 1u) << "la vigía destruida siguió atendiendo";
+  // Quien sigue esperando se atiende a mano para que el hijo termine.
+  auto tarde = atender(*principal, 1, 5s);
+  waitpid(hijo, &estado, 0);
+  EXPECT_EQ(tarde.size(), 1u);
 }
 
 TEST_F(Instancia, TrasKillMenos9LaSiguienteEsPrincipalConElSocketViejo) {

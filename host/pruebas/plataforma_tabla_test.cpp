@@ -4,12 +4,15 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "apoyo/cliente_lento.hpp"
+#include "apoyo/comun.hpp"
 #include "configuracion/configuracion.hpp"
 #include "plataforma/actualizador.hpp"
 #include "plataforma/operaciones.hpp"
@@ -251,6 +254,62 @@ TEST_F(TablaOperaciones, LasDeLaAplicacionContestanLoDeSiempre) {
   EXPECT_EQ(correr(p), std::pair(false, std::string("No existe la ventana cerrada")));
   p.operacion = "ventana:volar";
   EXPECT_EQ(correr(p), std::pair(false, std::string("Command ventana:volar not found")));
+}
+
+// Ventanas que solo anotan, desde cualquier hilo, lo que les llega de vuelta de un hilo aparte.
+struct VentanasDeRegreso final : plataforma::Ventanas {
+  plataforma::Ventana* ventana(std::string_view) override { return nullptr; }
+  std::vector<std::string> etiquetas() const override { return {"main"}; }
+  Resultado<void> crear_ventana(const OpcionesVentana&) override { return {}; }
+  void emitir(const std::string& evento, const std::string&, const std::string&,
+              const std::optional<std::string>&) override {
+    anotar("emitir " + evento);
+  }
+  plataforma::Regreso regreso() override {
+    return {[](const std::function<void()>& f) { f(); },
+            [this](const std::function<void(plataforma::Ventanas&)>& f) { f(*this); }};
+  }
+  void anotar(std::string que) {
+    std::lock_guard candado(m);
+    anotado.push_back(std::move(que));
+  }
+  std::mutex m;
+  std::vector<std::string> anotado;
+};
+
+// Cerrar la última ventana a media descarga destruye el actualizador: la descarga que pidió la
+// página por la tabla se corta, su hilo contesta y termina antes de que el actualizador se vaya.
+TEST(TablaOperacionesActualizador, DestruirElActualizadorAMediaDescargaPedidaPorLaTablaLaCortaYLaEspera) {
+  prueba::Carpeta carpeta{"quelma-tabla-actualizador"};
+  const std::string endpoint = "https://descargas.example/quelma/latest.json";
+  const json manifiesto = {
+      {"version", "99.0.0"},
+      {"platforms",
+       {{"linux-x86_64", {{"url", "https://descargas.example/quelma/99/quelma"}, {"signature", "AAAA"}}}}}};
+  auto cliente = std::make_unique<prueba::ClienteLento>(endpoint, manifiesto.dump());
+  auto* lento = cliente.get();
+  auto actualizador = std::make_unique<Actualizador>(
+      AjustesActualizador{endpoint, config().actualizador.clave_publica, "passive"}, std::move(cliente),
+      EntornoActualizador{"1.0.0", "linux-x86_64", carpeta.ruta() / "actualizaciones", carpeta.ruta() / "quelma"});
+  ASSERT_TRUE(actualizador->buscar());
+
+  VentanasDeRegreso ventanas;
+  auto p = preparar_operacion(config(), "main", op::descargar_actualizacion, "{}");
+  ASSERT_TRUE(p) << p.error();
+  {
+    plataforma::EntornoOperaciones entorno{ventanas, config(), *actualizador, {}};
+    plataforma::ejecutar_operacion(
+        entorno, *p, [&](bool ok, std::string texto) { ventanas.anotar(std::string(ok ? "ok " : "error ") + texto); });
+  }
+  lento->esperar_trozos(3);
+  actualizador.reset();
+
+  std::lock_guard candado(ventanas.m);
+  ASSERT_FALSE(ventanas.anotado.empty());
+  EXPECT_EQ(ventanas.anotado.front(), "emitir " + std::string(EVENTO_PROGRESO_ACTUALIZACION));
+  EXPECT_EQ(ventanas.anotado.back(), "error " + std::string(TEXTO_DESCARGA_CANCELADA))
+      << "el hilo de la descarga no contestó antes de que se destruyera el actualizador";
+  EXPECT_FALSE(std::filesystem::exists(carpeta.ruta() / "actualizaciones" / "paquete.parcial"));
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Admisión y decodificación de las operaciones de plataforma que piden las páginas.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "configuracion/configuracion.hpp"
 #include "plataforma/operaciones.hpp"
@@ -237,6 +242,52 @@ TEST(PlataformaProceso, ReiniciarVuelveAEjecutarElMismoProgramaConSusArgumentos)
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(WEXITSTATUS(estado), 0);
   EXPECT_NE(salida.find("ElGuardadoPoneLaExtensionDelFiltroSiNoTraeNinguna"), std::string::npos) << salida;
+}
+
+TEST(PlataformaProceso, LaRutaDelProgramaEsLaDelEjecutableQueCorre) {
+  EXPECT_EQ(plataforma::ruta_programa(), std::filesystem::read_symlink("/proc/self/exe"));
+}
+
+TEST(PlataformaProceso, QuitarVariablesSoloQuitaLasDelPrefijoYPonerLasReemplaza) {
+  struct Caso {
+    const char* nombre;
+    bool queda;
+  };
+  const Caso casos[] = {{"WEBKIT_INSPECTOR_SERVER", false},
+                        {"WEBKIT_INSPECTOR_HTTP_SERVER", false},
+                        {"WEBKIT_INSPECTOR", true},  // sin el guion bajo del prefijo
+                        {"X_WEBKIT_INSPECTOR_SERVER", true}};
+  for (const auto& c : casos) plataforma::poner_variable(c.nombre, "127.0.0.1:9999");
+  plataforma::quitar_variables("WEBKIT_INSPECTOR_");
+  for (const auto& c : casos) {
+    EXPECT_EQ(std::getenv(c.nombre) != nullptr, c.queda) << c.nombre;
+    unsetenv(c.nombre);
+  }
+  plataforma::poner_variable("QUELMA_PRUEBA_VARIABLE", "uno");
+  plataforma::poner_variable("QUELMA_PRUEBA_VARIABLE", "dos con espacios");
+  EXPECT_STREQ(std::getenv("QUELMA_PRUEBA_VARIABLE"), "dos con espacios");
+  unsetenv("QUELMA_PRUEBA_VARIABLE");
+}
+
+// La configuración se arma con recursión honda: el hilo trae la pila pedida y se espera.
+TEST(PlataformaProceso, CorrerConPilaUsaUnHiloConEsaPilaYLoEspera) {
+  constexpr std::size_t PILA = std::size_t{8} * 1024 * 1024;
+  std::size_t pila = 0;
+  std::thread::id hilo;
+  auto r = plataforma::correr_con_pila(PILA, [&] {
+    hilo = std::this_thread::get_id();
+    pthread_attr_t a;
+    ASSERT_EQ(pthread_getattr_np(pthread_self(), &a), 0);
+    pthread_attr_getstacksize(&a, &pila);
+    pthread_attr_destroy(&a);
+  });
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_NE(hilo, std::this_thread::get_id());
+  EXPECT_GE(pila, PILA);
+  // Una pila imposible no corre el trabajo y lo dice.
+  bool corrio = false;
+  EXPECT_FALSE(plataforma::correr_con_pila(1, [&] { corrio = true; }));
+  EXPECT_FALSE(corrio);
 }
 
 }  // namespace

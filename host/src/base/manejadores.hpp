@@ -1,13 +1,14 @@
 #pragma once
 // Dueños de los recursos C que hay que liberar a mano: cada uno se libera una sola vez, al salir
 // de su alcance, también cuando una función sale temprano por un error.
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <utility>
 
 namespace quelma {
+
+// Cierra un descriptor del sistema y devuelve 0 o el número del error. Implementación en
+// plataforma/linux: close no se reintenta con EINTR, porque el descriptor ya quedó cerrado.
+int cerrar_descriptor(int fd) noexcept;
 
 // Un descriptor de archivo propio; -1 es «ninguno».
 class Descriptor {
@@ -31,15 +32,14 @@ class Descriptor {
 
   // Cierra el actual (si hay) y se queda con otro.
   void reiniciar(int fd = -1) noexcept {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)cerrar_descriptor(fd_);
     fd_ = fd;
   }
 
   // Cierra ya y dice cómo fue: tras escribir, un fallo al cerrar puede ser datos perdidos.
-  // close no se reintenta con EINTR: en Linux el descriptor ya quedó cerrado.
   [[nodiscard]] int cerrar() noexcept {
     if (fd_ < 0) return 0;
-    return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+    return cerrar_descriptor(std::exchange(fd_, -1));
   }
 
  private:

@@ -1,10 +1,8 @@
 #include "base_datos/disco.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
+
+#include "plataforma/archivos.hpp"
 
 namespace quelma::disco {
 
@@ -13,12 +11,8 @@ std::atomic<Sincronizador> sustituto{nullptr};
 }
 
 std::error_code sincronizar_de_verdad(const std::filesystem::path& ruta) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {errno, std::generic_category()};
-  std::error_code ec;
-  if (::fsync(fd) != 0) ec = {errno, std::generic_category()};
-  ::close(fd);
-  return ec;
+  auto r = archivos::sincronizar_ruta(ruta);
+  return r ? std::error_code() : r.error();
 }
 
 std::error_code sincronizar(const std::filesystem::path& ruta) {

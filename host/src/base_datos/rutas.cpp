@@ -1,12 +1,11 @@
 #include "base_datos/rutas.hpp"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <system_error>
 
 #include "ajustes.hpp"
 #include "base_datos/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/sistema.hpp"
 
 namespace quelma {
@@ -29,7 +28,7 @@ Resultado<fs::path> crear_carpeta_datos() {
     if (ec) return fallo(ec.message());
   }
   // Solo el usuario entra a sus datos: la base, los respaldos y las copias viven aquí.
-  if (::mkdir(carpeta->c_str(), 0700) != 0 && errno != EEXIST) return fallo(std::generic_category().message(errno));
+  if (auto r = archivos::crear_carpeta_privada(*carpeta); !r) return fallo(r.error().message());
   if (!fs::is_directory(*carpeta, ec)) return fallo(ec ? ec.message() : std::generic_category().message(ENOTDIR));
   return carpeta;
 }

@@ -1,21 +1,17 @@
 #include "plataforma/actualizador.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "ajustes.hpp"
 #include "comandos/json_acotado.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace quelma {
 
@@ -132,22 +128,12 @@ int comparar_identificador(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
-std::string leer_archivo(const fs::path& ruta, std::uint64_t limite, std::string& error) {
-  std::ifstream f(ruta, std::ios::binary);
-  if (!f) {
-    error = "no se pudo abrir " + ruta.string();
-    return {};
-  }
-  std::error_code ec;
-  auto largo = fs::file_size(ruta, ec);
-  if (ec || largo > limite) {
-    error = "el paquete descargado no es válido";
-    return {};
-  }
-  std::string datos(largo, '\0');
-  f.read(datos.data(), static_cast<std::streamsize>(largo));
-  if (static_cast<std::uint64_t>(f.gcount()) != largo) error = "no se pudo leer " + ruta.string();
-  return datos;
+// El paquete entero, si es un archivo regular que no pasa del tope.
+Resultado<std::string> leer_paquete(const fs::path& ruta) {
+  auto datos = archivos::leer_acotado(ruta, LIMITE_PAQUETE);
+  if (datos) return std::move(*datos);
+  if (datos.error().category() == archivos::categoria()) return fallo("el paquete descargado no es válido");
+  return fallo("no se pudo abrir " + ruta.string());
 }
 
 std::string a_json(const Manifiesto& m) {
@@ -155,17 +141,6 @@ std::string a_json(const Manifiesto& m) {
   if (m.notas) j["notas"] = *m.notas;
   if (m.fecha) j["fecha"] = *m.fecha;
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// Escribe todo el búfer o falla.
-bool escribir_todo(int fd, std::string_view datos) {
-  while (!datos.empty()) {
-    ssize_t n = ::write(fd, datos.data(), datos.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    datos.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -375,12 +350,13 @@ Resultado<std::string> Actualizador::descargar(const Progreso& progreso) {
 
   std::error_code ec;
   fs::create_directories(entorno_.carpeta, ec);
-  ::chmod(entorno_.carpeta.c_str(), 0700);
+  fs::permissions(entorno_.carpeta, fs::perms::owner_all, ec);
   const fs::path parcial = entorno_.carpeta / "paquete.parcial";
   const fs::path listo = entorno_.carpeta / "paquete.verificado";
   fs::remove(listo, ec);
-  int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fallo("no se pudo crear " + parcial.string() + ": " + std::strerror(errno));
+  auto abierto = archivos::crear_para_escribir(parcial, 0600);
+  if (!abierto) return fallo("no se pudo crear " + parcial.string() + ": " + abierto.error().message());
+  Descriptor fd = std::move(*abierto);
   std::uint64_t recibido = 0;
   std::optional<std::uint64_t> anunciado;
   auto r = cliente_->traer(
@@ -392,26 +368,27 @@ Resultado<std::string> Actualizador::descargar(const Progreso& progreso) {
       [&](std::string_view t) -> Resultado<void> {
         if (cancelado_) return fallo(TEXTO_DESCARGA_CANCELADA);
         if (recibido + t.size() > LIMITE_PAQUETE) return fallo("el paquete de actualización es demasiado grande");
-        if (!escribir_todo(fd, t)) return fallo("no se pudo guardar la descarga: " + std::string(std::strerror(errno)));
+        if (auto e = archivos::escribir_todo(fd.get(), t); !e)
+          return fallo("no se pudo guardar la descarga: " + e.error().message());
         recibido += t.size();
         if (progreso) progreso(t.size(), anunciado);
         return {};
       });
-  bool escrito = ::fsync(fd) == 0;
-  ::close(fd);
+  // Lo bajado llega al disco antes de verificarse; un cierre que falla también es una escritura perdida.
+  bool escrito = archivos::sincronizar(fd.get()).has_value();
+  escrito = fd.cerrar() == 0 && escrito;
   if (!r || !escrito) {
     fs::remove(parcial, ec);
     return fallo(r ? "no se pudo guardar la descarga" : r.error());
   }
 
   // Nada se guarda como listo sin que su firma verifique.
-  std::string error;
-  std::string datos = leer_archivo(parcial, LIMITE_PAQUETE, error);
-  if (!error.empty()) {
+  auto datos = leer_paquete(parcial);
+  if (!datos) {
     fs::remove(parcial, ec);
-    return fallo(error);
+    return fallo(datos.error());
   }
-  auto v = verificar_firma(datos, m.firma, ajustes_.clave_publica);
+  auto v = verificar_firma(*datos, m.firma, ajustes_.clave_publica);
   Resultado<void> paquete = v ? revisar_paquete(*v, m.version, entorno_) : Resultado<void>(fallo(v.error()));
   if (!paquete) {
     fs::remove(parcial, ec);
@@ -447,13 +424,12 @@ Resultado<std::string> Actualizador::instalar() {
   } libera{this};
 
   // Se verifica otra vez lo que se va a instalar: el archivo pudo cambiar después de la descarga.
-  std::string error;
-  std::string datos = leer_archivo(paquete, LIMITE_PAQUETE, error);
-  if (!error.empty()) return fallo(error);
-  auto v = verificar_firma(datos, firma, ajustes_.clave_publica);
+  auto datos = leer_paquete(paquete);
+  if (!datos) return fallo(datos.error());
+  auto v = verificar_firma(*datos, firma, ajustes_.clave_publica);
   if (!v) return fallo(v.error());
   if (auto r = revisar_paquete(*v, version, entorno_); !r) return fallo(r.error());
-  if (auto r = instalar_ejecutable(datos, entorno_.ejecutable); !r) return fallo(r.error());
+  if (auto r = instalar_ejecutable(*datos, entorno_.ejecutable); !r) return fallo(r.error());
 
   std::error_code ec;
   fs::remove(paquete, ec);

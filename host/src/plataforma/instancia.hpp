@@ -3,6 +3,8 @@
 // arrancan después le entregan su línea de órdenes y terminan. Implementación en plataforma/linux.
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,13 @@ namespace quelma {
 struct OtraInstancia {
   std::vector<std::string> argumentos;
   std::string directorio;
+};
+
+// Mientras vive, el bucle de eventos del hilo principal atiende los arranques que llegan a la
+// instancia principal; al destruirse deja de atenderlos.
+class VigiaInstancias {
+ public:
+  virtual ~VigiaInstancias() = default;
 };
 
 class InstanciaUnica {
@@ -45,6 +54,10 @@ class InstanciaUnica {
   // Acepta una conexión pendiente y lee lo que entrega. Nada si no había nadie o si el mensaje vino
   // mal formado o de otro usuario. No bloquea más de `espera` por conexión.
   std::optional<OtraInstancia> atender(std::chrono::milliseconds espera = std::chrono::milliseconds(1000));
+
+  // Entrega a `al_llegar`, desde el bucle de eventos del hilo principal, cada arranque que llegue.
+  // La vigía no debe vivir más que esta instancia ni que lo que `al_llegar` usa. Solo la principal.
+  [[nodiscard]] std::unique_ptr<VigiaInstancias> vigilar(std::function<void(const OtraInstancia&)> al_llegar);
 
  private:
   InstanciaUnica() = default;

@@ -17,6 +17,12 @@ std::string_view nombre_sistema();
 // Solo resuelve: no toca el disco.
 Resultado<std::filesystem::path> carpeta_datos_usuario();
 
+// Las carpetas base donde la vista web guarda lo suyo, sin la de esta aplicación: datos
+// ($XDG_DATA_HOME) y caché ($XDG_CACHE_HOME) si son absolutas; si no, ~/.local/share y ~/.cache
+// bajo HOME tal cual venga, o bajo /tmp sin HOME. Solo resuelve: no toca el disco.
+enum class CarpetaUsuario { datos, cache };
+std::filesystem::path carpeta_usuario(CarpetaUsuario cual);
+
 // El nombre del equipo en la red, tal como lo da el sistema; vacío si no lo dice.
 std::string nombre_equipo();
 

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -114,10 +113,11 @@ Resultado<std::uint64_t> copiar_por_temporal(const fs::path& ruta_base, const fs
 
   // Completa en disco antes de tener su nombre: un archivo con nombre final nunca está a medias.
   if (auto ec = disco::sincronizar(temporal)) return fallo(ec.message());
-  if (::rename(temporal.c_str(), destino.c_str()) != 0) {
-    const int e = errno;
-    if (e == EACCES || e == EPERM) return fallo(TEXTO_ARCHIVO_EN_USO);
-    return fallo("no_se_pudo_copiar: " + texto_errno(e));
+  if (auto r = archivos::renombrar(temporal, destino); !r) {
+    const std::error_code e = r.error();
+    if (e == std::errc::permission_denied || e == std::errc::operation_not_permitted)
+      return fallo(TEXTO_ARCHIVO_EN_USO);
+    return fallo("no_se_pudo_copiar: " + e.message());
   }
   // Y el nombre nuevo, que vive en la carpeta.
   if (auto ec = disco::sincronizar(carpeta_de(destino))) return fallo(ec.message());

@@ -1,26 +1,15 @@
 #pragma once
 // Ayudas de archivos compartidas por las copias y la restauración.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
-#include "base/archivos.hpp"
-#include "base/manejadores.hpp"
 #include "nucleo/resultado.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace quelma::entradas {
-
-inline std::string texto_errno(int e) { return std::generic_category().message(e); }
 
 // Hay una entrada con ese nombre, sea lo que sea (también un enlace roto).
 inline bool existe(const std::filesystem::path& p) {
@@ -30,13 +19,14 @@ inline bool existe(const std::filesystem::path& p) {
 
 // Borra un archivo (nunca una carpeta). El error es el texto del sistema de archivos.
 inline Resultado<void> borrar(const std::filesystem::path& p) {
-  if (::unlink(p.c_str()) != 0) return fallo(texto_errno(errno));
+  if (auto r = archivos::borrar(p); !r) return fallo(r.error().message());
   return {};
 }
 
 // Borra la entrada si existe; que no exista no es error.
 inline Resultado<void> borrar_si_existe(const std::filesystem::path& p) {
-  if (::unlink(p.c_str()) != 0 && errno != ENOENT) return fallo(texto_errno(errno));
+  if (auto r = archivos::borrar(p); !r && r.error() != std::errc::no_such_file_or_directory)
+    return fallo(r.error().message());
   return {};
 }
 
@@ -63,15 +53,12 @@ inline Resultado<void> borrar_con_acompanantes(const std::filesystem::path& p) {
 inline constexpr std::uint64_t BYTES_MAXIMOS_COPIA = std::uint64_t{8} << 30;
 
 // Los archivos de copias guardan hashes de PIN y datos de clientes: solo el usuario los lee.
-inline constexpr mode_t PERMISOS_COPIA = 0600;
+inline constexpr archivos::Permisos PERMISOS_COPIA = 0600;
 
 // Crea vacío y con permisos de copia el archivo que luego llenará el motor (VACUUM INTO acepta un
 // archivo vacío), así nunca existe con permisos más abiertos.
 inline Resultado<void> crear_vacio_privado(const std::filesystem::path& p) {
-  Descriptor fd(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PERMISOS_COPIA));
-  if (!fd) return fallo(texto_errno(errno));
-  if (::fchmod(fd.get(), PERMISOS_COPIA) != 0) return fallo(texto_errno(errno));
-  if (int e = fd.cerrar(); e != 0) return fallo(texto_errno(e));
+  if (auto r = archivos::crear_vacio(p, PERMISOS_COPIA); !r) return fallo(r.error().message());
   return {};
 }
 
@@ -80,36 +67,8 @@ inline Resultado<void> crear_vacio_privado(const std::filesystem::path& p) {
 // o un dispositivo se rehúsan al momento en vez de colgar el hilo o llenar el disco. No vuelca a
 // disco: cada quien vuelca donde su orden lo pide. El error es el del sistema.
 inline Resultado<void> copiar_bytes(const std::filesystem::path& origen, const std::filesystem::path& destino) {
-  Descriptor entrada(::open(origen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!entrada) return fallo(texto_errno(errno));
-  struct stat datos {};
-  if (::fstat(entrada.get(), &datos) != 0) return fallo(texto_errno(errno));
-  if (S_ISDIR(datos.st_mode)) return fallo(texto_errno(EISDIR));
-  if (!S_ISREG(datos.st_mode)) return fallo(archivos::make_error_code(archivos::Fallo::no_regular).message());
-  if (static_cast<std::uint64_t>(datos.st_size) > BYTES_MAXIMOS_COPIA)
-    return fallo(archivos::make_error_code(archivos::Fallo::muy_grande).message());
-  // Un archivo regular nunca hace esperar; se quita O_NONBLOCK por si el sistema lo honrara igual.
-  if (::fcntl(entrada.get(), F_SETFL, 0) != 0) return fallo(texto_errno(errno));
-  Descriptor salida(::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PERMISOS_COPIA));
-  if (!salida) return fallo(texto_errno(errno));
-  if (::fchmod(salida.get(), PERMISOS_COPIA) != 0) return fallo(texto_errno(errno));
-  std::vector<std::uint8_t> bufer(1 << 20);
-  std::uint64_t total = 0;
-  for (;;) {
-    ssize_t leidos = ::read(entrada.get(), bufer.data(), bufer.size());
-    if (leidos < 0) {
-      if (errno == EINTR) continue;
-      return fallo(texto_errno(errno));
-    }
-    if (leidos == 0) break;
-    // Un archivo que crece mientras se copia tampoco pasa del tope.
-    total += static_cast<std::uint64_t>(leidos);
-    if (total > BYTES_MAXIMOS_COPIA) return fallo(archivos::make_error_code(archivos::Fallo::muy_grande).message());
-    if (auto r = archivos::escribir_todo(salida.get(), std::span(bufer.data(), static_cast<std::size_t>(leidos))); !r)
-      return fallo(r.error().message());
-  }
-  // El cierre también puede informar de una escritura que falló.
-  if (int e = salida.cerrar(); e != 0) return fallo(texto_errno(e));
+  if (auto r = archivos::copiar_acotado(origen, destino, BYTES_MAXIMOS_COPIA, PERMISOS_COPIA); !r)
+    return fallo(r.error().message());
   return {};
 }
 

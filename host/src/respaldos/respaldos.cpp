@@ -1,10 +1,8 @@
 #include "respaldos/respaldos.hpp"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -135,9 +133,10 @@ Resultado<void> restaurar_respaldo(const fs::path& origen, const fs::path& ruta_
   const fs::path carpeta = carpeta_de(ruta_base);
   const fs::path temporal = carpeta / ("." + ruta_base.filename().string() + ".restaurando");
   auto copiada = copiar_volcado(origen, temporal);
-  if (copiada && ::rename(temporal.c_str(), ruta_base.c_str()) != 0) copiada = fallo(texto_errno(errno));
+  if (copiada)
+    if (auto r = archivos::renombrar(temporal, ruta_base); !r) copiada = fallo(r.error().message());
   if (!copiada) {
-    ::unlink(temporal.c_str());
+    (void)archivos::borrar(temporal);
     return fallo("No se pudo restaurar el respaldo: " + copiada.error());
   }
   if (auto ec = disco::sincronizar(carpeta)) return fallo("No se pudo restaurar el respaldo: " + ec.message());

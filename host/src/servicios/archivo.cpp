@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "base/archivos.hpp"
 #include "comandos/argumentos.hpp"
 #include "comandos/comandos.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace quelma {
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/manejadores.hpp"
 #include "plataforma/actualizador.hpp"
 
 namespace quelma {
@@ -68,7 +69,7 @@ class ClienteCurl final : public ClienteHttp {
 
   Resultado<void> traer(const PeticionHttp& p, const std::function<void(std::optional<std::uint64_t>)>& al_empezar,
                         const std::function<Resultado<void>(std::string_view)>& trozo) override {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    Propio<CURL, curl_easy_cleanup> curl(curl_easy_init());
     if (!curl) return fallo("no se pudo preparar la conexión");
     Transferencia t{&al_empezar, &trozo, curl.get(), p.limite};
     t.cancelado = p.cancelado;

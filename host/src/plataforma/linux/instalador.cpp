@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "ajustes.hpp"
-#include "base/archivos.hpp"
 #include "base/manejadores.hpp"
 #include "plataforma/actualizador.hpp"
+#include "plataforma/archivos.hpp"
+#include "plataforma/proceso.hpp"
 #include "plataforma/sistema.hpp"
 
 namespace quelma {
@@ -38,9 +39,11 @@ Resultado<void> instalar_ejecutable(std::string_view datos, const fs::path& ejec
                                         "ELF") != 0)
     return fallo("el paquete no es un ejecutable de Linux");
 
+  // La ruta leída al cargar: tras una instalación /proc/self/exe ya dice "... (deleted)", y una
+  // segunda instalación sin reiniciar escribiría a un lado del programa en vez de cambiarlo.
   std::error_code ec;
-  fs::path destino = ejecutable.empty() ? fs::read_symlink("/proc/self/exe", ec) : ejecutable;
-  if (ec || destino.empty()) return fallo("no se encontró el ejecutable que actualizar");
+  const fs::path destino = ejecutable.empty() ? plataforma::ruta_programa() : ejecutable;
+  if (destino.empty()) return fallo("no se encontró el ejecutable que actualizar");
   // El nuevo se escribe junto al actual y se cambia con rename: quien arranque ve uno u otro entero.
   const fs::path nuevo = destino.parent_path() / ("." + destino.filename().string() + ".nuevo");
   Descriptor fd(::open(nuevo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0700));

@@ -5,6 +5,7 @@
 #include "plataforma/instancia.hpp"
 
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -213,6 +214,41 @@ std::optional<OtraInstancia> InstanciaUnica::atender(milliseconds espera) {
   auto r = decodificar_otra_instancia(datos);
   if (r) escribir_todo(fd.get(), "1", limite);
   return r;
+}
+
+namespace {
+
+// La vigía sobre el bucle de GLib, que es el de la ventana: una fuente que despierta cuando el
+// socket tiene a alguien esperando.
+class VigiaGlib final : public VigiaInstancias {
+ public:
+  VigiaGlib(InstanciaUnica& instancia, std::function<void(const OtraInstancia&)> al_llegar)
+      : instancia_(instancia), al_llegar_(std::move(al_llegar)) {
+    fuente_ = g_unix_fd_add(instancia_.descriptor(), G_IO_IN, &VigiaGlib::al_leer, this);
+  }
+  VigiaGlib(const VigiaGlib&) = delete;
+  VigiaGlib& operator=(const VigiaGlib&) = delete;
+  ~VigiaGlib() override {
+    if (fuente_ != 0) g_source_remove(fuente_);
+  }
+
+ private:
+  static gboolean al_leer(gint, GIOCondition, gpointer datos) {
+    auto* vigia = static_cast<VigiaGlib*>(datos);
+    if (auto otra = vigia->instancia_.atender()) vigia->al_llegar_(*otra);
+    return G_SOURCE_CONTINUE;
+  }
+
+  InstanciaUnica& instancia_;
+  std::function<void(const OtraInstancia&)> al_llegar_;
+  guint fuente_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<VigiaInstancias> InstanciaUnica::vigilar(std::function<void(const OtraInstancia&)> al_llegar) {
+  if (!principal()) return nullptr;
+  return std::make_unique<VigiaGlib>(*this, std::move(al_llegar));
 }
 
 }  // namespace quelma

@@ -37,6 +37,15 @@ Resultado<fs::path> carpeta_datos_usuario() {
   return casa / ".local" / "share";
 }
 
+fs::path carpeta_usuario(CarpetaUsuario cual) {
+  const bool datos = cual == CarpetaUsuario::datos;
+  fs::path base = absoluta_de_entorno(datos ? "XDG_DATA_HOME" : "XDG_CACHE_HOME");
+  if (!base.empty()) return base;
+  const char* casa = std::getenv("HOME");
+  // Se une como texto: un HOME vacío da /.local/share, como siempre, y no una ruta relativa.
+  return std::string(casa ? casa : "/tmp") + (datos ? "/.local/share" : "/.cache");
+}
+
 std::string nombre_equipo() {
   char nombre[HOST_NAME_MAX + 1] = {};
   if (gethostname(nombre, sizeof nombre - 1) != 0) return {};

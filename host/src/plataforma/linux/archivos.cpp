@@ -1,13 +1,23 @@
-#include "base/archivos.hpp"
+// Las ayudas de archivos sobre las llamadas POSIX.
+#include "plataforma/archivos.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "base/manejadores.hpp"
+
+namespace quelma {
+
+int cerrar_descriptor(int fd) noexcept { return ::close(fd) == 0 ? 0 : errno; }
+
+}  // namespace quelma
 
 namespace quelma::archivos {
 
@@ -40,7 +50,11 @@ const std::error_category& categoria() noexcept {
 
 std::error_code make_error_code(Fallo f) noexcept { return {static_cast<int>(f), categoria()}; }
 
+// Escritor se declara sin ssize_t para no sacar los tipos POSIX a la interfaz.
+static_assert(std::is_same_v<ssize_t, std::ptrdiff_t>, "Escritor tiene la forma de write");
+
 Resultado<void> escribir_todo(int fd, std::span<const std::uint8_t> datos, Escritor escribir) {
+  if (!escribir) escribir = ::write;
   while (!datos.empty()) {
     ssize_t n = escribir(fd, datos.data(), datos.size());
     if (n < 0) {
@@ -69,6 +83,13 @@ Resultado<void> sincronizar_carpeta(const std::filesystem::path& carpeta) {
   Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return error_sistema(errno);
   return sincronizar(fd.get());
+}
+
+Resultado<void> sincronizar_ruta(const std::filesystem::path& ruta) {
+  Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return error_sistema(errno);
+  if (::fsync(fd.get()) != 0) return error_sistema(errno);
+  return {};
 }
 
 Resultado<void> reemplazar(const std::filesystem::path& destino, std::span<const std::uint8_t> contenido,
@@ -128,6 +149,68 @@ Resultado<std::string> leer_acotado(const std::filesystem::path& ruta, std::size
   if (leidos > maximo) return std::unexpected(make_error_code(Fallo::muy_grande));
   texto.resize(leidos);
   return texto;
+}
+
+Resultado<Descriptor> crear_para_escribir(const std::filesystem::path& ruta, Permisos permisos) {
+  Descriptor fd(::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, permisos));
+  if (!fd) return error_sistema(errno);
+  return fd;
+}
+
+Resultado<void> crear_vacio(const std::filesystem::path& ruta, Permisos permisos) {
+  Descriptor fd(::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permisos));
+  if (!fd) return error_sistema(errno);
+  // fchmod: la umask no recorta los permisos pedidos.
+  if (::fchmod(fd.get(), permisos) != 0) return error_sistema(errno);
+  if (int e = fd.cerrar(); e != 0) return error_sistema(e);
+  return {};
+}
+
+Resultado<void> copiar_acotado(const std::filesystem::path& origen, const std::filesystem::path& destino,
+                               std::uint64_t maximo, Permisos permisos) {
+  Descriptor entrada(::open(origen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!entrada) return error_sistema(errno);
+  struct stat datos {};
+  if (::fstat(entrada.get(), &datos) != 0) return error_sistema(errno);
+  if (S_ISDIR(datos.st_mode)) return error_sistema(EISDIR);
+  if (!S_ISREG(datos.st_mode)) return std::unexpected(make_error_code(Fallo::no_regular));
+  if (static_cast<std::uint64_t>(datos.st_size) > maximo) return std::unexpected(make_error_code(Fallo::muy_grande));
+  // Un archivo regular nunca hace esperar; se quita O_NONBLOCK por si el sistema lo honrara igual.
+  if (::fcntl(entrada.get(), F_SETFL, 0) != 0) return error_sistema(errno);
+  Descriptor salida(::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permisos));
+  if (!salida) return error_sistema(errno);
+  if (::fchmod(salida.get(), permisos) != 0) return error_sistema(errno);
+  std::vector<std::uint8_t> bufer(1 << 20);
+  std::uint64_t total = 0;
+  for (;;) {
+    ssize_t leidos = ::read(entrada.get(), bufer.data(), bufer.size());
+    if (leidos < 0) {
+      if (errno == EINTR) continue;
+      return error_sistema(errno);
+    }
+    if (leidos == 0) break;
+    // Un archivo que crece mientras se copia tampoco pasa del tope.
+    total += static_cast<std::uint64_t>(leidos);
+    if (total > maximo) return std::unexpected(make_error_code(Fallo::muy_grande));
+    if (auto r = escribir_todo(salida.get(), std::span(bufer.data(), static_cast<std::size_t>(leidos))); !r) return r;
+  }
+  if (int e = salida.cerrar(); e != 0) return error_sistema(e);
+  return {};
+}
+
+Resultado<void> borrar(const std::filesystem::path& ruta) {
+  if (::unlink(ruta.c_str()) != 0) return error_sistema(errno);
+  return {};
+}
+
+Resultado<void> renombrar(const std::filesystem::path& origen, const std::filesystem::path& destino) {
+  if (::rename(origen.c_str(), destino.c_str()) != 0) return error_sistema(errno);
+  return {};
+}
+
+Resultado<void> crear_carpeta_privada(const std::filesystem::path& carpeta) {
+  if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST) return error_sistema(errno);
+  return {};
 }
 
 }  // namespace quelma::archivos
