@@ -19,6 +19,7 @@ import {
   listarCatalogo,
   listarUnidades,
 } from '../../interfaz/src/modulos/inventario';
+import { SQL_DESNUDA } from '../vista_web/consultaDesnuda';
 
 const TAMANOS = (process.env.QUELMA_BENCH_TAMANOS ?? '1000,5000,20000').split(',').map(Number);
 const NEGOCIO = '01900000-0000-7000-8000-0000000000c1';
@@ -100,12 +101,6 @@ async function sembrarHasta(total: number) {
   await clonar('movimiento_inventario', 'articulo_id', { id: "x.id || '-' || t.i" }, desde, hasta);
   sembrados = total;
 }
-
-// La misma lectura de filas, sin armar nada: el piso que pone el canal.
-const SQL_DESNUDA =
-  'SELECT a.id, a.negocio_id, a.nombre, a.codigo, a.categoria_id, a.unidad_id, a.precio_centavos, a.costo_centavos, ' +
-  'a.minimo_milesimas, a.lleva_iva, a.tiene_caducidad, a.dias_aviso_caducidad, a.anulado_en FROM articulo a ' +
-  'WHERE a.negocio_id = ? AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
 
 const medias = new Map<string, number[]>();
 function anotar(clave: string, ms: number) {

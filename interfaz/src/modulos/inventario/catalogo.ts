@@ -73,160 +73,125 @@ export async function leerPresentacionesPorArticulo(
   return mapa;
 }
 
-// El catálogo entero en una sola sentencia y una sola fila: cada columna es una
-// lista JSON (una entrada por producto, empaque o regla), así por el canal no
-// viajan los nombres de columna ni el negocio de cada fila, y la interfaz revisa
-// listas de valores en vez de miles de objetos. La existencia se suma una vez
-// por consulta leyendo solo el índice de los movimientos de cada producto.
-// Cada lista sale en el orden de su subconsulta: el motor no mezcla una
-// subconsulta ordenada con el agregado de afuera (las pruebas del orden lo cuidan).
-const lista = (columnas: readonly string[]) => `json_object(${columnas.map((c) => `'${c}', json_group_array(${c})`).join(', ')})`;
+// El catálogo entero en pocas consultas de todo el negocio, una por tabla, que
+// viajan a la vez: mientras la interfaz arma los productos, el host ya lee los
+// empaques. Filas planas y no listas JSON armadas por el motor: agregar en SQL
+// le cuesta más al motor que al host escribir las filas, y cada texto viajaba
+// dos veces escapado. Las columnas llevan nombres de una letra porque el nombre
+// de cada columna viaja en cada fila (20,000 productos, varias veces eso de
+// empaques); cada esquema de abajo dice qué es cada una.
+// La existencia se suma por producto leyendo solo el índice de sus movimientos.
+const SQL_PRODUCTOS =
+  'SELECT a.id AS i, a.nombre AS n, a.codigo AS c, a.categoria_id AS g, a.unidad_id AS u, a.precio_centavos AS p, ' +
+  'a.costo_centavos AS k, a.minimo_milesimas AS m, a.lleva_iva AS v, a.tiene_caducidad AS t, a.dias_aviso_caducidad AS d, ' +
+  '(SELECT coalesce(sum(x.cantidad_milesimas), 0) FROM movimiento_inventario x WHERE x.negocio_id = ?1 AND x.articulo_id = a.id) AS e ' +
+  'FROM articulo a WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
 
-const SQL_CATALOGO =
-  'WITH ex AS MATERIALIZED (SELECT articulo_id, sum(cantidad_milesimas) AS e FROM movimiento_inventario WHERE negocio_id = ?1 ' +
-  'GROUP BY articulo_id) ' +
-  'SELECT ' +
-  `(SELECT ${lista(['id', 'nombre', 'codigo', 'categoria_id', 'unidad_id', 'precio_centavos', 'costo_centavos', 'minimo_milesimas', 'lleva_iva', 'tiene_caducidad', 'dias_aviso_caducidad', 'existencia'])} ` +
-  'FROM (SELECT a.id, a.nombre, a.codigo, a.categoria_id, a.unidad_id, a.precio_centavos, a.costo_centavos, ' +
-  'a.minimo_milesimas, a.lleva_iva, a.tiene_caducidad, a.dias_aviso_caducidad, coalesce(ex.e, 0) AS existencia ' +
-  'FROM articulo a LEFT JOIN ex ON ex.articulo_id = a.id WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ' +
-  'ORDER BY a.nombre COLLATE NOCASE, a.id)) AS productos, ' +
-  `(SELECT ${lista(['id', 'nombre'])} FROM (SELECT id, nombre FROM categoria WHERE negocio_id = ?1)) AS categorias, ` +
-  `(SELECT ${lista(['id', 'abreviatura', 'permite_fraccion'])} FROM (SELECT id, abreviatura, permite_fraccion FROM unidad WHERE negocio_id = ?1)) AS unidades, ` +
-  // Empaques y reglas, agrupados por producto en el orden en que cada uno los muestra.
-  `(SELECT ${lista(['articulo_id', 'id', 'nombre', 'factor_milesimas', 'codigo', 'precio_centavos', 'costo_centavos', 'se_vende'])} ` +
-  'FROM (SELECT articulo_id, id, nombre, factor_milesimas, codigo, precio_centavos, costo_centavos, se_vende FROM presentacion ' +
-  'WHERE negocio_id = ?1 AND anulado_en IS NULL ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id)) AS presentaciones, ' +
-  `(SELECT ${lista(['articulo_id', 'desde_milesimas', 'precio_centavos'])} ` +
-  'FROM (SELECT articulo_id, desde_milesimas, precio_centavos FROM precio_cantidad WHERE negocio_id = ?1 AND anulado_en IS NULL ' +
-  'ORDER BY articulo_id, desde_milesimas, id)) AS escalones, ' +
-  `(SELECT ${lista(['articulo_id', 'lista_precios_id', 'precio_centavos'])} ` +
-  'FROM (SELECT p.articulo_id, p.lista_precios_id, p.precio_centavos FROM precio_lista p ' +
+// Empaques y reglas, agrupados por producto en el orden en que cada uno los muestra.
+const SQL_EMPAQUES =
+  'SELECT articulo_id AS a, id AS i, nombre AS n, factor_milesimas AS f, codigo AS c, precio_centavos AS p, costo_centavos AS k, ' +
+  'se_vende AS s FROM presentacion WHERE negocio_id = ?1 AND anulado_en IS NULL ' +
+  'ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id';
+const SQL_ESCALONES =
+  'SELECT articulo_id AS a, desde_milesimas AS d, precio_centavos AS p FROM precio_cantidad WHERE negocio_id = ?1 AND anulado_en IS NULL ' +
+  'ORDER BY articulo_id, desde_milesimas, id';
+const SQL_PRECIOS_LISTA =
+  'SELECT p.articulo_id AS a, p.lista_precios_id AS l, p.precio_centavos AS p FROM precio_lista p ' +
   'JOIN lista_precios l ON l.id = p.lista_precios_id AND l.negocio_id = p.negocio_id ' +
-  'WHERE p.negocio_id = ?1 AND p.anulado_en IS NULL AND l.anulado_en IS NULL ORDER BY p.articulo_id, l.nombre COLLATE NOCASE, l.id)) AS listas';
+  'WHERE p.negocio_id = ?1 AND p.anulado_en IS NULL AND l.anulado_en IS NULL ORDER BY p.articulo_id, l.nombre COLLATE NOCASE, l.id';
+// Categorías y unidades, también las dadas de baja: un producto que aún las lleva muestra su nombre.
+const SQL_CATEGORIAS = 'SELECT id, nombre FROM categoria WHERE negocio_id = ?1';
+const SQL_UNIDADES = 'SELECT id, abreviatura, permite_fraccion FROM unidad WHERE negocio_id = ?1';
 
-const textos = z.array(texto);
-const textosONulo = z.array(textoONulo);
-const enteros = z.array(entero);
-const enterosONulo = z.array(enteroONulo);
-
-const columnasCatalogo = z.object({
-  productos: z.object({
-    id: textos,
-    nombre: textos,
-    codigo: textosONulo,
-    categoria_id: textosONulo,
-    unidad_id: textosONulo,
-    precio_centavos: enteros,
-    costo_centavos: enterosONulo,
-    minimo_milesimas: enterosONulo,
-    lleva_iva: enteros,
-    tiene_caducidad: enteros,
-    dias_aviso_caducidad: enterosONulo,
-    existencia: enteros,
-  }),
-  categorias: z.object({ id: textos, nombre: textos }),
-  unidades: z.object({ id: textos, abreviatura: textos, permite_fraccion: enteros }),
-  presentaciones: z.object({
-    articulo_id: textos,
-    id: textos,
-    nombre: textos,
-    factor_milesimas: enteros,
-    codigo: textosONulo,
-    precio_centavos: enterosONulo,
-    costo_centavos: enterosONulo,
-    se_vende: enteros,
-  }),
-  escalones: z.object({ articulo_id: textos, desde_milesimas: enteros, precio_centavos: enteros }),
-  listas: z.object({ articulo_id: textos, lista_precios_id: textos, precio_centavos: enteros }),
+const filaProducto = z.object({
+  i: texto, // id
+  n: texto, // nombre
+  c: textoONulo, // código
+  g: textoONulo, // categoría
+  u: textoONulo, // unidad
+  p: entero, // precio
+  k: enteroONulo, // costo
+  m: enteroONulo, // mínimo
+  v: entero, // lleva IVA
+  t: entero, // tiene caducidad
+  d: enteroONulo, // días de aviso de caducidad
+  e: entero, // existencia
 });
-
-// Cada columna llega como texto JSON; una que no se lee o no cuadra es un error de esquema.
-const jsonEnTexto = z.string().transform((t, ctx) => {
-  try {
-    return JSON.parse(t) as unknown;
-  } catch {
-    ctx.addIssue({ code: 'custom', message: 'La columna no es JSON' });
-    return z.NEVER;
-  }
+const filaEmpaque = z.object({
+  a: texto, // producto
+  i: texto,
+  n: texto,
+  f: entero, // factor
+  c: textoONulo,
+  p: enteroONulo,
+  k: enteroONulo,
+  s: entero, // se vende
 });
-
-const filaCatalogo = z.object({
-  productos: jsonEnTexto,
-  categorias: jsonEnTexto,
-  unidades: jsonEnTexto,
-  presentaciones: jsonEnTexto,
-  escalones: jsonEnTexto,
-  listas: jsonEnTexto,
-});
-
-/** Todas las listas de un grupo miden lo mismo: si no, las columnas no se corresponden. */
-function largoParejo(nombre: string, grupo: Record<string, readonly unknown[]>): number {
-  const largos = new Set(Object.values(grupo).map((l) => l.length));
-  if (largos.size > 1) throw new Error(`Las columnas de ${nombre} del catálogo no tienen el mismo largo`);
-  return largos.values().next().value ?? 0;
-}
+const filaEscalon = z.object({ a: texto, d: entero, p: entero });
+const filaPrecioLista = z.object({ a: texto, l: texto, p: entero });
+const filaCategoria = z.object({ id: texto, nombre: texto });
+const filaUnidad = z.object({ id: texto, abreviatura: texto, permite_fraccion: entero });
 
 /** Los productos vigentes del negocio por nombre, sin distinguir mayúsculas. */
 export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
-  const [fila] = await filas(adaptador, filaCatalogo, SQL_CATALOGO, [negocioId]);
-  if (!fila) return [];
-  const c = columnasCatalogo.parse(fila);
-  const { productos: p, presentaciones: e, escalones: q, listas: l } = c;
-  const n = largoParejo('productos', p);
-  for (const [nombre, grupo] of Object.entries(c)) largoParejo(nombre, grupo);
+  const leer = <T>(esquema: z.ZodType<T>, sql: string) => filas(adaptador, esquema, sql, [negocioId]);
+  // Todas se piden antes de esperar la primera.
+  const [categoriasLeidas, unidadesLeidas, productos, empaques, escalones, preciosLista] = await Promise.all([
+    leer(filaCategoria, SQL_CATEGORIAS),
+    leer(filaUnidad, SQL_UNIDADES),
+    leer(filaProducto, SQL_PRODUCTOS),
+    leer(filaEmpaque, SQL_EMPAQUES),
+    leer(filaEscalon, SQL_ESCALONES),
+    leer(filaPrecioLista, SQL_PRECIOS_LISTA),
+  ]);
 
-  const categorias = new Map<string, string>();
-  c.categorias.id.forEach((id, k) => categorias.set(id, c.categorias.nombre[k]!));
-  const unidades = new Map<string, { abreviatura: string; permiteFraccion: boolean }>();
-  c.unidades.id.forEach((id, k) => unidades.set(id, { abreviatura: c.unidades.abreviatura[k]!, permiteFraccion: c.unidades.permite_fraccion[k] === 1 }));
+  const categorias = new Map(categoriasLeidas.map((c) => [c.id, c.nombre]));
+  const unidades = new Map(unidadesLeidas.map((u) => [u.id, { abreviatura: u.abreviatura, permiteFraccion: u.permite_fraccion === 1 }]));
 
-  const resultado: ArticuloCatalogo[] = new Array<ArticuloCatalogo>(n);
+  const resultado = new Array<ArticuloCatalogo>(productos.length);
   const porId = new Map<string, ArticuloCatalogo>();
-  for (let i = 0; i < n; i++) {
-    const categoriaId = p.categoria_id[i]!;
-    const unidadId = p.unidad_id[i]!;
-    const unidad = unidadId === null ? undefined : unidades.get(unidadId);
+  for (let i = 0; i < productos.length; i++) {
+    const f = productos[i]!;
+    const unidad = f.u === null ? undefined : unidades.get(f.u);
     const articulo: ArticuloCatalogo = {
-      id: p.id[i]!,
+      id: f.i,
       negocioId,
-      nombre: p.nombre[i]!,
-      codigo: p.codigo[i]!,
-      categoriaId,
-      unidadId,
-      precioCentavos: p.precio_centavos[i]!,
-      costoCentavos: p.costo_centavos[i]!,
-      minimoMilesimas: p.minimo_milesimas[i]!,
-      llevaIva: p.lleva_iva[i] === 1,
-      tieneCaducidad: p.tiene_caducidad[i] === 1,
-      diasAvisoCaducidad: p.dias_aviso_caducidad[i]!,
+      nombre: f.n,
+      codigo: f.c,
+      categoriaId: f.g,
+      unidadId: f.u,
+      precioCentavos: f.p,
+      costoCentavos: f.k,
+      minimoMilesimas: f.m,
+      llevaIva: f.v === 1,
+      tieneCaducidad: f.t === 1,
+      diasAvisoCaducidad: f.d,
       anuladoEn: null,
-      categoriaNombre: categoriaId === null ? null : (categorias.get(categoriaId) ?? null),
+      categoriaNombre: f.g === null ? null : (categorias.get(f.g) ?? null),
       unidadAbreviatura: unidad?.abreviatura ?? null,
       // Sin unidad (o con una que ya no se lee) no hay por qué exigir enteros.
       permiteFraccion: unidad?.permiteFraccion ?? true,
-      existenciaMilesimas: p.existencia[i]!,
+      existenciaMilesimas: f.e,
       presentaciones: [],
       preciosCantidad: [],
       preciosLista: [],
     };
     resultado[i] = articulo;
-    porId.set(articulo.id, articulo);
+    porId.set(f.i, articulo);
   }
   // Los de productos dados de baja no tienen a quién ir y se quedan fuera.
-  e.articulo_id.forEach((id, k) =>
-    porId.get(id)?.presentaciones.push({
-      id: e.id[k]!,
-      nombre: e.nombre[k]!,
-      factorMilesimas: e.factor_milesimas[k]!,
-      codigo: e.codigo[k]!,
-      precioCentavos: e.precio_centavos[k]!,
-      costoCentavos: e.costo_centavos[k]!,
-      seVende: e.se_vende[k] === 1,
-    }),
-  );
-  q.articulo_id.forEach((id, k) => porId.get(id)?.preciosCantidad.push({ desdeMilesimas: q.desde_milesimas[k]!, precioCentavos: q.precio_centavos[k]! }));
-  l.articulo_id.forEach((id, k) => porId.get(id)?.preciosLista.push({ listaPreciosId: l.lista_precios_id[k]!, precioCentavos: l.precio_centavos[k]! }));
+  for (const e of empaques)
+    porId.get(e.a)?.presentaciones.push({
+      id: e.i,
+      nombre: e.n,
+      factorMilesimas: e.f,
+      codigo: e.c,
+      precioCentavos: e.p,
+      costoCentavos: e.k,
+      seVende: e.s === 1,
+    });
+  for (const q of escalones) porId.get(q.a)?.preciosCantidad.push({ desdeMilesimas: q.d, precioCentavos: q.p });
+  for (const l of preciosLista) porId.get(l.a)?.preciosLista.push({ listaPreciosId: l.l, precioCentavos: l.p });
   return resultado;
 }
 
