@@ -103,46 +103,70 @@ const SQL_PRECIOS_LISTA =
 const SQL_CATEGORIAS = 'SELECT id, nombre FROM categoria WHERE negocio_id = ?1';
 const SQL_UNIDADES = 'SELECT id, abreviatura, permite_fraccion FROM unidad WHERE negocio_id = ?1';
 
-const filaProducto = z.object({
-  i: texto, // id
-  n: texto, // nombre
-  c: textoONulo, // código
-  g: textoONulo, // categoría
-  u: textoONulo, // unidad
-  p: entero, // precio
-  k: enteroONulo, // costo
-  m: enteroONulo, // mínimo
-  v: entero, // lleva IVA
-  t: entero, // tiene caducidad
-  d: enteroONulo, // días de aviso de caducidad
-  e: entero, // existencia
+// Cada fila se revisa con una función por columna y no con un esquema de objeto
+// de zod: en la vista web zod no puede compilar sus revisiones (la página no
+// permite eval) y revisar objeto por objeto 100,000 filas cuesta más que leerlas.
+type Revisor<T> = (v: unknown) => v is T;
+const esTexto: Revisor<string> = (v): v is string => typeof v === 'string';
+const esTextoONulo: Revisor<string | null> = (v): v is string | null => v === null || typeof v === 'string';
+const esEntero: Revisor<number> = (v): v is number => Number.isSafeInteger(v);
+const esEnteroONulo: Revisor<number | null> = (v): v is number | null => v === null || Number.isSafeInteger(v);
+
+type FilaDe<C> = { [K in keyof C]: C[K] extends Revisor<infer T> ? T : never };
+
+/** Las filas de una consulta del catálogo, con cada columna revisada; `que` nombra la consulta en el error. */
+function filasRevisadas<C extends Record<string, Revisor<unknown>>>(que: string, columnas: C): z.ZodType<FilaDe<C>[]> {
+  const claves = Object.keys(columnas);
+  const revisores = claves.map((k) => columnas[k]!);
+  const esFila = (f: unknown): f is FilaDe<C> => {
+    if (typeof f !== 'object' || f === null) return false;
+    const r = f as Record<string, unknown>;
+    for (let j = 0; j < claves.length; j++) if (!revisores[j]!(r[claves[j]!])) return false;
+    return true;
+  };
+  return z.array(z.custom<FilaDe<C>>(esFila, { message: `Una fila de ${que} del catálogo no tiene la forma esperada` }));
+}
+
+const filasProductos = filasRevisadas('productos', {
+  i: esTexto, // id
+  n: esTexto, // nombre
+  c: esTextoONulo, // código
+  g: esTextoONulo, // categoría
+  u: esTextoONulo, // unidad
+  p: esEntero, // precio
+  k: esEnteroONulo, // costo
+  m: esEnteroONulo, // mínimo
+  v: esEntero, // lleva IVA
+  t: esEntero, // tiene caducidad
+  d: esEnteroONulo, // días de aviso de caducidad
+  e: esEntero, // existencia
 });
-const filaEmpaque = z.object({
-  a: texto, // producto
-  i: texto,
-  n: texto,
-  f: entero, // factor
-  c: textoONulo,
-  p: enteroONulo,
-  k: enteroONulo,
-  s: entero, // se vende
+const filasEmpaques = filasRevisadas('empaques', {
+  a: esTexto, // producto
+  i: esTexto, // id
+  n: esTexto, // nombre
+  f: esEntero, // factor
+  c: esTextoONulo, // código
+  p: esEnteroONulo, // precio
+  k: esEnteroONulo, // costo
+  s: esEntero, // se vende
 });
-const filaEscalon = z.object({ a: texto, d: entero, p: entero });
-const filaPrecioLista = z.object({ a: texto, l: texto, p: entero });
-const filaCategoria = z.object({ id: texto, nombre: texto });
-const filaUnidad = z.object({ id: texto, abreviatura: texto, permite_fraccion: entero });
+const filasEscalones = filasRevisadas('precios por cantidad', { a: esTexto, d: esEntero, p: esEntero });
+const filasPreciosLista = filasRevisadas('precios de lista', { a: esTexto, l: esTexto, p: esEntero });
+const filasCategorias = filasRevisadas('categorías', { id: esTexto, nombre: esTexto });
+const filasUnidades = filasRevisadas('unidades', { id: esTexto, abreviatura: esTexto, permite_fraccion: esEntero });
 
 /** Los productos vigentes del negocio por nombre, sin distinguir mayúsculas. */
 export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
-  const leer = <T>(esquema: z.ZodType<T>, sql: string) => filas(adaptador, esquema, sql, [negocioId]);
+  const leer = async <T>(esquema: z.ZodType<T>, sql: string) => esquema.parse(await adaptador.consultar(sql, [negocioId]));
   // Todas se piden antes de esperar la primera.
   const [categoriasLeidas, unidadesLeidas, productos, empaques, escalones, preciosLista] = await Promise.all([
-    leer(filaCategoria, SQL_CATEGORIAS),
-    leer(filaUnidad, SQL_UNIDADES),
-    leer(filaProducto, SQL_PRODUCTOS),
-    leer(filaEmpaque, SQL_EMPAQUES),
-    leer(filaEscalon, SQL_ESCALONES),
-    leer(filaPrecioLista, SQL_PRECIOS_LISTA),
+    leer(filasCategorias, SQL_CATEGORIAS),
+    leer(filasUnidades, SQL_UNIDADES),
+    leer(filasProductos, SQL_PRODUCTOS),
+    leer(filasEmpaques, SQL_EMPAQUES),
+    leer(filasEscalones, SQL_ESCALONES),
+    leer(filasPreciosLista, SQL_PRECIOS_LISTA),
   ]);
 
   const categorias = new Map(categoriasLeidas.map((c) => [c.id, c.nombre]));
