@@ -158,21 +158,54 @@ const filasUnidades = filasRevisadas('unidades', { id: esTexto, abreviatura: esT
 
 /** Los productos vigentes del negocio por nombre, sin distinguir mayúsculas. */
 export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
-  const leer = async <T>(esquema: z.ZodType<T>, sql: string) => esquema.parse(await adaptador.consultar(sql, [negocioId]));
-  // Todas se piden antes de esperar la primera.
-  const [categoriasLeidas, unidadesLeidas, productos, empaques, escalones, preciosLista] = await Promise.all([
-    leer(filasCategorias, SQL_CATEGORIAS),
-    leer(filasUnidades, SQL_UNIDADES),
-    leer(filasProductos, SQL_PRODUCTOS),
-    leer(filasEmpaques, SQL_EMPAQUES),
-    leer(filasEscalones, SQL_ESCALONES),
-    leer(filasPreciosLista, SQL_PRECIOS_LISTA),
-  ]);
+  const pedir = async <T>(esquema: z.ZodType<T>, sql: string) => esquema.parse(await adaptador.consultar(sql, [negocioId]));
+  // Todas se piden antes de esperar la primera, y cada parte se arma en cuanto
+  // llega: el host las contesta una tras otra y mientras lee los empaques la
+  // interfaz ya arma los productos.
+  const categorias = pedir(filasCategorias, SQL_CATEGORIAS);
+  const unidades = pedir(filasUnidades, SQL_UNIDADES);
+  const productos = pedir(filasProductos, SQL_PRODUCTOS);
+  const empaques = pedir(filasEmpaques, SQL_EMPAQUES);
+  const escalones = pedir(filasEscalones, SQL_ESCALONES);
+  const preciosLista = pedir(filasPreciosLista, SQL_PRECIOS_LISTA);
 
+  const armados = Promise.all([categorias, unidades, productos]).then(([c, u, p]) => armarProductos(negocioId, c, u, p));
+  // Los de productos dados de baja no tienen a quién ir y se quedan fuera.
+  const repartir = <T>(filas: Promise<(T & { a: string })[]>, poner: (articulo: ArticuloCatalogo, fila: T) => void) =>
+    Promise.all([armados, filas]).then(([{ porId }, lista]) => {
+      for (const f of lista) {
+        const articulo = porId.get(f.a);
+        if (articulo) poner(articulo, f);
+      }
+    });
+  const [{ lista }] = await Promise.all([
+    armados,
+    repartir(empaques, (articulo, e) =>
+      articulo.presentaciones.push({
+        id: e.i,
+        nombre: e.n,
+        factorMilesimas: e.f,
+        codigo: e.c,
+        precioCentavos: e.p,
+        costoCentavos: e.k,
+        seVende: e.s === 1,
+      }),
+    ),
+    repartir(escalones, (articulo, q) => articulo.preciosCantidad.push({ desdeMilesimas: q.d, precioCentavos: q.p })),
+    repartir(preciosLista, (articulo, l) => articulo.preciosLista.push({ listaPreciosId: l.l, precioCentavos: l.p })),
+  ]);
+  return lista;
+}
+
+function armarProductos(
+  negocioId: string,
+  categoriasLeidas: z.output<typeof filasCategorias>,
+  unidadesLeidas: z.output<typeof filasUnidades>,
+  productos: z.output<typeof filasProductos>,
+): { lista: ArticuloCatalogo[]; porId: Map<string, ArticuloCatalogo> } {
   const categorias = new Map(categoriasLeidas.map((c) => [c.id, c.nombre]));
   const unidades = new Map(unidadesLeidas.map((u) => [u.id, { abreviatura: u.abreviatura, permiteFraccion: u.permite_fraccion === 1 }]));
-
-  const resultado = new Array<ArticuloCatalogo>(productos.length);
+  const lista = new Array<ArticuloCatalogo>(productos.length);
   const porId = new Map<string, ArticuloCatalogo>();
   for (let i = 0; i < productos.length; i++) {
     const f = productos[i]!;
@@ -200,23 +233,10 @@ export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: st
       preciosCantidad: [],
       preciosLista: [],
     };
-    resultado[i] = articulo;
+    lista[i] = articulo;
     porId.set(f.i, articulo);
   }
-  // Los de productos dados de baja no tienen a quién ir y se quedan fuera.
-  for (const e of empaques)
-    porId.get(e.a)?.presentaciones.push({
-      id: e.i,
-      nombre: e.n,
-      factorMilesimas: e.f,
-      codigo: e.c,
-      precioCentavos: e.p,
-      costoCentavos: e.k,
-      seVende: e.s === 1,
-    });
-  for (const q of escalones) porId.get(q.a)?.preciosCantidad.push({ desdeMilesimas: q.d, precioCentavos: q.p });
-  for (const l of preciosLista) porId.get(l.a)?.preciosLista.push({ listaPreciosId: l.l, precioCentavos: l.p });
-  return resultado;
+  return { lista, porId };
 }
 
 // ------------------------------------------------------------ existencias
