@@ -239,6 +239,73 @@ function armarProductos(
   return { lista, porId };
 }
 
+// ------------------------------------------------- la lista de existencias
+
+/**
+ * Lo que la lista de existencias muestra de cada producto: sin reglas de
+ * precio, con los nombres de su categoría y su unidad, y de sus empaques solo
+ * el más grande, el único con el que se cuenta la existencia en paquetes.
+ */
+export interface ArticuloExistencias {
+  id: string;
+  nombre: string;
+  codigo: string | null;
+  categoriaNombre: string | null;
+  unidadAbreviatura: string | null;
+  precioCentavos: number;
+  costoCentavos: number | null;
+  minimoMilesimas: number | null;
+  existenciaMilesimas: number;
+  /** A lo más uno: el empaque vigente más grande (el primero en el orden de `listarCatalogo`). */
+  presentaciones: { nombre: string; factorMilesimas: number }[];
+}
+
+// Una sola consulta y una fila por producto: la categoría y la unidad llegan ya
+// con su nombre y el empaque más grande sale del índice de empaques de cada
+// producto, así no viajan los ids de categoría, unidad y producto de cada empaque.
+const MAYOR_EMPAQUE = (columna: string) =>
+  `(SELECT ${columna} FROM presentacion x WHERE x.negocio_id = ?1 AND x.articulo_id = a.id AND x.anulado_en IS NULL ` +
+  'ORDER BY x.factor_milesimas DESC, x.nombre COLLATE NOCASE, x.id LIMIT 1)';
+const SQL_EXISTENCIAS =
+  'SELECT a.id AS i, a.nombre AS n, a.codigo AS c, g.nombre AS g, u.abreviatura AS u, a.precio_centavos AS p, ' +
+  'a.costo_centavos AS k, a.minimo_milesimas AS m, ' +
+  '(SELECT coalesce(sum(x.cantidad_milesimas), 0) FROM movimiento_inventario x WHERE x.negocio_id = ?1 AND x.articulo_id = a.id) AS e, ' +
+  `${MAYOR_EMPAQUE('nombre')} AS en, ${MAYOR_EMPAQUE('factor_milesimas')} AS ef ` +
+  'FROM articulo a LEFT JOIN categoria g ON g.id = a.categoria_id AND g.negocio_id = a.negocio_id ' +
+  'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
+  'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
+
+const filasExistencias = filasRevisadas('existencias', {
+  i: esTexto, // id
+  n: esTexto, // nombre
+  c: esTextoONulo, // código
+  g: esTextoONulo, // nombre de la categoría
+  u: esTextoONulo, // abreviatura de la unidad
+  p: esEntero, // precio
+  k: esEnteroONulo, // costo
+  m: esEnteroONulo, // mínimo
+  e: esEntero, // existencia
+  en: esTextoONulo, // nombre del empaque más grande
+  ef: esEnteroONulo, // su factor
+});
+
+/** Los productos vigentes del negocio por nombre, con lo que muestra la lista de existencias. */
+export async function listarCatalogoExistencias(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloExistencias[]> {
+  const filas = filasExistencias.parse(await adaptador.consultar(SQL_EXISTENCIAS, [negocioId]));
+  return filas.map((f) => ({
+    id: f.i,
+    nombre: f.n,
+    codigo: f.c,
+    categoriaNombre: f.g,
+    unidadAbreviatura: f.u,
+    precioCentavos: f.p,
+    costoCentavos: f.k,
+    minimoMilesimas: f.m,
+    existenciaMilesimas: f.e,
+    presentaciones: f.en === null || f.ef === null ? [] : [{ nombre: f.en, factorMilesimas: f.ef }],
+  }));
+}
+
 // ------------------------------------------------------------ existencias
 
 export type TonoExistencia = 'rojo' | 'ambar' | 'verde';
