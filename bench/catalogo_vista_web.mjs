@@ -17,7 +17,7 @@ import { RAIZ, abrirAplicacion, canal, esperar, mediana, sembrarNegocio } from '
 const TAMANOS = (process.argv[2] ?? '1000,5000,20000').split(',').map(Number);
 const CORRIDAS = 3;
 // La lectura sola es corta: más vueltas para que la mediana no dependa de una.
-const LECTURAS = 7;
+const LECTURAS = 9;
 const NEGOCIO = '01900000-0000-7000-8000-0000000c0001';
 const DUENO = '01900000-0000-7000-8000-0000000c0002';
 const PANTALLAS = [
@@ -137,22 +137,30 @@ try {
     await app.pedir('POST', '/refresh', {});
     await app.hasta("return document.querySelector('#area-pagina')?.dataset.pantalla === 'inicio.Resumen'", 120000);
     await app.ejecutar(piso);
-    // La lectura y la consulta desnuda alternadas, para que el ruido de la máquina caiga en las dos.
-    const lecturas = [];
-    const desnudas = [];
+    // Las lecturas y la consulta desnuda alternadas, para que el ruido de la máquina caiga
+    // parejo; la razón de cada vuelta compara lecturas hechas una junto a la otra.
+    const tiempos = { __desnuda: [], __catalogo: [], __existencias: [] };
+    const razones = { __catalogo: [], __existencias: [] };
     for (let i = 0; i < LECTURAS + 1; i++) {
-      for (const [funcion, destino] of [['__catalogo', lecturas], ['__desnuda', desnudas]]) {
+      const vuelta = {};
+      for (const funcion of Object.keys(tiempos)) {
         const r = await app.promesa(`return await window.${funcion}(${JSON.stringify(NEGOCIO)});`);
         if (r.n !== n) throw new Error(`${funcion} leyó ${r.n} productos de ${n}`);
-        if (i > 0) destino.push(r.ms);
+        vuelta[funcion] = r.ms;
       }
+      if (i === 0) continue;
+      for (const f of Object.keys(tiempos)) tiempos[f].push(vuelta[f]);
+      for (const f of Object.keys(razones)) razones[f].push(vuelta[f] / vuelta.__desnuda);
     }
-    const pisoMs = mediana(lecturas);
-    const desnudaMs = mediana(desnudas);
+    const pisoMs = mediana(tiempos.__catalogo);
+    const desnudaMs = mediana(tiempos.__desnuda);
     lecturasPorTamano.push({ n, lectura: pisoMs, desnuda: desnudaMs });
+    const minimo = (f) => Math.min(...tiempos[f]).toFixed(0);
     console.log(
-      `${String(n).padStart(6)} listarCatalogo ${pisoMs.toFixed(0).padStart(6)} ms (mínimo ${Math.min(...lecturas).toFixed(0)}) frente a la consulta desnuda ` +
-        `de los productos ${desnudaMs.toFixed(0)} ms (mínimo ${Math.min(...desnudas).toFixed(0)}): ×${(pisoMs / desnudaMs).toFixed(2)}`,
+      `${String(n).padStart(6)} listarCatalogo ${pisoMs.toFixed(0).padStart(6)} ms (mínimo ${minimo('__catalogo')}), listarCatalogoExistencias ` +
+        `${mediana(tiempos.__existencias).toFixed(0)} ms (mínimo ${minimo('__existencias')}), consulta desnuda de los productos ` +
+        `${desnudaMs.toFixed(0)} ms (mínimo ${minimo('__desnuda')}): ×${mediana(razones.__catalogo).toFixed(2)} y ` +
+        `×${mediana(razones.__existencias).toFixed(2)} (medianas de las razones por vuelta)`,
     );
     if (process.env.QUELMA_SOLO_LECTURA) continue;
     for (const { opcion, busqueda } of PANTALLAS) {

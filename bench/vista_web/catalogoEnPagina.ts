@@ -1,8 +1,9 @@
 // Se inyecta en la página de la aplicación real: la lectura del catálogo sola
 // (`listarCatalogo` por el mismo canal que usan las pantallas), el piso contra el
 // que se comparan "Productos" y "Existencias", y la consulta desnuda de las
-// mismas filas de productos, el piso de la lectura.
-import { listarCatalogo } from '../../interfaz/src/modulos/inventario/catalogo';
+// mismas filas de productos, el piso de la lectura; también la lectura angosta
+// de la lista de existencias.
+import { listarCatalogo, listarCatalogoExistencias } from '../../interfaz/src/modulos/inventario/catalogo';
 import type { AdaptadorCatalogo } from '../../interfaz/src/modulos/inventario/repositorio';
 import type { Fila } from '../../interfaz/src/plataforma/baseDatos';
 import { invocar } from '../../interfaz/src/plataforma/invocar';
@@ -25,4 +26,10 @@ const adaptador: AdaptadorCatalogo = {
   const t = performance.now();
   const filas = await adaptador.consultar(SQL_DESNUDA, [negocioId]);
   return { ms: performance.now() - t, n: filas.length };
+};
+
+(globalThis as unknown as { __existencias: (negocioId: string) => Promise<{ ms: number; n: number }> }).__existencias = async (negocioId) => {
+  const t = performance.now();
+  const lista = await listarCatalogoExistencias(adaptador, negocioId);
+  return { ms: performance.now() - t, n: lista.length };
 };
