@@ -126,6 +126,39 @@ describe('listarCatalogo', () => {
     expect(await listarCatalogo(esc.adaptador, '01900000-0000-7000-8000-00000000ffff')).toEqual([]);
   });
 
+  it('si un lote entra entre sus consultas vuelve a leer, y no junta un producto de antes con sus empaques de después', async () => {
+    let productosLeidos: Promise<unknown> | null = null;
+    let escrito = false;
+    let lecturasProductos = 0;
+    const espia: typeof esc.adaptador = {
+      ...esc.adaptador,
+      async consultar(sql, parametros) {
+        if (sql.includes('FROM articulo a')) {
+          lecturasProductos++;
+          const leidos = esc.adaptador.consultar(sql, parametros);
+          productosLeidos ??= leidos;
+          return leidos;
+        }
+        if (sql.includes('FROM presentacion') && !escrito) {
+          // El producto ya se leyó con su precio de antes; el lote cambia los dos precios.
+          escrito = true;
+          await productosLeidos;
+          await esc.ejecutar('UPDATE articulo SET precio_centavos = 1900 WHERE id = ?', [refresco]);
+          await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10500 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
+        }
+        return esc.adaptador.consultar(sql, parametros);
+      },
+    };
+    try {
+      const r = buscar(await listarCatalogo(espia, NEGOCIO), refresco);
+      expect([r.precioCentavos, r.presentaciones.find((p) => p.nombre === 'six')?.precioCentavos]).toEqual([1900, 10500]);
+      expect(lecturasProductos).toBe(2);
+    } finally {
+      await esc.ejecutar('UPDATE articulo SET precio_centavos = 1800 WHERE id = ?', [refresco]);
+      await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10000 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
+    }
+  });
+
   it('un producto al que se le quitó la unidad cuenta como que admite fracciones', async () => {
     await esc.ejecutar('UPDATE articulo SET unidad_id = NULL WHERE id = ?', [queso]);
     const q = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), queso);

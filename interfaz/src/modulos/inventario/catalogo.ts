@@ -76,8 +76,8 @@ export async function leerPresentacionesPorArticulo(
 // El catálogo entero en pocas consultas de todo el negocio, una por tabla, que
 // viajan a la vez: mientras la interfaz arma los productos, el host ya lee los
 // empaques. Filas planas y no listas JSON armadas por el motor: agregar en SQL
-// le cuesta más al motor que al host escribir las filas, y cada texto viajaba
-// dos veces escapado. Las columnas llevan nombres de una letra porque el nombre
+// le cuesta más al motor que al host escribir las filas, y en una lista JSON
+// cada texto viaja escapado dos veces. Las columnas llevan nombres de una letra porque el nombre
 // de cada columna viaja en cada fila (20,000 productos, varias veces eso de
 // empaques); cada esquema de abajo dice qué es cada una.
 // La existencia se suma por producto leyendo solo el índice de sus movimientos.
@@ -156,8 +156,28 @@ const filasPreciosLista = filasRevisadas('precios de lista', { a: esTexto, l: es
 const filasCategorias = filasRevisadas('categorías', { id: esTexto, nombre: esTexto });
 const filasUnidades = filasRevisadas('unidades', { id: esTexto, abreviatura: esTexto, permite_fraccion: esEntero });
 
+// Las consultas del catálogo son varias y entre una y otra puede entrar un lote
+// (una venta, un producto editado, la sincronización): se cuentan los cambios
+// de la conexión antes y después, y si alguno entró se lee otra vez, para no
+// juntar un producto de antes con sus empaques de después.
+const SQL_CAMBIOS = 'SELECT total_changes() AS n';
+const filasCambios = filasRevisadas('cambios', { n: esEntero });
+const LECTURAS_CATALOGO = 3;
+
 /** Los productos vigentes del negocio por nombre, sin distinguir mayúsculas. */
 export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
+  const cambios = async () => filasCambios.parse(await adaptador.consultar(SQL_CAMBIOS, []))[0]?.n ?? 0;
+  let antes = await cambios();
+  for (let vuelta = 1; ; vuelta++) {
+    const lista = await leerCatalogo(adaptador, negocioId);
+    const despues = await cambios();
+    // Con escrituras sin pausa se queda la última lectura: cada parte es de un momento válido y la siguiente recarga la pone al día.
+    if (despues === antes || vuelta === LECTURAS_CATALOGO) return lista;
+    antes = despues;
+  }
+}
+
+async function leerCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
   const pedir = async <T>(esquema: z.ZodType<T>, sql: string) => esquema.parse(await adaptador.consultar(sql, [negocioId]));
   // Todas se piden antes de esperar la primera, y cada parte se arma en cuanto
   // llega: el host las contesta una tras otra y mientras lee los empaques la
