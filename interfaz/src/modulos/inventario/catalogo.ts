@@ -77,9 +77,9 @@ export async function leerPresentacionesPorArticulo(
 // viajan a la vez: mientras la interfaz arma los productos, el host ya lee los
 // empaques. Filas planas y no listas JSON armadas por el motor: agregar en SQL
 // le cuesta más al motor que al host escribir las filas, y en una lista JSON
-// cada texto viaja escapado dos veces. Las columnas llevan nombres de una letra porque el nombre
-// de cada columna viaja en cada fila (20,000 productos, varias veces eso de
-// empaques); cada esquema de abajo dice qué es cada una.
+// cada texto viaja escapado dos veces. Las columnas llevan nombres de una
+// letra porque el nombre de cada columna viaja en cada fila (20,000 productos,
+// varias veces eso de empaques); cada esquema de abajo dice qué es cada una.
 // La existencia se suma por producto leyendo solo el índice de sus movimientos.
 const SQL_PRODUCTOS =
   'SELECT a.id AS i, a.nombre AS n, a.codigo AS c, a.categoria_id AS g, a.unidad_id AS u, a.precio_centavos AS p, ' +
