@@ -4,7 +4,7 @@
 // pantalla abierta y una tecla en la búsqueda hasta pintar el resultado. Cada tiempo va
 // junto a su piso, la lectura del catálogo sola (`listarCatalogo` desde la página por el
 // mismo canal), como razón; y la lectura junto al suyo, la consulta desnuda de las mismas
-// filas de productos por ese canal. Medianas de tres corridas (siete de las lecturas); al
+// filas de productos por ese canal. Medianas de tres corridas (nueve de las lecturas); al
 // final, cuánto crece cada cifra.
 // Uso: node bench/catalogo_vista_web.mjs [1000,5000,20000]   (requiere DISPLAY y el llavero de pruebas)
 // Con QUELMA_SOLO_LECTURA=1 mide solo la lectura frente a la consulta desnuda.
