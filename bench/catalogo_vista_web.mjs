@@ -3,8 +3,11 @@
 // tabla pintada, las filas que quedan en la página, la memoria del proceso web con la
 // pantalla abierta y una tecla en la búsqueda hasta pintar el resultado. Cada tiempo va
 // junto a su piso, la lectura del catálogo sola (`listarCatalogo` desde la página por el
-// mismo canal), como razón. Medianas de tres corridas; al final, cuánto crece cada cifra.
+// mismo canal), como razón; y la lectura junto al suyo, la consulta desnuda de las mismas
+// filas de productos por ese canal. Medianas de tres corridas (nueve de las lecturas); al
+// final, cuánto crece cada cifra.
 // Uso: node bench/catalogo_vista_web.mjs [1000,5000,20000]   (requiere DISPLAY y el llavero de pruebas)
+// Con QUELMA_SOLO_LECTURA=1 mide solo la lectura frente a la consulta desnuda.
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,6 +16,8 @@ import { RAIZ, abrirAplicacion, canal, esperar, mediana, sembrarNegocio } from '
 
 const TAMANOS = (process.argv[2] ?? '1000,5000,20000').split(',').map(Number);
 const CORRIDAS = 3;
+// La lectura sola es corta: más vueltas para que la mediana no dependa de una.
+const LECTURAS = 9;
 const NEGOCIO = '01900000-0000-7000-8000-0000000c0001';
 const DUENO = '01900000-0000-7000-8000-0000000c0002';
 const PANTALLAS = [
@@ -51,7 +56,8 @@ async function armarPiso() {
 }
 
 // Un solo lote por tamaño: productos con código, categoría y unidad; tres de cada cuatro con
-// existencia, uno de cada tres con mínimo y la mitad con una caja.
+// existencia, uno de cada tres con mínimo, la mitad con una caja y uno de cada cinco con
+// precio por cantidad.
 function sembrarHasta(app, desde, hasta) {
   return app.promesa(`${canal}
     const [N, desde, hasta] = ${JSON.stringify([NEGOCIO, desde, hasta])};
@@ -66,6 +72,8 @@ function sembrarHasta(app, desde, hasta) {
           "SELECT printf('m%08d', i), ?1, ?4, printf('p%08d', i), 1000 * (i % 9 + 1), 'ajuste', 'inicial' FROM n WHERE i % 4 <> 0", parametros: p },
       { sql: serie + "INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo, precio_centavos) " +
           "SELECT printf('c%08d', i), ?1, ?4, printf('p%08d', i), 'Caja', 12000, printf('751%010d', i), 11000 FROM n WHERE i % 2 = 0", parametros: p },
+      { sql: serie + "INSERT INTO precio_cantidad (id, negocio_id, creado_en, articulo_id, desde_milesimas, precio_centavos) " +
+          "SELECT printf('q%08d', i), ?1, ?4, printf('p%08d', i), 6000, 900 + i % 500 FROM n WHERE i % 5 = 0", parametros: p },
     ];
     if (desde === 0) sentencias.unshift(
       { sql: "INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat-bench', ?, ?, 'Abarrotes')", parametros: [N, ahora] },
@@ -116,6 +124,7 @@ const CORRIDA = `
 
 const app = await abrirAplicacion();
 const cifras = [];
+const lecturasPorTamano = [];
 try {
   const piso = await armarPiso();
   await app.hasta("return document.querySelector('[data-fase]')?.dataset.fase === 'acceso'");
@@ -128,13 +137,32 @@ try {
     await app.pedir('POST', '/refresh', {});
     await app.hasta("return document.querySelector('#area-pagina')?.dataset.pantalla === 'inicio.Resumen'", 120000);
     await app.ejecutar(piso);
-    const lecturas = [];
-    for (let i = 0; i < CORRIDAS + 1; i++) {
-      const r = await app.promesa(`return await window.__catalogo(${JSON.stringify(NEGOCIO)});`);
-      if (r.n !== n) throw new Error(`el piso leyó ${r.n} productos de ${n}`);
-      if (i > 0) lecturas.push(r.ms);
+    // Las lecturas y la consulta desnuda alternadas, para que el ruido de la máquina caiga
+    // parejo; la razón de cada vuelta compara lecturas hechas una junto a la otra.
+    const tiempos = { __desnuda: [], __catalogo: [], __existencias: [] };
+    const razones = { __catalogo: [], __existencias: [] };
+    for (let i = 0; i < LECTURAS + 1; i++) {
+      const vuelta = {};
+      for (const funcion of Object.keys(tiempos)) {
+        const r = await app.promesa(`return await window.${funcion}(${JSON.stringify(NEGOCIO)});`);
+        if (r.n !== n) throw new Error(`${funcion} leyó ${r.n} productos de ${n}`);
+        vuelta[funcion] = r.ms;
+      }
+      if (i === 0) continue;
+      for (const f of Object.keys(tiempos)) tiempos[f].push(vuelta[f]);
+      for (const f of Object.keys(razones)) razones[f].push(vuelta[f] / vuelta.__desnuda);
     }
-    const pisoMs = mediana(lecturas);
+    const pisoMs = mediana(tiempos.__catalogo);
+    const desnudaMs = mediana(tiempos.__desnuda);
+    lecturasPorTamano.push({ n, lectura: pisoMs, desnuda: desnudaMs });
+    const minimo = (f) => Math.min(...tiempos[f]).toFixed(0);
+    console.log(
+      `${String(n).padStart(6)} listarCatalogo ${pisoMs.toFixed(0).padStart(6)} ms (mínimo ${minimo('__catalogo')}), listarCatalogoExistencias ` +
+        `${mediana(tiempos.__existencias).toFixed(0)} ms (mínimo ${minimo('__existencias')}), consulta desnuda de los productos ` +
+        `${desnudaMs.toFixed(0)} ms (mínimo ${minimo('__desnuda')}): ×${mediana(razones.__catalogo).toFixed(2)} y ` +
+        `×${mediana(razones.__existencias).toFixed(2)} (medianas de las razones por vuelta)`,
+    );
+    if (process.env.QUELMA_SOLO_LECTURA) continue;
     for (const { opcion, busqueda } of PANTALLAS) {
       const corridas = [];
       let memoria = 0;
@@ -161,6 +189,13 @@ try {
           `  una tecla ${fila.tecla.toFixed(0).padStart(5)} ms (×${(fila.tecla / pisoMs).toFixed(2)}; dos cuadros sin cambios ${fila.cuadro.toFixed(0)} ms)`,
       );
     }
+  }
+  console.log('objetivo a 20,000: listarCatalogo ≤ 2× la consulta desnuda de los mismos productos por el mismo canal');
+  if (lecturasPorTamano.length > 1) {
+    const [a, b] = [lecturasPorTamano[0], lecturasPorTamano.at(-1)];
+    console.log(
+      `de ${a.n} a ${b.n} productos la lectura crece ${(b.lectura / a.lectura).toFixed(1)}× y la consulta desnuda ${(b.desnuda / a.desnuda).toFixed(1)}×`,
+    );
   }
   console.log('objetivos a 20,000: pintada ≤ 1.5× el piso, ≤ ~100 filas, proceso web < 400 MiB, una tecla ≤ 100 ms');
   const [chico, grande] = [TAMANOS[0], TAMANOS.at(-1)];

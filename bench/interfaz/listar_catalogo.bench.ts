@@ -1,6 +1,6 @@
-// Lectura del catálogo completo (lo que pagan Productos, Existencias y la
-// terminal al abrir) frente a la consulta desnuda de las mismas filas por el
-// mismo canal del host, a 1,000, 5,000 y 20,000 productos. El catálogo se
+// Lectura del catálogo completo (lo que pagan Productos y la terminal al abrir)
+// y la de la lista de existencias frente a la consulta desnuda de las mismas
+// filas de productos por el mismo canal del host, a 1,000, 5,000 y 20,000 productos. El catálogo se
 // siembra clonando en SQL un producto dado de alta por el editor, con sus
 // empaques, precios por cantidad y existencia: así la siembra es rápida y las
 // filas tienen la forma real.
@@ -17,8 +17,10 @@ import {
   dependenciasProducto,
   guardarProductoEditado,
   listarCatalogo,
+  listarCatalogoExistencias,
   listarUnidades,
 } from '../../interfaz/src/modulos/inventario';
+import { SQL_DESNUDA } from '../vista_web/consultaDesnuda';
 
 const TAMANOS = (process.env.QUELMA_BENCH_TAMANOS ?? '1000,5000,20000').split(',').map(Number);
 const NEGOCIO = '01900000-0000-7000-8000-0000000000c1';
@@ -101,12 +103,6 @@ async function sembrarHasta(total: number) {
   sembrados = total;
 }
 
-// La misma lectura de filas, sin armar nada: el piso que pone el canal.
-const SQL_DESNUDA =
-  'SELECT a.id, a.negocio_id, a.nombre, a.codigo, a.categoria_id, a.unidad_id, a.precio_centavos, a.costo_centavos, ' +
-  'a.minimo_milesimas, a.lleva_iva, a.tiene_caducidad, a.dias_aviso_caducidad, a.anulado_en FROM articulo a ' +
-  'WHERE a.negocio_id = ? AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
-
 const medias = new Map<string, number[]>();
 function anotar(clave: string, ms: number) {
   const lista = medias.get(clave) ?? [];
@@ -115,50 +111,59 @@ function anotar(clave: string, ms: number) {
 }
 const mediana = (l: readonly number[]) => [...l].sort((a, b) => a - b)[Math.floor(l.length / 2)] ?? NaN;
 
+// Las tres lecturas van alternadas en cada vuelta: con la máquina compartida el
+// ruido cae parejo sobre la lectura y su piso, y la razón de cada vuelta compara
+// lecturas hechas una junto a la otra.
 for (const n of TAMANOS) {
   describe(`catálogo de ${n} productos`, () => {
-    const opciones = {
-      time: 0,
-      iterations: 7,
-      warmupIterations: 1,
-      warmupTime: 0,
-      setup: async () => {
-        await sembrarHasta(n);
-      },
-    };
     bench(
-      'listarCatalogo',
+      'listarCatalogo, listarCatalogoExistencias y la consulta desnuda, alternadas',
       async () => {
-        tiempoCanal = 0;
-        const t = performance.now();
-        const lista = await listarCatalogo(adaptador, NEGOCIO);
-        anotar(`listar ${n}`, performance.now() - t);
-        anotar(`canal ${n}`, tiempoCanal);
-        if (lista.length !== n) throw new Error(`se esperaban ${n} productos y llegaron ${lista.length}`);
-      },
-      opciones,
-    );
-    bench(
-      'consulta desnuda de los productos',
-      async () => {
-        const t = performance.now();
+        const t0 = performance.now();
         await adaptador.consultar(SQL_DESNUDA, [NEGOCIO]);
-        anotar(`desnuda ${n}`, performance.now() - t);
+        const desnuda = performance.now() - t0;
+        tiempoCanal = 0;
+        const t1 = performance.now();
+        const lista = await listarCatalogo(adaptador, NEGOCIO);
+        const listar = performance.now() - t1;
+        const canal = tiempoCanal;
+        const t2 = performance.now();
+        const existencias = await listarCatalogoExistencias(adaptador, NEGOCIO);
+        const deExistencias = performance.now() - t2;
+        if (lista.length !== n || existencias.length !== n) throw new Error(`se esperaban ${n} productos y llegaron ${lista.length} y ${existencias.length}`);
+        anotar(`desnuda ${n}`, desnuda);
+        anotar(`listar ${n}`, listar);
+        anotar(`canal ${n}`, canal);
+        anotar(`existencias ${n}`, deExistencias);
+        anotar(`razon ${n}`, listar / desnuda);
+        anotar(`razon existencias ${n}`, deExistencias / desnuda);
       },
-      opciones,
+      { time: 0, iterations: 9, warmupIterations: 1, warmupTime: 0, setup: () => sembrarHasta(n) },
     );
   });
 }
 
 afterAll(async () => {
+  const m = (clave: string) => mediana(medias.get(clave) ?? []);
+  const minimo = (clave: string) => Math.min(...(medias.get(clave) ?? [NaN]));
   for (const n of TAMANOS) {
-    const l = mediana(medias.get(`listar ${n}`) ?? []);
-    const d = mediana(medias.get(`desnuda ${n}`) ?? []);
-    const c = mediana(medias.get(`canal ${n}`) ?? []);
     console.log(
-      `listarCatalogo ${n}: mediana ${l.toFixed(1)} ms (${c.toFixed(1)} ms con consultas en el canal); ` +
-        `consulta desnuda de los productos ${d.toFixed(1)} ms; razón ${(l / d).toFixed(2)}×`,
+      `listarCatalogo ${n}: mediana ${m(`listar ${n}`).toFixed(1)} ms (mínimo ${minimo(`listar ${n}`).toFixed(1)}; ` +
+        `${m(`canal ${n}`).toFixed(1)} ms con consultas en el canal); consulta desnuda de los productos ` +
+        `${m(`desnuda ${n}`).toFixed(1)} ms (mínimo ${minimo(`desnuda ${n}`).toFixed(1)}); razón ${m(`razon ${n}`).toFixed(2)}× (mediana de las vueltas)`,
+    );
+    console.log(
+      `listarCatalogoExistencias ${n}: mediana ${m(`existencias ${n}`).toFixed(1)} ms (mínimo ${minimo(`existencias ${n}`).toFixed(1)}); ` +
+        `razón ${m(`razon existencias ${n}`).toFixed(2)}× la consulta desnuda`,
     );
   }
+  const [chico, grande] = [TAMANOS[0]!, TAMANOS.at(-1)!];
+  if (chico !== grande)
+    console.log(
+      `de ${chico} a ${grande} productos: listarCatalogo crece ${(m(`listar ${grande}`) / m(`listar ${chico}`)).toFixed(1)}×, ` +
+        `listarCatalogoExistencias ${(m(`existencias ${grande}`) / m(`existencias ${chico}`)).toFixed(1)}× ` +
+        `y la consulta desnuda ${(m(`desnuda ${grande}`) / m(`desnuda ${chico}`)).toFixed(1)}×`,
+    );
+  console.log('objetivo a 20,000: listarCatalogo ≤ 2× la consulta desnuda de los mismos productos por el mismo canal');
   await host.cerrar();
 });

@@ -10,6 +10,7 @@ import {
   estadoInicialProducto,
   guardarProductoEditado,
   listarCatalogo,
+  listarCatalogoExistencias,
   type ArticuloCatalogo,
 } from '../../src/modulos/inventario';
 import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
@@ -125,11 +126,113 @@ describe('listarCatalogo', () => {
     expect(await listarCatalogo(esc.adaptador, '01900000-0000-7000-8000-00000000ffff')).toEqual([]);
   });
 
+  it('si un lote entra entre sus consultas vuelve a leer, y no junta un producto de antes con sus empaques de después', async () => {
+    let productosLeidos: Promise<unknown> | null = null;
+    let escrito = false;
+    let lecturasProductos = 0;
+    const espia: typeof esc.adaptador = {
+      ...esc.adaptador,
+      async consultar(sql, parametros) {
+        if (sql.includes('FROM articulo a')) {
+          lecturasProductos++;
+          const leidos = esc.adaptador.consultar(sql, parametros);
+          productosLeidos ??= leidos;
+          return leidos;
+        }
+        if (sql.includes('FROM presentacion') && !escrito) {
+          // El producto ya se leyó con su precio de antes; el lote cambia los dos precios.
+          escrito = true;
+          await productosLeidos;
+          await esc.ejecutar('UPDATE articulo SET precio_centavos = 1900 WHERE id = ?', [refresco]);
+          await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10500 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
+        }
+        return esc.adaptador.consultar(sql, parametros);
+      },
+    };
+    try {
+      const r = buscar(await listarCatalogo(espia, NEGOCIO), refresco);
+      expect([r.precioCentavos, r.presentaciones.find((p) => p.nombre === 'six')?.precioCentavos]).toEqual([1900, 10500]);
+      expect(lecturasProductos).toBe(2);
+    } finally {
+      await esc.ejecutar('UPDATE articulo SET precio_centavos = 1800 WHERE id = ?', [refresco]);
+      await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10000 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
+    }
+  });
+
   it('un producto al que se le quitó la unidad cuenta como que admite fracciones', async () => {
     await esc.ejecutar('UPDATE articulo SET unidad_id = NULL WHERE id = ?', [queso]);
     const q = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), queso);
     expect([q.unidadId, q.unidadAbreviatura, q.permiteFraccion]).toEqual([null, null, true]);
     await esc.ejecutar('UPDATE articulo SET unidad_id = ? WHERE id = ?', [esc.unidades.kilo, queso]);
+  });
+});
+
+describe('el catálogo ante filas que no cuadran', () => {
+  // Única forma de recibir del host una fila torcida: un adaptador que la inventa.
+  const torcido = (columna: string, valor: unknown) => ({
+    consultar: async (sql: string) =>
+      sql.includes('FROM articulo a')
+        ? [{ i: 'p1', n: 'Pan', c: null, g: null, u: null, p: 100, k: null, m: null, v: 1, t: 0, d: null, e: 0, en: null, ef: null, [columna]: valor }]
+        : [],
+    ejecutarLote: async () => {},
+  });
+
+  it('la misma fila sin torcer se lee', async () => {
+    expect((await listarCatalogo(torcido('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
+    expect((await listarCatalogoExistencias(torcido('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
+  });
+
+  it.each([
+    ['existencia como texto', 'e', '5'],
+    ['precio con fracción', 'p', 1.5],
+    ['nombre que falta', 'n', undefined],
+  ])('rechaza la lectura con %s', async (_caso, columna, valor) => {
+    for (const leer of [listarCatalogo, listarCatalogoExistencias])
+      await expect(leer(torcido(columna, valor) as never, NEGOCIO)).rejects.toThrow(/no tiene la forma esperada/);
+  });
+});
+
+describe('listarCatalogoExistencias', () => {
+  it('da lo mismo que el catálogo completo en lo que muestra, con solo el empaque más grande', async () => {
+    const completo = await listarCatalogo(esc.adaptador, NEGOCIO);
+    const existencias = await listarCatalogoExistencias(esc.adaptador, NEGOCIO);
+    expect(existencias).toEqual(
+      completo.map((a) => ({
+        id: a.id,
+        nombre: a.nombre,
+        codigo: a.codigo,
+        categoriaNombre: a.categoriaNombre,
+        unidadAbreviatura: a.unidadAbreviatura,
+        precioCentavos: a.precioCentavos,
+        costoCentavos: a.costoCentavos,
+        minimoMilesimas: a.minimoMilesimas,
+        existenciaMilesimas: a.existenciaMilesimas,
+        presentaciones: a.presentaciones.slice(0, 1).map((p) => ({ nombre: p.nombre, factorMilesimas: p.factorMilesimas })),
+      })),
+    );
+    expect(existencias.map((a) => [a.nombre, a.categoriaNombre, a.presentaciones])).toEqual([
+      ['Bolsa', null, []],
+      ['Queso fresco', null, []],
+      ['refresco 600', 'Bebidas', [{ nombre: 'Caja', factorMilesimas: 24000 }]],
+    ]);
+    expect(await listarCatalogoExistencias(esc.adaptador, '01900000-0000-7000-8000-00000000ffff')).toEqual([]);
+  });
+
+  it('sin el empaque más grande queda el siguiente y un empate de tamaño se decide por nombre', async () => {
+    await esc.ejecutar("UPDATE presentacion SET anulado_en = ?, anulado_por = ?, motivo_anulacion = 'Prueba' WHERE articulo_id = ? AND nombre = 'Caja'", [
+      esc.reloj(),
+      DUENO,
+      refresco,
+    ]);
+    try {
+      const r = (await listarCatalogoExistencias(esc.adaptador, NEGOCIO)).find((a) => a.id === refresco)!;
+      expect(r.presentaciones).toEqual([{ nombre: 'Seis', factorMilesimas: 6000 }]);
+      expect(buscar(await listarCatalogo(esc.adaptador, NEGOCIO), refresco).presentaciones.map((p) => p.nombre)).toEqual(['Seis', 'six']);
+    } finally {
+      await esc.ejecutar("UPDATE presentacion SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL WHERE articulo_id = ? AND nombre = 'Caja'", [
+        refresco,
+      ]);
+    }
   });
 });
 
