@@ -96,16 +96,18 @@ function sembrarHasta(app, desde, hasta) {
     return true;`);
 }
 
-const ABRIR_PRODUCTOS = `
+// Abre una opción de Inventario desde el menú y espera su tabla pintada; devuelve las filas en la página.
+const abrir = (opcion) => `
+  const opcion = ${JSON.stringify(opcion)};
   const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
   const area = () => document.querySelector('#area-pagina');
   const m = document.querySelector('[data-menu-elemento="modulo"][data-modulo="inventario"]');
   if (m && m.getAttribute('aria-expanded') === 'false') { m.click(); await dormir(50); }
-  const b = [...document.querySelectorAll('[data-menu-elemento="opcion"][data-modulo="inventario"]')].find((x) => x.textContent === 'Productos');
-  if (!b) throw new Error('no está la opción Productos');
+  const b = [...document.querySelectorAll('[data-menu-elemento="opcion"][data-modulo="inventario"]')].find((x) => x.textContent === opcion);
+  if (!b) throw new Error('no está la opción ' + opcion);
   b.click();
   const filas = () => area()?.querySelectorAll('tbody tr:not(.tabla-relleno)').length ?? 0;
-  while (area()?.dataset.pantalla !== 'inventario.Productos' || filas() === 0) await dormir(10);
+  while (area()?.dataset.pantalla !== 'inventario.' + opcion || filas() === 0) await dormir(10);
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   return filas();`;
 
@@ -158,25 +160,37 @@ try {
     }
     const resumen = [];
     const productos = [];
+    let filas = 0;
     for (let i = 0; i < CORRIDAS; i++) {
       await cargarAplicacion(app);
       await app.hasta("return document.querySelector('#area-pagina')?.dataset.pantalla === 'inicio.Resumen'", 120000);
       resumen.push(await medir(app, 'Resumen'));
-      await app.promesa(ABRIR_PRODUCTOS);
+      filas = await app.promesa(abrir('Productos'));
       productos.push(await medir(app, 'Productos'));
     }
+    // En la misma página: tres idas y vueltas entre Productos y Existencias. Lo que cada
+    // pantalla deje vivo al irse (copias del catálogo, oyentes) se suma aquí.
+    for (let i = 0; i < CORRIDAS; i++) {
+      await app.promesa(abrir('Existencias'));
+      await app.promesa(abrir('Productos'));
+    }
+    const vueltas = await medir(app, `${n} productos, Productos tras ${CORRIDAS} vueltas`);
     const r = medianaDe(resumen, `${n} productos, Resumen`);
     const p = medianaDe(productos, `${n} productos, Productos abierta`);
-    cifras.push({ n, p });
+    cifras.push({ n, p, vueltas });
     console.log(linea(r));
     if (n === TAMANOS[0]) imprimirDesglose(r);
     console.log(`${linea(p)}  (${(p.rss / piso.rss).toFixed(2)}× RSS y ${(p.pss / piso.pss).toFixed(2)}× PSS del piso; sobre el piso: RSS +${mib(p.rss - piso.rss).toFixed(0)} MiB, PSS +${mib(p.pss - piso.pss).toFixed(0)} MiB)`);
     imprimirDesglose(p);
+    console.log(`${linea(vueltas)}  (filas de la tabla en la página: ${filas})`);
   }
   console.log(`objetivo a 20,000: proceso web < ${OBJETIVO_MIB} MiB con Productos abierta`);
   const [a, b] = [cifras[0], cifras.at(-1)];
   if (a && b && a !== b)
-    console.log(`de ${a.n} a ${b.n} productos: RSS ${mib(a.p.rss).toFixed(0)} → ${mib(b.p.rss).toFixed(0)} MiB, PSS ${mib(a.p.pss).toFixed(0)} → ${mib(b.p.pss).toFixed(0)} MiB`);
+    console.log(
+      `de ${a.n} a ${b.n} productos (${(b.n / a.n).toFixed(0)}× más) con Productos abierta: RSS ${mib(a.p.rss).toFixed(0)} → ${mib(b.p.rss).toFixed(0)} MiB (${(b.p.rss / a.p.rss).toFixed(2)}×), ` +
+        `PSS ${mib(a.p.pss).toFixed(0)} → ${mib(b.p.pss).toFixed(0)} MiB (${(b.p.pss / a.p.pss).toFixed(2)}×), privada ${mib(a.p.privada).toFixed(0)} → ${mib(b.p.privada).toFixed(0)} MiB`,
+    );
 } catch (error) {
   console.error('memoria_vista_web:', error);
   process.exitCode = 1;
