@@ -193,6 +193,12 @@ export class Aplicacion {
   }
 
   async captura(nombre: string): Promise<string> {
+    // La vista pinta sin capas compuestas y la captura espera el siguiente cuadro pintado: en una
+    // página quieta no llegaría nunca. Un punto casi transparente que cambia durante un segundo lo da.
+    await this.ejecutar(`const p = document.createElement('div'); p.setAttribute('aria-hidden', 'true');
+      p.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;opacity:0.004;background:#000';
+      document.body.appendChild(p);
+      for (let i = 1; i <= 20; i++) setTimeout(() => { p.style.background = i % 2 ? '#fff' : '#000'; if (i === 20) p.remove(); }, i * 50);`);
     const b64 = (await this.pedir('GET', '/screenshot')) as string;
     mkdirSync(ARTEFACTOS, { recursive: true });
     const ruta = join(ARTEFACTOS, nombre);

@@ -150,6 +150,9 @@ Shell::Shell(const Configuracion& configuracion, Despachador& despachador, Actua
   // el día primero los campos de fecha nativos, `navigator.language` y el formato por omisión de Intl.
   const char* const idiomas[] = {"es-MX", nullptr};
   webkit_web_context_set_preferred_languages(contexto_.get(), idiomas);
+  // Una sola página local que nunca navega a otras: sin caché de recursos en memoria (los archivos
+  // ya vienen incrustados en el host) ni de páginas visitadas.
+  webkit_web_context_set_cache_model(contexto_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   registrar_esquema();
   if (opciones_.automatizacion) {
     webkit_web_context_set_automation_allowed(contexto_.get(), TRUE);
@@ -191,7 +194,12 @@ WebKitWebView* Shell::nueva_vista(VentanaGtk& v) {
   ObjetoG<WebKitSettings> ajustes(webkit_settings_new_with_settings(
       "enable-developer-extras", static_cast<gboolean>(opciones_.depuracion), "enable-write-console-messages-to-stdout",
       static_cast<gboolean>(opciones_.automatizacion || opciones_.depuracion),
-      "javascript-can-open-windows-automatically", FALSE, nullptr));
+      "javascript-can-open-windows-automatically", FALSE,
+      // Al recargar no se guarda la página anterior para volver atrás: la aplicación no tiene historial.
+      "enable-page-cache", FALSE,
+      // Pantallas de formularios y tablas: se pintan en el procesador sin capas compuestas en GL.
+      // Sin GPU (con el GL de software) esas capas ocupaban más que la página misma.
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr));
   auto* vista = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", contexto_.get(), "user-content-manager", v.contenido.get(), "settings",
       ajustes.get(), "is-controlled-by-automation", static_cast<gboolean>(opciones_.automatizacion), nullptr));
