@@ -1,4 +1,4 @@
-import { isValidElement, useLayoutEffect, useRef } from 'react';
+import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
@@ -79,6 +79,42 @@ function observarConRespaldo(instancia: Virtualizer<HTMLDivElement, Element>, cb
   return observeElementRect(instancia, (r) => cb(r.height > 0 ? r : RECT_RESPALDO));
 }
 
+interface PropsRenglon<F> {
+  fila: F;
+  indice: number;
+  columnas: readonly ColumnaTabla<F>[];
+  clases: readonly (string | undefined)[];
+  marcada: boolean;
+  elegible: boolean;
+  enVentana: boolean;
+  conTab: boolean;
+  alElegir: (fila: F) => void;
+  alTecla: (e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) => void;
+}
+
+// Una fila se vuelve a pintar solo si cambia lo suyo: al escribir en la búsqueda las que siguen
+// montadas con el mismo producto, lugar y columnas se quedan como están.
+function RenglonTabla<F>({ fila, indice, columnas, clases, marcada, elegible, enVentana, conTab, alElegir, alTecla }: PropsRenglon<F>) {
+  return (
+    <tr
+      data-indice={indice}
+      className={marcada ? 'fila-elegida' : undefined}
+      aria-selected={elegible ? marcada : undefined}
+      aria-rowindex={enVentana ? indice + 2 : undefined}
+      tabIndex={elegible ? (conTab ? 0 : -1) : undefined}
+      onClick={elegible ? () => alElegir(fila) : undefined}
+      onKeyDown={elegible ? (e) => alTecla(e, fila, indice) : undefined}
+    >
+      {columnas.map((c, n) => (
+        <td key={c.titulo} className={clases[n]}>
+          {c.celda(fila)}
+        </td>
+      ))}
+    </tr>
+  );
+}
+const Renglon = memo(RenglonTabla) as typeof RenglonTabla;
+
 export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alElegir, elegida }: PropsTabla<F>) {
   const cuerpo = useRef<HTMLTableSectionElement>(null);
   const desplazable = useRef<HTMLDivElement>(null);
@@ -121,6 +157,15 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
     }
   });
 
+  // Las filas reciben manejadores que no cambian entre pintadas (así una fila que sigue igual no se vuelve
+  // a pintar) y que usan lo más reciente: las filas de ahora y quien elige.
+  const ultimo = useRef({ alPulsarRenglon, alElegir });
+  useLayoutEffect(() => {
+    ultimo.current = { alPulsarRenglon, alElegir };
+  });
+  const alTecla = useCallback((e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) => ultimo.current.alPulsarRenglon(e, fila, indice), []);
+  const alElegirFila = useCallback((fila: F) => ultimo.current.alElegir?.(fila), []);
+
   function alPulsarRenglon(e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) {
     if (e.target !== e.currentTarget) return;
     if (e.key === 'Enter') {
@@ -144,7 +189,12 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
     }
   }
 
-  const aLaDerecha = columnas.map((c) => c.derecha ?? columnaDeImportes(c, filas));
+  // Se decide con la muestra de las primeras filas; las clases de cada celda salen de ahí.
+  const aLaDerecha = useMemo(() => columnas.map((c) => c.derecha ?? columnaDeImportes(c, filas)), [columnas, filas]);
+  const clases = useMemo(
+    () => columnas.map((c, n) => [aLaDerecha[n] && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') || undefined),
+    [columnas, aLaDerecha],
+  );
 
   const indiceElegida = elegida == null ? -1 : filas.findIndex((f) => claveFila(f) === elegida);
 
@@ -194,30 +244,20 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
                 {indices.map((i) => {
                   const fila = filas[i] as F;
                   const clave = claveFila(fila);
-                  const marcada = elegida != null && clave === elegida;
                   return (
-                    <tr
+                    <Renglon<F>
                       key={clave}
-                      data-indice={i}
-                      className={marcada ? 'fila-elegida' : undefined}
-                      aria-selected={elegible ? marcada : undefined}
-                      aria-rowindex={enVentana ? i + 2 : undefined}
-                      tabIndex={elegible ? (i === conTab ? 0 : -1) : undefined}
-                      onClick={elegible ? () => alElegir(fila) : undefined}
-                      onKeyDown={elegible ? (e) => alPulsarRenglon(e, fila, i) : undefined}
-                    >
-                      {columnas.map((c, n) => (
-                        <td
-                          key={c.titulo}
-                          className={
-                            [aLaDerecha[n] && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') ||
-                            undefined
-                          }
-                        >
-                          {c.celda(fila)}
-                        </td>
-                      ))}
-                    </tr>
+                      fila={fila}
+                      indice={i}
+                      columnas={columnas}
+                      clases={clases}
+                      marcada={elegida != null && clave === elegida}
+                      elegible={elegible}
+                      enVentana={enVentana}
+                      conTab={i === conTab}
+                      alElegir={alElegirFila}
+                      alTecla={alTecla}
+                    />
                   );
                 })}
                 {relleno(despues, 'relleno-despues')}
