@@ -27,6 +27,12 @@ export interface PropsTabla<F> {
   vacio?: ReactNode;
   alElegir?: (fila: F) => void;
   elegida?: string | null;
+  /**
+   * Las filas no guardan nada propio (ni campos ni estado): cuando la lista cambia, cada renglón
+   * montado se reusa para la fila que queda en su lugar en vez de crear otro. Al escribir en la
+   * búsqueda el navegador solo cambia textos y no arma renglones nuevos.
+   */
+  reusarFilas?: boolean;
 }
 
 /** Desde cuántas filas se montan sólo las que se ven: las listas cortas conservan su altura natural. */
@@ -115,7 +121,7 @@ function RenglonTabla<F>({ fila, indice, columnas, clases, marcada, elegible, en
 }
 const Renglon = memo(RenglonTabla) as typeof RenglonTabla;
 
-export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alElegir, elegida }: PropsTabla<F>) {
+export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alElegir, elegida, reusarFilas = false }: PropsTabla<F>) {
   const cuerpo = useRef<HTMLTableSectionElement>(null);
   const desplazable = useRef<HTMLDivElement>(null);
   // Fila que debe recibir el foco en cuanto la ventana la monte.
@@ -191,9 +197,12 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
 
   // Se decide con la muestra de las primeras filas; las clases de cada celda salen de ahí.
   const aLaDerecha = useMemo(() => columnas.map((c) => c.derecha ?? columnaDeImportes(c, filas)), [columnas, filas]);
+  // Por una cadena y no por la lista: si la alineación no cambió, las filas reciben las mismas clases.
+  const derechas = aLaDerecha.map((d) => (d ? '1' : '0')).join('');
   const clases = useMemo(
-    () => columnas.map((c, n) => [aLaDerecha[n] && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') || undefined),
-    [columnas, aLaDerecha],
+    () =>
+      columnas.map((c, n) => [derechas[n] === '1' && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') || undefined),
+    [columnas, derechas],
   );
 
   const indiceElegida = elegida == null ? -1 : filas.findIndex((f) => claveFila(f) === elegida);
@@ -246,7 +255,7 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
                   const clave = claveFila(fila);
                   return (
                     <Renglon<F>
-                      key={clave}
+                      key={reusarFilas ? i : clave}
                       fila={fila}
                       indice={i}
                       columnas={columnas}

@@ -125,6 +125,7 @@ export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
         columnas={columnas}
         filas={filas}
         claveFila={claveRenglon}
+        reusarFilas
         barra={
           <>
             <CajaBusqueda etiqueta="Buscar producto" value={buscado} onChange={(e) => setBuscado(e.target.value)} />

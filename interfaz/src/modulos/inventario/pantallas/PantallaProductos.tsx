@@ -292,6 +292,7 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
         columnas={columnas}
         filas={filas}
         claveFila={claveProducto}
+        reusarFilas
         {...(escribe ? { alElegir: abrir } : {})}
         barra={
           <>
