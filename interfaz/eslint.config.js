@@ -4,6 +4,7 @@
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 import ganchos from 'eslint-plugin-react-hooks';
+import ordenGanchos from './eslint/ganchos.js';
 
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**'] },
@@ -31,7 +32,7 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
       '@typescript-eslint/no-explicit-any': 'error',
       // Los ganchos de este código se llaman usarX (o por lo que hacen), no useX: la regla
-      // de nombres de ganchos no los reconoce y daría avisos falsos; la de dependencias sí sirve.
+      // de orden de eslint-plugin-react-hooks no los reconoce; la nuestra (más abajo) sí.
       'react-hooks/exhaustive-deps': 'error',
       'no-self-compare': 'error',
       'no-unreachable': 'error',
@@ -39,6 +40,19 @@ export default tseslint.config(
       'no-cond-assign': 'error',
       'use-isnan': 'error',
       'valid-typeof': 'error',
+    },
+  },
+  {
+    // Orden de los ganchos en el código de la aplicación; las pruebas tienen sus propios usarX
+    // (preparan escenarios), que no son ganchos de React.
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/**/*.test.{ts,tsx}'],
+    plugins: { quelma: ordenGanchos },
+    rules: {
+      'quelma/orden-de-ganchos': [
+        'error',
+        { ganchos: ['cargarDatos', 'envioFormulario', 'fijarTextosPantalla', 'impresionCorte'] },
+      ],
     },
   },
   {

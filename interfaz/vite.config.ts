@@ -27,7 +27,7 @@ export default defineConfig({
     },
   },
   test: {
-    include: ['src/**/*.test.{ts,tsx}', 'pruebas/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'pruebas/**/*.test.{ts,tsx}', 'eslint/**/*.test.js'],
     exclude: ['pruebas/e2e/**', 'node_modules/**'],
     environment: 'node',
     testTimeout: 20000,
