@@ -222,7 +222,7 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
     ) : null;
 
   return (
-    <div className="tabla-marco">
+    <div className={enVentana ? 'tabla-marco tabla-marco-ventana' : 'tabla-marco'}>
       {barra !== undefined && (
         <div className="tabla-barra" onKeyDown={alPulsarBarra}>
           {barra}
