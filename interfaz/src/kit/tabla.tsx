@@ -77,7 +77,7 @@ export function columnaDeImportes<F>(columna: ColumnaTabla<F>, filas: readonly F
   return alguno;
 }
 /** Filas montadas arriba y abajo de las visibles, para que las flechas y la rueda no encuentren huecos. */
-const FILAS_EXTRA = 10;
+const FILAS_EXTRA = 5;
 /** Sin medidas (sin diseño, o antes del primer pintado) se supone una ventana de este tamaño. */
 const RECT_RESPALDO: Rect = { width: 1024, height: 720 };
 

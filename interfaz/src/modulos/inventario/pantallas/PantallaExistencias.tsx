@@ -4,7 +4,8 @@ import { Boxes } from 'lucide-react';
 import { CajaBusqueda, EstadoCarga, FilaIndicadores, Indicador, Segmentos, Tabla, Vacio, cargarDatos, type ColumnaTabla } from '../../../kit';
 import { formatearCantidad, formatearPesos, puedeVer } from '../../../nucleo';
 import { estadoExistencia, listarCatalogo, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
-import { coincide, indiceBusqueda, textoParaBuscar, type IndiceBusqueda } from '../indiceBusqueda';
+import { coincide, textoParaBuscar } from '../indiceBusqueda';
+import { usarIndiceBusqueda } from './usarIndiceBusqueda';
 import type { Contexto } from '../../../contexto';
 import { InsigniaExistencia, valorExistencia } from './existencia';
 import './productos.css';
@@ -21,7 +22,6 @@ interface Renglon {
 // Lo que no cambia mientras la lista leída sea la misma, armado una vez al cargar.
 interface Resumen {
   renglones: Renglon[];
-  indice: IndiceBusqueda;
   agotados: number;
   porAcabarse: number;
   valorCosto: number;
@@ -29,7 +29,7 @@ interface Resumen {
 }
 
 function resumir(productos: readonly ArticuloCatalogo[]): Resumen {
-  const r: Resumen = { renglones: [], indice: indiceBusqueda(productos), agotados: 0, porAcabarse: 0, valorCosto: 0, valorPrecio: 0 };
+  const r: Resumen = { renglones: [], agotados: 0, porAcabarse: 0, valorCosto: 0, valorPrecio: 0 };
   for (const p of productos) {
     const renglon: Renglon = {
       producto: p,
@@ -46,6 +46,7 @@ function resumir(productos: readonly ArticuloCatalogo[]): Resumen {
   return r;
 }
 
+const SIN_PRODUCTOS: readonly ArticuloCatalogo[] = [];
 const claveRenglon = (r: Renglon) => r.producto.id;
 
 export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
@@ -57,20 +58,23 @@ export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
   const [filtro, setFiltro] = useState<Filtro>('todos');
   const verValor = puedeVer(contexto.permisos, 'inventario.reportes');
 
-  const resumen = useMemo(() => resumir(datos ?? []), [datos]);
+  const productos = datos ?? SIN_PRODUCTOS;
+  const resumen = useMemo(() => resumir(productos), [productos]);
+  const leerIndice = usarIndiceBusqueda(productos);
 
   const filas = useMemo(() => {
     const texto = textoParaBuscar(buscado);
-    const { renglones, indice } = resumen;
+    const { renglones } = resumen;
     if (filtro === 'todos' && texto === '') return renglones;
+    const indice = texto === '' ? null : leerIndice();
     const quiere = filtro === 'agotados' ? 'rojo' : filtro === 'por-acabarse' ? 'ambar' : null;
     const salida: Renglon[] = [];
     for (let i = 0; i < renglones.length; i++) {
       const r = renglones[i]!;
-      if ((quiere === null || r.tono === quiere) && coincide(indice, i, texto)) salida.push(r);
+      if ((quiere === null || r.tono === quiere) && (indice === null || coincide(indice, i, texto))) salida.push(r);
     }
     return salida;
-  }, [resumen, filtro, buscado]);
+  }, [resumen, filtro, buscado, leerIndice]);
 
   const columnas = useMemo(() => {
     const lista: ColumnaTabla<Renglon>[] = [

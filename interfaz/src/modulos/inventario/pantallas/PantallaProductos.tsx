@@ -29,7 +29,8 @@ import {
 import { formatearPesos, puedeEscribir, puedeHacer, puedeVer, textoPorcentaje } from '../../../nucleo';
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
 import { estadoExistencia, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
-import { coincide, indiceBusqueda, textoParaBuscar, type IndiceBusqueda } from '../indiceBusqueda';
+import { coincide, textoParaBuscar } from '../indiceBusqueda';
+import { usarIndiceBusqueda } from './usarIndiceBusqueda';
 import { dependenciasCatalogo } from '../dependencias';
 import { leerListasVigentes, leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
 import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
@@ -83,7 +84,6 @@ type TonoProducto = 'rojo' | 'ambar' | 'verde';
 // Lo que no cambia mientras la lista leída sea la misma: los textos para buscar, el tono de
 // cada producto y las cifras de arriba. Se arma una vez al cargar, no en cada tecla.
 interface Resumen {
-  indice: IndiceBusqueda;
   tonos: TonoProducto[];
   verdes: number;
   ambar: number;
@@ -96,7 +96,6 @@ interface Resumen {
 
 function resumir(productos: readonly ArticuloCatalogo[]): Resumen {
   const r: Resumen = {
-    indice: indiceBusqueda(productos),
     tonos: new Array<TonoProducto>(productos.length),
     verdes: 0,
     ambar: 0,
@@ -153,6 +152,7 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
 
   const productos = datos?.productos ?? SIN_PRODUCTOS;
   const resumen = useMemo(() => resumir(productos), [productos]);
+  const leerIndice = usarIndiceBusqueda(productos);
 
   // Sin permiso de escritura, la intención de ver un producto solo lo busca.
   const textoBuscado = useMemo(
@@ -163,7 +163,8 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   const filas = useMemo(() => {
     const texto = textoParaBuscar(textoBuscado);
     if (filtro === 'todos' && categoria === '' && texto === '') return productos;
-    const { indice, tonos } = resumen;
+    const { tonos } = resumen;
+    const indice = texto === '' ? null : leerIndice();
     const quiere = filtro === 'agotados' ? 'rojo' : filtro === 'por-acabarse' ? 'ambar' : null;
     const salida: ArticuloCatalogo[] = [];
     for (let i = 0; i < productos.length; i++) {
@@ -171,11 +172,11 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
       if (quiere !== null && tonos[i] !== quiere) continue;
       if (filtro === 'caducidad' && !p.tieneCaducidad) continue;
       if (categoria !== '' && p.categoriaId !== categoria) continue;
-      if (!coincide(indice, i, texto)) continue;
+      if (indice && !coincide(indice, i, texto)) continue;
       salida.push(p);
     }
     return salida;
-  }, [productos, resumen, filtro, categoria, textoBuscado]);
+  }, [productos, resumen, filtro, categoria, textoBuscado, leerIndice]);
 
   const abrir = useCallback((p: ArticuloCatalogo) => setModo({ tipo: 'editor', id: p.id }), []);
   const ivaTexto = datos ? `${textoPorcentaje(datos.iva)}%` : '';
