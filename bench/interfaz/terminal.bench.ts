@@ -1,7 +1,9 @@
 // La terminal con un catálogo grande, contra el host de comandos real: una
 // tecla en la búsqueda hasta los mosaicos, un código escaneado hasta el
 // renglón del ticket, y "Cobrar" hasta "Venta guardada" (sin la impresión) con
-// la recarga que sigue. Cada mediana se compara con una consulta sola al host.
+// la recarga que sigue. Cada mediana se compara con una consulta sola al host; la recarga
+// tras una venta, además, con una lectura del catálogo: no debe tardar más que ella (a 20,000
+// productos), y leyendo solo lo que la venta cambió, mucho menos.
 // Cuántos productos: QUELMA_BENCH_PRODUCTOS (por omisión 50000).
 import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
 import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
@@ -9,12 +11,13 @@ import { establecerTransporte } from '../../interfaz/src/plataforma';
 import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
 import { crearGeneradorId, reloj } from '../../interfaz/src/nucleo';
 import { abrirCaja, dependenciasCaja } from '../../interfaz/src/modulos/caja';
+import { listarCatalogo } from '../../interfaz/src/modulos/inventario';
 import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
 import { dependenciasVenta, registrarVenta } from '../../interfaz/src/modulos/ventas/registrar';
 import {
   agregarAlCarrito,
   aRenglonesVenta,
-  buscarEnCatalogo,
+  buscarMosaicos,
   buscarPorCodigo,
   calcularTicketTerminal,
   cargarDatosTerminal,
@@ -86,7 +89,7 @@ async function medir(veces: number, f: () => unknown): Promise<number> {
 // Lo que hace la terminal en cada caso, tal cual.
 const teclas = ['a', 'ar', 'arr', 'arro', 'arroz', 'arroz m', 'arroz ma', 'arroz marca 4'];
 let tecla = 0;
-const teclaAMosaicos = () => buscarEnCatalogo(datos.catalogo, teclas[tecla++ % teclas.length]!, null).slice(0, maxProductosMostrados);
+const teclaAMosaicos = () => buscarMosaicos(datos.catalogo, teclas[tecla++ % teclas.length]!, null, maxProductosMostrados);
 let escaneo = 0;
 function codigoARenglon() {
   const e = buscarPorCodigo(datos.catalogo, codigos[(escaneo++ * 7919) % codigos.length]!)!;
@@ -94,12 +97,15 @@ function codigoARenglon() {
   return calcularTicketTerminal({ carrito, porId: datos.catalogo.porId, listaPreciosId: null, cotizados: null, promociones: datos.promociones, hoy: datos.hoy, ivaPuntosBase: datos.iva, descuento: null });
 }
 let vendido = 0;
+const recargas: number[] = [];
 async function cobrar(parcial: boolean) {
   const e = buscarPorCodigo(datos.catalogo, codigos[(vendido++ * 104729) % codigos.length]!)!;
   const carrito = agregarAlCarrito([], e.producto.id, null, 1000);
   const t = calcularTicketTerminal({ carrito, porId: datos.catalogo.porId, listaPreciosId: null, cotizados: null, promociones: datos.promociones, hoy: datos.hoy, ivaPuntosBase: datos.iva, descuento: null });
   await registrarVenta({ ...accion, renglones: aRenglonesVenta(carrito), pagos: [{ metodoPago: 'efectivo', recibidoCentavos: t.cuenta.totalCentavos + 50 }] }, deps);
+  const t0 = performance.now();
   datos = parcial ? await recargarTrasVenta(adaptador, NEGOCIO, datos, [e.producto.id], false) : await cargarDatosTerminal(adaptador, NEGOCIO);
+  if (parcial) recargas.push(performance.now() - t0);
 }
 
 // La vuelta más corta al host, y la búsqueda de un código en la tabla tal como la haría una consulta.
@@ -117,7 +123,9 @@ const m = {
   cobrarConRecargaParcial: await medir(20, () => cobrar(true)),
   cobrarConRecargaCompleta: await medir(5, () => cobrar(false)),
   cargaCompleta: await medir(5, () => cargarDatosTerminal(adaptador, NEGOCIO)),
+  lecturaCatalogo: await medir(5, () => listarCatalogo(adaptador, NEGOCIO)),
 };
+const recarga = mediana(recargas);
 const fila = (nombre: string, ms: number, contra: number) => `${nombre.padEnd(28)} ${ms.toFixed(3).padStart(10)} ms  ×${(ms / contra).toFixed(1)}`;
 console.log(
   [
@@ -130,6 +138,8 @@ console.log(
     fila('Cobrar → Venta guardada', m.cobrarConRecargaParcial, base),
     fila('  con la carga completa', m.cobrarConRecargaCompleta, base),
     fila('carga completa sola', m.cargaCompleta, base),
+    fila('lectura del catálogo', m.lecturaCatalogo, base),
+    `${'recarga tras la venta'.padEnd(28)} ${recarga.toFixed(3).padStart(10)} ms  ×${(recarga / m.lecturaCatalogo).toFixed(3)} la lectura del catálogo`,
   ].join('\n'),
 );
 

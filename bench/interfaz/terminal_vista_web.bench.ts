@@ -1,6 +1,12 @@
 // La terminal en la vista web real (WebKitGTK manejada por WebKitWebDriver) con un catálogo
 // grande: una tecla hasta los mosaicos, un código escaneado hasta el renglón y "Cobrar" hasta
 // "Venta guardada" sin imprimir, cada mediana contra una consulta sola al host desde la página.
+// Después reparte la tecla entre la búsqueda sola, el dibujo, el maquetado y el pintado, y mide
+// la recarga tras una venta contra una lectura del catálogo (bench/interfaz/terminal_en_pagina.ts).
+// Metas con 50,000 productos: la tecla hasta los mosaicos en menos de 8 ms de guion, el código
+// hasta el renglón en menos de 50 ms, "Cobrar" hasta "Venta guardada" en menos de 100 ms; la
+// recarga tras una venta no más lenta que una lectura del catálogo (a 20,000 productos). El
+// reloj de la página cuenta milisegundos enteros: del guion se da también la media.
 // Cuántos productos: QUELMA_BENCH_PRODUCTOS (por omisión 50000). Necesita DISPLAY.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -42,7 +48,7 @@ if (hayVista) {
       outDir: join(carpeta, 'dist'),
       emptyOutDir: true,
       cssCodeSplit: false,
-      lib: { entry: join(raiz, 'pruebas/e2e/apoyo/terminalEnPagina.tsx'), formats: ['iife'], name: 'terminalE2e', fileName: () => 'terminal.js' },
+      lib: { entry: resolve(import.meta.dirname, 'terminal_en_pagina.ts'), formats: ['iife'], name: 'terminalE2e', fileName: () => 'terminal.js' },
     },
   });
   process.env.NODE_ENV = entorno;
@@ -63,8 +69,10 @@ if (hayVista) {
     await enPagina(app, 'montar', 'dueno');
     await hasta(async () => (await app.ejecutar<number>('return document.querySelectorAll("[data-mosaico]").length;')) > 0, 120000, 200);
     const m = await enPagina<Record<string, number>>(app, 'medir', codigos);
+    const d = await enPagina<Record<string, number>>(app, 'medirDetalle');
     const base = m.consulta ?? 1;
     const fila = (nombre: string, ms = 0) => `${nombre.padEnd(26)} ${ms.toFixed(2).padStart(9)} ms  ×${(ms / base).toFixed(1)}`;
+    const contra = (nombre: string, ms = 0, piso = 1) => `${nombre.padEnd(26)} ${ms.toFixed(2).padStart(9)} ms  ×${(ms / piso).toFixed(2)} la lectura del catálogo`;
     console.log(
       [
         `Terminal en la vista web con ${CUANTOS} productos (medianas; × = veces una consulta sola al host)`,
@@ -72,6 +80,20 @@ if (hayVista) {
         fila('tecla → mosaicos', m.tecla),
         fila('código → renglón', m.codigo),
         fila('Cobrar → Venta guardada', m.cobro),
+        'La tecla por partes (desde que se escribe):',
+        fila('  guion (media)', d.guion),
+        fila('  guion (mediana)', d.guionMediana),
+        fila('  búsqueda sola', d.busqueda),
+        fila('  dibujo urgente', d.urgente),
+        fila('  mosaicos puestos', d.mosaicos),
+        fila('  maquetado', d.maquetado),
+        fila('  cuadro pintado', d.pintado),
+        fila('  (dos cuadros sin cambios)', d.cuadros),
+        'Después de una venta:',
+        fila('  lectura del catálogo', d.lectura),
+        contra('  carga completa', d.carga, d.lectura),
+        fila('  registrar la venta', d.venta),
+        contra('  recarga tras la venta', d.recarga, d.lectura),
       ].join('\n'),
     );
   } finally {

@@ -1,8 +1,8 @@
 // La terminal de venta: a pantalla completa sobre el marco. El ticket se
 // recalcula del carrito en cada cambio con el mismo camino de precios que la
 // venta guardada; el lector de códigos es un teclado que escribe y da Enter.
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
-import type { KeyboardEvent as EventoTeclaReact, ReactNode } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { Dispatch, KeyboardEvent as EventoTeclaReact, ReactNode, RefObject, SetStateAction } from 'react';
 import { AlertaError, atajoGlobal, AvisoRapido, Boton, BotonChico, Campo, CuadroAviso, EstadoCarga, Tecla, envioFormulario, marcaAreaArrastre, marcaTerminalVenta } from '../../../kit';
 import {
   diasTranscurridos,
@@ -31,7 +31,7 @@ import {
   evaluarReglaCorte,
   PantallaCorte,
 } from '../../caja';
-import { crearCliente, dependenciasClientes } from '../../clientes';
+import { crearCliente, dependenciasClientes, type ClienteConSaldo } from '../../clientes';
 import { abrirCajonSinEsperar, hayCajon as leerHayCajon } from '../../impresion';
 import { hayQuienAutorice, type Autorizador } from '../../usuarios';
 import { faltanParaGratis } from '../precios';
@@ -50,12 +50,11 @@ import {
   type Faltante,
 } from '../terminal/carrito';
 import {
-  buscarCombos,
-  buscarEnCatalogo,
+  buscarMosaicos,
   buscarPorCodigo,
   etiquetaOrigenPrecio,
-  maxProductosMostrados,
   precioMostrado,
+  type ComboTerminal,
   type Encontrado,
 } from '../terminal/catalogo';
 import { cargarDatosTerminal, recargarTrasVenta, type DatosTerminal } from '../terminal/datos';
@@ -63,8 +62,9 @@ import { guardarTicketEspera, resolverTicketEspera, type TicketEspera } from '..
 import { reimprimirUltimo } from '../terminal/impresionVenta';
 import type { FormaPago } from '../terminal/pago';
 import { accionTeclaRenglon, accionTeclaTerminal, vecinoEnDireccion, type Direccion } from '../terminal/teclas';
-import { calcularTicketTerminal, type LineaTicket, type RenglonCotizadoTerminal } from '../terminal/ticket';
+import { calcularTicketTerminal, type LineaTicket, type RenglonCotizadoTerminal, type TicketTerminal } from '../terminal/ticket';
 import type { LineaCarrito, PresentacionTerminal, ProductoTerminal } from '../terminal/tipos';
+import { usarFuncionEstable, ZonaMosaicos } from './mosaicos';
 import { DialogoCantidad, DialogoCliente, DialogoConfirmar, DialogoDescuento, DialogoEspera, DialogoFaltantes, nombreLinea } from './dialogos';
 import { PantallaCobro, type ResultadoCobro } from './PantallaCobro';
 import { VentanaSimple } from './VentanaSimple';
@@ -111,12 +111,6 @@ function fechaDDMMAAAA(dia: string): string {
   return `${d ?? ''}/${m ?? ''}/${a ?? ''}`;
 }
 
-function textoExistencia(p: ProductoTerminal): { texto: string; tono: string } {
-  if (p.existenciaMilesimas <= 0) return { texto: 'Agotado', tono: 'rojo' };
-  const texto = `${formatearCantidad(p.existenciaMilesimas)} ${p.unidadAbreviatura ?? 'pza'}`;
-  if (p.minimoMilesimas !== null && p.existenciaMilesimas <= p.minimoMilesimas) return { texto, tono: 'ambar' };
-  return { texto, tono: 'gris' };
-}
 
 function esCampo(el: Element | null): boolean {
   return el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement;
@@ -294,7 +288,9 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
 
   // --------------------------------------------------------------- carrito
 
-  function agregar(e: Encontrado) {
+  // Los mosaicos y el ticket reciben funciones que no cambian entre dibujos: así una tecla
+  // en la búsqueda no vuelve a dibujar lo que no cambió.
+  const agregar = usarFuncionEstable((e: Encontrado) => {
     setMensaje(null);
     if (e.presentacion === null && e.producto.permiteFraccion) {
       setDialogo({ tipo: 'cantidad', producto: e.producto, presentacion: null, desdeLinea: false });
@@ -303,22 +299,15 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     setCarrito((c) => agregarAlCarrito(c, e.producto.id, e.presentacion?.id ?? null, milesimasPorUnidad));
     setBusqueda('');
     enfocarBusqueda();
-  }
+  });
+  const agregarComboMosaico = usarFuncionEstable((c: ComboTerminal) => {
+    if (!porId) return;
+    setCarrito((x) => agregarCombo(x, c, (id) => porId.has(id)));
+    setBusqueda('');
+    enfocarBusqueda();
+  });
 
-  // Los mosaicos siguen a la búsqueda sin frenar la escritura: el lector teclea el código de corrido.
-  const busquedaMosaicos = useDeferredValue(busqueda);
-  const resultados = useMemo(
-    () => (catalogo ? buscarEnCatalogo(catalogo, busquedaMosaicos, categoria) : []),
-    [catalogo, busquedaMosaicos, categoria],
-  );
-  // Una vez por catálogo, no en cada dibujo: con miles de productos se nota.
-  const categorias = useMemo(() => {
-    if (!catalogo) return [];
-    const mapa = new Map<string, string>();
-    for (const p of catalogo.productos) if (p.categoriaId && p.categoriaNombre) mapa.set(p.categoriaId, p.categoriaNombre);
-    return [...mapa].sort((a, b) => a[1].localeCompare(b[1], 'es'));
-  }, [catalogo]);
-  const combos = useMemo(() => (datos ? buscarCombos(datos.promociones, busquedaMosaicos, datos.hoy) : []), [datos, busquedaMosaicos]);
+  const categorias = catalogo?.categorias ?? [];
 
   function enterEnBusqueda(e: EventoTeclaReact<HTMLInputElement>) {
     if (e.key !== 'Enter') return;
@@ -335,9 +324,9 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
       agregar(porCodigo);
       return;
     }
-    const lista = busquedaMosaicos === busqueda ? resultados : buscarEnCatalogo(catalogo, busqueda, categoria);
-    if (lista.length === 1 && lista[0]) {
-      agregar(lista[0]);
+    const lista = buscarMosaicos(catalogo, busqueda, categoria, 1);
+    if (lista.total === 1 && lista.encontrados[0]) {
+      agregar(lista.encontrados[0]);
       return;
     }
     setMensaje(`No se encontró "${texto}".`);
@@ -482,7 +471,8 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     return () => window.removeEventListener('keydown', alPulsar);
   });
 
-  function teclaMosaico(e: EventoTeclaReact<HTMLButtonElement>) {
+  // Solo lee nodos: no cambia nunca.
+  const teclaMosaico = useCallback((e: EventoTeclaReact<HTMLButtonElement>) => {
     if (e.key !== 'ArrowUp' && e.key !== 'ArrowDown' && e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
     e.preventDefault();
     const lista = Array.from(mosaicos.current?.querySelectorAll<HTMLElement>('[data-mosaico]') ?? []);
@@ -494,42 +484,15 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     const destino = i === null ? undefined : lista[i];
     if (destino && destino !== e.currentTarget) destino.focus();
     else if (e.key === 'ArrowUp') cajaBusqueda.current?.focus();
-  }
+  }, []);
 
-  function teclaRenglon(e: EventoTeclaReact<HTMLLIElement>, l: LineaTicket, indice: number, total: number) {
-    if (e.target !== e.currentTarget) return;
-    const fraccion = l.presentacion === null && l.producto.permiteFraccion;
-    const a = accionTeclaRenglon(e.key, { indice, total, fraccion, cantidadMilesimas: l.linea.cantidadMilesimas });
-    if (!a) return;
-    e.preventDefault();
-    e.stopPropagation();
-    const filas = () => ticketRef.current?.querySelectorAll<HTMLElement>('[data-renglon]');
-    const { articuloId, presentacionId } = l.linea;
-    switch (a.tipo) {
-      case 'enfocar':
-        filas()?.[a.indice]?.focus();
-        break;
-      case 'buscar':
-        cajaBusqueda.current?.focus();
-        break;
-      case 'mas':
-        setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas + milesimasPorUnidad));
-        break;
-      case 'menos':
-        setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas - milesimasPorUnidad));
-        break;
-      case 'cantidad':
-        setDialogo({ tipo: 'cantidad', producto: l.producto, presentacion: l.presentacion, desdeLinea: true });
-        break;
-      case 'quitar':
-        setCarrito((c) => quitarDelCarrito(c, articuloId, presentacionId));
-        setTimeout(() => {
-          if (a.siguiente === null) cajaBusqueda.current?.focus();
-          else filas()?.[a.siguiente]?.focus();
-        }, 0);
-        break;
-    }
-  }
+  const cobrarEstable = usarFuncionEstable(cobrar);
+  const ponerEnEsperaEstable = usarFuncionEstable(() => void ponerEnEspera());
+  const recargar = usarFuncionEstable(() => void cargar());
+  const alMenu = usarFuncionEstable(() => (carritoVacio ? alCerrar() : setDialogo({ tipo: 'salir' })));
+  const alCorte = useCallback(() => setDialogo({ tipo: 'corte' }), []);
+  const alCajon = usarFuncionEstable(() => void abrirCajonAhora());
+  const alReimprimir = usarFuncionEstable(() => void reimprimir());
 
   // ----------------------------------------------------------------- vista
 
@@ -549,84 +512,8 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     );
   }
 
-  const mostrados = resultados.slice(0, maxProductosMostrados);
-  const primerasDeProducto = new Set<number>();
-  {
-    const vistos = new Set<string>();
-    ticket.lineas.forEach((l, i) => {
-      if (!vistos.has(l.producto.id)) {
-        vistos.add(l.producto.id);
-        primerasDeProducto.add(i);
-      }
-    });
-  }
-  const sueltasPorProducto = new Map<string, number>();
-  for (const l of ticket.lineas) {
-    if (l.presentacion === null) sueltasPorProducto.set(l.producto.id, (sueltasPorProducto.get(l.producto.id) ?? 0) + l.unidadesMilesimas);
-  }
-  const clasePromocion = new Map(datos.promociones.map((p) => [p.id, p]));
   const puedeCorte = puedeEscribir(permisos, 'caja.corte');
   const textoCorte = estadoCorte ? avisoCorte(estadoCorte, datos.resumen?.abiertaPor ?? 'Otra persona') : null;
-
-  function detalleLinea(l: LineaTicket, i: number): ReactNode[] {
-    const partes: ReactNode[] = [];
-    const promo = l.promocionId ? clasePromocion.get(l.promocionId) : undefined;
-    if (l.precioCentavos < l.precioNormalCentavos) {
-      const etiqueta = l.marca === 'respetado' ? 'Precio cotizado' : etiquetaOrigenPrecio(l.origen, datos?.listas ?? [], l.producto.unidadAbreviatura);
-      partes.push(
-        <p key="precio" className="terminal-etiqueta-precio">
-          {etiqueta} <s>{formatearPesos(l.precioNormalCentavos)}</s>
-        </p>,
-      );
-    }
-    if (promo && (promo.clase === 'combo' || promo.clase === 'lleva_paga') && l.ahorroCentavos > 0) {
-      partes.push(
-        <p key="promo" className="terminal-promo">
-          {promo.nombre} · ahorra {formatearPesos(l.ahorroCentavos)}
-        </p>,
-      );
-    } else if (l.presentacion === null && !l.producto.permiteFraccion && datos) {
-      const piezas = Math.floor((sueltasPorProducto.get(l.producto.id) ?? 0) / milesimasPorUnidad);
-      const pista = faltanParaGratis(l.producto.id, piezas, datos.promociones, datos.hoy);
-      if (pista) {
-        partes.push(
-          <p key="gratis" className="terminal-promo">
-            {pista.nombre}: {pista.faltan === 1 ? 'lleva 1 más y le sale gratis.' : `lleva ${pista.faltan} más y le salen gratis.`}
-          </p>,
-        );
-      }
-    }
-    if (l.marca === 'lleva_menos') partes.push(<p key="menos">Lleva menos de lo cotizado: va con el precio de hoy.</p>);
-    if (l.presentacion === null) {
-      const s = sugerirPaquete(l.producto, l.linea.cantidadMilesimas, listaPreciosId, sueltasPorProducto.get(l.producto.id));
-      if (s) {
-        partes.push(
-          <div key="paquete" className="terminal-sugerencia">
-            <span>
-              Completan {s.paquetes} × {s.presentacion.nombre}. El cliente ahorra {formatearPesos(s.ahorroCentavos)}.
-            </span>
-            <BotonChico onClick={() => setCarrito((c) => cobrarComoPaquete(c, l.producto.id, s))}>Cobrar como paquete</BotonChico>
-          </div>,
-        );
-      }
-    }
-    const caducidad = datos?.caducidades.get(l.producto.id);
-    if (caducidad && primerasDeProducto.has(i)) partes.push(<p key="caducidad" className="terminal-caducidad">{caducidad}</p>);
-    if (l.quedariaMilesimas < 0) {
-      const hay = l.producto.existenciaMilesimas;
-      const texto = !datos?.venderSinExistencias
-        ? 'No hay suficiente en el inventario. Baja la cantidad o quítalo.'
-        : hay > 0
-          ? `Según el inventario solo hay ${formatearCantidad(hay)} ${l.producto.unidadAbreviatura ?? 'pza'}.`
-          : 'Según el inventario ya no hay. La venta se hace igual.';
-      partes.push(
-        <p key="existencia" className="terminal-falta">
-          {texto}
-        </p>,
-      );
-    }
-    return partes;
-  }
 
   const totalTicket = ticket.cuenta.totalCentavos;
   const dialogoVista = (() => {
@@ -838,15 +725,15 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
         datos={datos}
         hayCajon={hayCajon}
         reimprimiendo={reimprimiendo}
-        alMenu={() => (carritoVacio ? alCerrar() : setDialogo({ tipo: 'salir' }))}
-        alCorte={() => setDialogo({ tipo: 'corte' })}
-        alCajon={() => void abrirCajonAhora()}
-        alReimprimir={() => void reimprimir()}
+        alMenu={alMenu}
+        alCorte={alCorte}
+        alCajon={alCajon}
+        alReimprimir={alReimprimir}
       />
       <div className="terminal-cuerpo">
         <section className="terminal-productos">
           {aviso && (aviso.error ? <AlertaError>{aviso.texto}</AlertaError> : <AvisoRapido texto={aviso.texto} />)}
-          {!datos.sesion && <BannerCajaCerrada contexto={contexto} dejado={datos.dejadoCentavos} alAbrir={() => void cargar()} />}
+          {!datos.sesion && <BannerCajaCerrada contexto={contexto} dejado={datos.dejadoCentavos} alAbrir={recargar} />}
           {datos.sesion && corteExigido && textoCorte && (
             <CuadroAviso
               tono="rojo"
@@ -915,60 +802,202 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
               ))}
             </div>
           )}
-          <div className="terminal-mosaicos" ref={mosaicos} data-busqueda={busquedaMosaicos}>
-            {combos.map((c) => (
-              <button
-                key={c.id}
-                type="button"
-                className="terminal-mosaico terminal-mosaico-combo"
-                data-mosaico=""
-                onKeyDown={teclaMosaico}
-                onClick={() => {
-                  setCarrito((x) => agregarCombo(x, c, (id) => porId.has(id)));
-                  setBusqueda('');
-                  enfocarBusqueda();
-                }}
-              >
-                <span className="terminal-mosaico-paquete">Combo</span>
-                <span className="terminal-mosaico-nombre">{c.nombre}</span>
-                <span className="terminal-mosaico-precio">{c.precioCentavos !== null ? formatearPesos(c.precioCentavos) : ''}</span>
-              </button>
-            ))}
-            {mostrados.map((r) => {
-              const ex = textoExistencia(r.producto);
-              return (
-                <button
-                  key={`${r.producto.id}:${r.presentacion?.id ?? ''}`}
-                  type="button"
-                  className="terminal-mosaico"
-                  data-mosaico=""
-                  onKeyDown={teclaMosaico}
-                  onClick={() => agregar(r)}
-                >
-                  {r.presentacion && <span className="terminal-mosaico-paquete">{r.presentacion.nombre}</span>}
-                  <span className="terminal-mosaico-nombre">{r.producto.nombre}</span>
-                  <span className="terminal-mosaico-precio">{formatearPesos(precioMostrado(r.producto, r.presentacion, listaPreciosId))}</span>
-                  <span className={`terminal-existencia terminal-tono-${ex.tono}`}>{ex.texto}</span>
-                </button>
-              );
-            })}
-          </div>
-          {resultados.length > maxProductosMostrados && (
-            <p className="terminal-mas">
-              Se muestran {maxProductosMostrados} de {resultados.length}. Escribe para encontrar los demás.
-            </p>
-          )}
+          <ZonaMosaicos
+            rejilla={mosaicos}
+            catalogo={catalogo}
+            busqueda={busqueda}
+            categoria={categoria}
+            promociones={datos.promociones}
+            hoy={datos.hoy}
+            listaPreciosId={listaPreciosId}
+            alAgregar={agregar}
+            alAgregarCombo={agregarComboMosaico}
+            alTecla={teclaMosaico}
+          />
         </section>
 
+        <PanelTicket
+          datos={datos}
+          ticket={ticket}
+          cliente={cliente}
+          listaPreciosId={listaPreciosId}
+          listaNombre={listaNombre}
+          textoCobrar={textoCobrar}
+          puedeCobrar={puedeCobrar}
+          carritoVacio={carritoVacio}
+          descuentoVisible={descuentoVisible}
+          cajaBusqueda={cajaBusqueda}
+          ticketRef={ticketRef}
+          ponerCarrito={setCarrito}
+          abrirDialogo={setDialogo}
+          alCobrar={cobrarEstable}
+          alEspera={ponerEnEsperaEstable}
+        />
+      </div>
+      {dialogoVista}
+    </div>
+  );
+}
+
+interface PropsPanelTicket {
+  datos: DatosTerminal;
+  ticket: TicketTerminal;
+  cliente: ClienteConSaldo | null;
+  listaPreciosId: string | null;
+  listaNombre: string | null;
+  textoCobrar: string;
+  puedeCobrar: boolean;
+  carritoVacio: boolean;
+  descuentoVisible: boolean;
+  cajaBusqueda: RefObject<HTMLInputElement | null>;
+  ticketRef: RefObject<HTMLUListElement | null>;
+  ponerCarrito: Dispatch<SetStateAction<LineaCarrito[]>>;
+  abrirDialogo: (d: Dialogo) => void;
+  alCobrar: () => void;
+  alEspera: () => void;
+}
+
+// El ticket y sus totales: solo se vuelven a dibujar si cambia lo que muestran, no con cada tecla de la búsqueda.
+const PanelTicket = memo(function PanelTicket({
+  datos,
+  ticket,
+  cliente,
+  listaPreciosId,
+  listaNombre,
+  textoCobrar,
+  puedeCobrar,
+  carritoVacio,
+  descuentoVisible,
+  cajaBusqueda,
+  ticketRef,
+  ponerCarrito,
+  abrirDialogo,
+  alCobrar,
+  alEspera,
+}: PropsPanelTicket) {
+  function teclaRenglon(e: EventoTeclaReact<HTMLLIElement>, l: LineaTicket, indice: number, total: number) {
+    if (e.target !== e.currentTarget) return;
+    const fraccion = l.presentacion === null && l.producto.permiteFraccion;
+    const a = accionTeclaRenglon(e.key, { indice, total, fraccion, cantidadMilesimas: l.linea.cantidadMilesimas });
+    if (!a) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const filas = () => ticketRef.current?.querySelectorAll<HTMLElement>('[data-renglon]');
+    const { articuloId, presentacionId } = l.linea;
+    switch (a.tipo) {
+      case 'enfocar':
+        filas()?.[a.indice]?.focus();
+        break;
+      case 'buscar':
+        cajaBusqueda.current?.focus();
+        break;
+      case 'mas':
+        ponerCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas + milesimasPorUnidad));
+        break;
+      case 'menos':
+        ponerCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas - milesimasPorUnidad));
+        break;
+      case 'cantidad':
+        abrirDialogo({ tipo: 'cantidad', producto: l.producto, presentacion: l.presentacion, desdeLinea: true });
+        break;
+      case 'quitar':
+        ponerCarrito((c) => quitarDelCarrito(c, articuloId, presentacionId));
+        setTimeout(() => {
+          if (a.siguiente === null) cajaBusqueda.current?.focus();
+          else filas()?.[a.siguiente]?.focus();
+        }, 0);
+        break;
+    }
+  }
+
+  const primerasDeProducto = new Set<number>();
+  {
+    const vistos = new Set<string>();
+    ticket.lineas.forEach((l, i) => {
+      if (!vistos.has(l.producto.id)) {
+        vistos.add(l.producto.id);
+        primerasDeProducto.add(i);
+      }
+    });
+  }
+  const sueltasPorProducto = new Map<string, number>();
+  for (const l of ticket.lineas) {
+    if (l.presentacion === null) sueltasPorProducto.set(l.producto.id, (sueltasPorProducto.get(l.producto.id) ?? 0) + l.unidadesMilesimas);
+  }
+  const clasePromocion = new Map(datos.promociones.map((p) => [p.id, p]));
+
+  function detalleLinea(l: LineaTicket, i: number): ReactNode[] {
+    const partes: ReactNode[] = [];
+    const promo = l.promocionId ? clasePromocion.get(l.promocionId) : undefined;
+    if (l.precioCentavos < l.precioNormalCentavos) {
+      const etiqueta = l.marca === 'respetado' ? 'Precio cotizado' : etiquetaOrigenPrecio(l.origen, datos?.listas ?? [], l.producto.unidadAbreviatura);
+      partes.push(
+        <p key="precio" className="terminal-etiqueta-precio">
+          {etiqueta} <s>{formatearPesos(l.precioNormalCentavos)}</s>
+        </p>,
+      );
+    }
+    if (promo && (promo.clase === 'combo' || promo.clase === 'lleva_paga') && l.ahorroCentavos > 0) {
+      partes.push(
+        <p key="promo" className="terminal-promo">
+          {promo.nombre} · ahorra {formatearPesos(l.ahorroCentavos)}
+        </p>,
+      );
+    } else if (l.presentacion === null && !l.producto.permiteFraccion && datos) {
+      const piezas = Math.floor((sueltasPorProducto.get(l.producto.id) ?? 0) / milesimasPorUnidad);
+      const pista = faltanParaGratis(l.producto.id, piezas, datos.promociones, datos.hoy);
+      if (pista) {
+        partes.push(
+          <p key="gratis" className="terminal-promo">
+            {pista.nombre}: {pista.faltan === 1 ? 'lleva 1 más y le sale gratis.' : `lleva ${pista.faltan} más y le salen gratis.`}
+          </p>,
+        );
+      }
+    }
+    if (l.marca === 'lleva_menos') partes.push(<p key="menos">Lleva menos de lo cotizado: va con el precio de hoy.</p>);
+    if (l.presentacion === null) {
+      const s = sugerirPaquete(l.producto, l.linea.cantidadMilesimas, listaPreciosId, sueltasPorProducto.get(l.producto.id));
+      if (s) {
+        partes.push(
+          <div key="paquete" className="terminal-sugerencia">
+            <span>
+              Completan {s.paquetes} × {s.presentacion.nombre}. El cliente ahorra {formatearPesos(s.ahorroCentavos)}.
+            </span>
+            <BotonChico onClick={() => ponerCarrito((c) => cobrarComoPaquete(c, l.producto.id, s))}>Cobrar como paquete</BotonChico>
+          </div>,
+        );
+      }
+    }
+    const caducidad = datos?.caducidades.get(l.producto.id);
+    if (caducidad && primerasDeProducto.has(i)) partes.push(<p key="caducidad" className="terminal-caducidad">{caducidad}</p>);
+    if (l.quedariaMilesimas < 0) {
+      const hay = l.producto.existenciaMilesimas;
+      const texto = !datos?.venderSinExistencias
+        ? 'No hay suficiente en el inventario. Baja la cantidad o quítalo.'
+        : hay > 0
+          ? `Según el inventario solo hay ${formatearCantidad(hay)} ${l.producto.unidadAbreviatura ?? 'pza'}.`
+          : 'Según el inventario ya no hay. La venta se hace igual.';
+      partes.push(
+        <p key="existencia" className="terminal-falta">
+          {texto}
+        </p>,
+      );
+    }
+    return partes;
+  }
+
+  const totalTicket = ticket.cuenta.totalCentavos;
+
+  return (
         <section className="terminal-ticket" aria-label="Ticket">
-          <BotonChico className="terminal-boton-cliente" onClick={() => setDialogo({ tipo: 'cliente', desdeCobro: false })}>
+          <BotonChico className="terminal-boton-cliente" onClick={() => abrirDialogo({ tipo: 'cliente', desdeCobro: false })}>
             {cliente?.nombre ?? 'Cliente'} <Tecla>Ctrl E</Tecla>
           </BotonChico>
           <ul className="terminal-renglones" ref={ticketRef}>
             {ticket.lineas.map((l, i) => {
               const fraccion = l.presentacion === null && l.producto.permiteFraccion;
               const { articuloId, presentacionId } = l.linea;
-              const abrirCantidad = () => setDialogo({ tipo: 'cantidad', producto: l.producto, presentacion: l.presentacion, desdeLinea: true });
+              const abrirCantidad = () => abrirDialogo({ tipo: 'cantidad', producto: l.producto, presentacion: l.presentacion, desdeLinea: true });
               return (
                 <li
                   key={`${articuloId}:${presentacionId ?? ''}`}
@@ -988,7 +1017,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
                           type="button"
                           aria-label="Uno menos"
                           disabled={l.linea.cantidadMilesimas <= milesimasPorUnidad}
-                          onClick={() => setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas - milesimasPorUnidad))}
+                          onClick={() => ponerCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas - milesimasPorUnidad))}
                         >
                           −
                         </button>
@@ -998,7 +1027,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
                         <button
                           type="button"
                           aria-label="Uno más"
-                          onClick={() => setCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas + milesimasPorUnidad))}
+                          onClick={() => ponerCarrito((c) => fijarCantidad(c, articuloId, presentacionId, l.linea.cantidadMilesimas + milesimasPorUnidad))}
                         >
                           +
                         </button>
@@ -1011,7 +1040,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
                     <span className="terminal-renglon-precio">
                       {l.presentacion ? l.presentacion.nombre : (l.producto.unidadAbreviatura ?? 'Pieza')} · {formatearPesos(l.precioCentavos)}
                     </span>
-                    <BotonChico onClick={() => setCarrito((c) => quitarDelCarrito(c, articuloId, presentacionId))}>Quitar</BotonChico>
+                    <BotonChico onClick={() => ponerCarrito((c) => quitarDelCarrito(c, articuloId, presentacionId))}>Quitar</BotonChico>
                   </div>
                   {l.producto.presentaciones.length > 0 && (
                     <label className="terminal-vender-como">
@@ -1020,7 +1049,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
                         value={presentacionId ?? ''}
                         onChange={(e) => {
                           const hacia = e.target.value === '' ? null : e.target.value;
-                          setCarrito((c) => cambiarPresentacion(c, l.producto, presentacionId, hacia));
+                          ponerCarrito((c) => cambiarPresentacion(c, l.producto, presentacionId, hacia));
                         }}
                       >
                         <option value="">
@@ -1062,30 +1091,27 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
             {ticket.ahorroCentavos > 0 && <FilaTotal nombre="Ahorra con promociones" valor={formatearPesos(ticket.ahorroCentavos)} />}
             {ticket.cuenta.ivaCentavos > 0 && <FilaTotal nombre="IVA incluido" valor={formatearPesos(ticket.cuenta.ivaCentavos)} />}
             <FilaTotal nombre="Total" valor={formatearPesos(totalTicket)} grande />
-            <Boton className="terminal-cobrar" disabled={!puedeCobrar} onClick={cobrar}>
+            <Boton className="terminal-cobrar" disabled={!puedeCobrar} onClick={alCobrar}>
               {textoCobrar}
               {puedeCobrar && <Tecla>Enter</Tecla>}
             </Boton>
             <div className="terminal-acciones">
               {descuentoVisible && (
-                <BotonChico disabled={carritoVacio} onClick={() => setDialogo({ tipo: 'descuento' })}>
+                <BotonChico disabled={carritoVacio} onClick={() => abrirDialogo({ tipo: 'descuento' })}>
                   Descuento <Tecla>Ctrl D</Tecla>
                 </BotonChico>
               )}
-              <BotonChico disabled={carritoVacio} onClick={() => void ponerEnEspera()}>
+              <BotonChico disabled={carritoVacio} onClick={alEspera}>
                 En espera <Tecla>Ctrl P</Tecla>
               </BotonChico>
-              <BotonChico disabled={carritoVacio} onClick={() => setDialogo({ tipo: 'cancelar' })}>
+              <BotonChico disabled={carritoVacio} onClick={() => abrirDialogo({ tipo: 'cancelar' })}>
                 Cancelar <Tecla>Esc</Tecla>
               </BotonChico>
             </div>
           </div>
         </section>
-      </div>
-      {dialogoVista}
-    </div>
   );
-}
+});
 
 function FilaTotal({ nombre, valor, grande = false }: { nombre: string; valor: string; grande?: boolean }) {
   return (
@@ -1119,7 +1145,8 @@ function BannerCajaCerrada({ contexto, dejado, alAbrir }: { contexto: Contexto; 
   );
 }
 
-function Encabezado({
+// Cambia con los datos y la impresión, no con cada tecla.
+const Encabezado = memo(function Encabezado({
   contexto,
   datos,
   hayCajon,
@@ -1177,4 +1204,4 @@ function Encabezado({
       <BotonesVentana chicos />
     </header>
   );
-}
+});

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { actualizarProductos, buscarCombos, buscarEnCatalogo, buscarPorCodigo, etiquetaOrigenPrecio, precioMostrado, prepararCatalogo, productosTerminal, quitarPresentacionesNoVendibles } from './catalogo';
+import { actualizarProductos, buscarCombos, buscarEnCatalogo, buscarMosaicos, buscarPorCodigo, etiquetaOrigenPrecio, precioMostrado, prepararCatalogo, productosTerminal, quitarPresentacionesNoVendibles } from './catalogo';
 import { paquete, producto, promocion } from './ejemplos';
 
 const cafe = producto('cafe', 'Café de olla', 4500, { codigo: '7501000', categoriaId: 'bebidas' });
@@ -45,6 +45,25 @@ describe('buscarEnCatalogo al seguir escribiendo', () => {
   });
 });
 
+describe('buscarMosaicos', () => {
+  it.each([
+    ['', null],
+    ['', 'bebidas'],
+    ['a', null],
+    ['refresco', null],
+    ['six cola', null],
+    ['a', 'frutas'],
+    ['leche', null],
+  ])('"%s" en %s: los primeros y la cuenta de todos, como buscarEnCatalogo', (texto, categoria) => {
+    const todos = claves(buscarEnCatalogo(catalogo, texto, categoria));
+    for (const maximo of [0, 1, 2, 10]) {
+      const r = buscarMosaicos(catalogo, texto, categoria, maximo);
+      expect(claves(r.encontrados)).toEqual(todos.slice(0, maximo));
+      expect(r.total).toBe(todos.length);
+    }
+  });
+});
+
 describe('buscarPorCodigo', () => {
   it.each([
     ['el código propio de un producto gana al de un paquete de otro que va después', '7501000', 'cafe'],
@@ -62,6 +81,36 @@ describe('buscarPorCodigo', () => {
     expect(buscarPorCodigo(nuevo, '17502000')?.producto.existenciaMilesimas).toBe(5);
     expect(nuevo.productos.map((p) => p.id)).toEqual(['cafe', 'refresco', 'pina']);
     expect(nuevo.indice).toBe(catalogo.indice);
+  });
+
+  it('al actualizar, el producto nuevo se ve por id, por código y en la búsqueda, y el de antes sigue igual', () => {
+    buscarEnCatalogo(catalogo, 'c', null);
+    const nuevo = actualizarProductos(catalogo, [{ ...refresco, existenciaMilesimas: 7 }, producto('otro', 'No está', 1)]);
+    expect(nuevo.porId.get('refresco')?.existenciaMilesimas).toBe(7);
+    expect(buscarPorCodigo(nuevo, '7502000')?.producto.existenciaMilesimas).toBe(7);
+    expect(buscarPorCodigo(nuevo, '7501000')).toEqual({ producto: cafe, presentacion: null });
+    // Se sigue afinando desde la búsqueda anterior: el índice es el mismo.
+    expect(buscarEnCatalogo(nuevo, 'co', null).map((e) => e.producto.existenciaMilesimas)).toEqual([7, 7, 7]);
+    expect(nuevo.porId.has('otro')).toBe(false);
+    expect(nuevo.porId.size).toBe(3);
+    expect([...nuevo.porId.keys()]).toEqual(['cafe', 'refresco', 'pina']);
+    expect(catalogo.porId.get('refresco')?.existenciaMilesimas).toBe(refresco.existenciaMilesimas);
+  });
+
+  it.each([
+    ['otro nombre', { nombre: 'Agua mineral' }, 'mineral', ['refresco', 'refresco/caja', 'refresco/six']],
+    ['otro código', { codigo: '999' }, '999', ['refresco', 'refresco/caja', 'refresco/six']],
+    ['otra categoría', { categoriaId: 'frutas', categoriaNombre: 'Frutas' }, 'refresco', ['refresco', 'refresco/caja', 'refresco/six']],
+  ])('con %s se vuelve a armar el índice', (_, cambio, texto, esperado) => {
+    buscarEnCatalogo(catalogo, 're', null);
+    const nuevo = actualizarProductos(catalogo, [{ ...refresco, ...cambio }]);
+    expect(nuevo.indice).not.toBe(catalogo.indice);
+    expect(claves(buscarEnCatalogo(nuevo, texto, null))).toEqual(esperado);
+    if ('codigo' in cambio) {
+      expect(buscarPorCodigo(nuevo, '999')?.producto.id).toBe('refresco');
+      expect(buscarPorCodigo(nuevo, '7502000')).toBeNull();
+    }
+    if ('categoriaId' in cambio) expect(nuevo.categorias).toEqual([['frutas', 'Frutas']]);
   });
 });
 

@@ -25,10 +25,13 @@ export function productosTerminal(
   });
 }
 
+// Los textos de cada producto, normalizados una vez. Las partes van separadas por un
+// salto de línea: una palabra buscada nunca lo tiene, así que no puede caer entre dos.
 interface Indice {
-  nombre: string;
-  codigo: string;
-  paquetes: { nombre: string; codigo: string }[];
+  /** Nombre y código del producto. */
+  texto: string;
+  /** Por paquete: el nombre del producto, el del paquete y su código. */
+  paquetes: string[];
 }
 
 export interface CatalogoTerminal {
@@ -38,6 +41,8 @@ export interface CatalogoTerminal {
   indice: readonly Indice[];
   /** Código exacto → el primero que lo tiene: su código propio antes que los de sus paquetes. */
   porCodigo: ReadonlyMap<string, Encontrado>;
+  /** Las categorías de los productos (id, nombre), por nombre. */
+  categorias: readonly (readonly [string, string])[];
 }
 
 export interface Encontrado {
@@ -45,64 +50,145 @@ export interface Encontrado {
   presentacion: PresentacionTerminal | null;
 }
 
+/**
+ * Un mapa que guarda posiciones en la lista de productos y da lo que hay en ella: al cambiar
+ * la existencia de unos cuantos productos se copia la lista y las posiciones se comparten.
+ */
+class PorPosicion<V> implements ReadonlyMap<string, V> {
+  constructor(
+    private readonly posiciones: ReadonlyMap<string, readonly [number, number]>,
+    private readonly productos: readonly ProductoTerminal[],
+    private readonly valor: (producto: ProductoTerminal, paquete: number) => V,
+  ) {}
+  get size(): number {
+    return this.posiciones.size;
+  }
+  get(clave: string): V | undefined {
+    const p = this.posiciones.get(clave);
+    return p ? this.valor(this.productos[p[0]] as ProductoTerminal, p[1]) : undefined;
+  }
+  has(clave: string): boolean {
+    return this.posiciones.has(clave);
+  }
+  *entries(): MapIterator<[string, V]> {
+    for (const [clave, p] of this.posiciones) yield [clave, this.valor(this.productos[p[0]] as ProductoTerminal, p[1])];
+  }
+  *keys(): MapIterator<string> {
+    yield* this.posiciones.keys();
+  }
+  *values(): MapIterator<V> {
+    for (const [, v] of this.entries()) yield v;
+  }
+  [Symbol.iterator](): MapIterator<[string, V]> {
+    return this.entries();
+  }
+  forEach(f: (valor: V, clave: string, mapa: ReadonlyMap<string, V>) => void): void {
+    for (const [clave, v] of this.entries()) f(v, clave, this);
+  }
+}
+
+const elProducto = (p: ProductoTerminal): ProductoTerminal => p;
+const loEncontrado = (producto: ProductoTerminal, k: number): Encontrado => ({ producto, presentacion: k < 0 ? null : (producto.presentaciones[k] ?? null) });
+
+// Lo que no cambia mientras no cambien los textos, los paquetes ni las categorías.
+interface Armazon {
+  indice: readonly Indice[];
+  ids: ReadonlyMap<string, readonly [number, number]>;
+  codigos: ReadonlyMap<string, readonly [number, number]>;
+  categorias: readonly (readonly [string, string])[];
+}
+const armazones = new WeakMap<readonly Indice[], Armazon>();
+
 function indiceDe(p: ProductoTerminal): Indice {
+  const nombre = normalizarBusqueda(p.nombre);
   return {
-    nombre: normalizarBusqueda(p.nombre),
-    codigo: normalizarBusqueda(p.codigo ?? ''),
-    paquetes: p.presentaciones.map((x) => ({ nombre: normalizarBusqueda(x.nombre), codigo: normalizarBusqueda(x.codigo ?? '') })),
+    texto: `${nombre}\n${normalizarBusqueda(p.codigo ?? '')}`,
+    paquetes: p.presentaciones.map((x) => `${nombre}\n${normalizarBusqueda(x.nombre)}\n${normalizarBusqueda(x.codigo ?? '')}`),
+  };
+}
+
+function conArmazon(productos: readonly ProductoTerminal[], a: Armazon): CatalogoTerminal {
+  return {
+    productos,
+    porId: new PorPosicion(a.ids, productos, elProducto),
+    indice: a.indice,
+    porCodigo: new PorPosicion(a.codigos, productos, loEncontrado),
+    categorias: a.categorias,
   };
 }
 
 export function prepararCatalogo(productos: readonly ProductoTerminal[]): CatalogoTerminal {
-  const porCodigo = new Map<string, Encontrado>();
-  const anotar = (codigo: string | null, e: Encontrado) => {
+  const ids = new Map<string, readonly [number, number]>();
+  const codigos = new Map<string, readonly [number, number]>();
+  const anotar = (codigo: string | null, i: number, k: number) => {
     const c = codigo?.trim() ?? '';
-    if (c !== '' && !porCodigo.has(c)) porCodigo.set(c, e);
+    if (c !== '' && !codigos.has(c)) codigos.set(c, [i, k]);
   };
+  const categorias = new Map<string, string>();
   // El orden manda: por producto, primero su código y después los de sus paquetes.
-  for (const producto of productos) {
-    anotar(producto.codigo, { producto, presentacion: null });
-    for (const presentacion of producto.presentaciones) anotar(presentacion.codigo, { producto, presentacion });
-  }
-  return { productos, porId: new Map(productos.map((p) => [p.id, p])), indice: productos.map(indiceDe), porCodigo };
+  productos.forEach((producto, i) => {
+    ids.set(producto.id, [i, -1]);
+    anotar(producto.codigo, i, -1);
+    producto.presentaciones.forEach((presentacion, k) => anotar(presentacion.codigo, i, k));
+    if (producto.categoriaId && producto.categoriaNombre) categorias.set(producto.categoriaId, producto.categoriaNombre);
+  });
+  const armazon: Armazon = {
+    indice: productos.map(indiceDe),
+    ids,
+    codigos,
+    categorias: [...categorias].sort((a, b) => a[1].localeCompare(b[1], 'es')),
+  };
+  armazones.set(armazon.indice, armazon);
+  return conArmazon(productos, armazon);
+}
+
+/** Lo que el índice, los códigos y las categorías leen del producto. */
+function mismoArmazon(antes: ProductoTerminal, ahora: ProductoTerminal): boolean {
+  return (
+    antes.id === ahora.id &&
+    antes.nombre === ahora.nombre &&
+    antes.codigo === ahora.codigo &&
+    antes.categoriaId === ahora.categoriaId &&
+    antes.categoriaNombre === ahora.categoriaNombre &&
+    antes.presentaciones.length === ahora.presentaciones.length &&
+    antes.presentaciones.every((x, i) => x.nombre === ahora.presentaciones[i]?.nombre && x.codigo === ahora.presentaciones[i]?.codigo && x.id === ahora.presentaciones[i]?.id)
+  );
 }
 
 /** Cambia solo los productos dados (por ejemplo, la existencia después de una venta) sin volver a normalizar lo demás. */
 export function actualizarProductos(catalogo: CatalogoTerminal, cambiados: readonly ProductoTerminal[]): CatalogoTerminal {
   if (cambiados.length === 0) return catalogo;
-  const nuevos = new Map(cambiados.map((p) => [p.id, p]));
-  const productos = catalogo.productos.map((p) => nuevos.get(p.id) ?? p);
-  const mismosTextos = cambiados.every((c) => {
-    const antes = catalogo.porId.get(c.id);
-    return (
-      antes !== undefined &&
-      antes.nombre === c.nombre &&
-      antes.codigo === c.codigo &&
-      antes.presentaciones.length === c.presentaciones.length &&
-      antes.presentaciones.every((x, i) => x.nombre === c.presentaciones[i]?.nombre && x.codigo === c.presentaciones[i]?.codigo && x.id === c.presentaciones[i]?.id)
-    );
-  });
-  if (!mismosTextos) return prepararCatalogo(productos);
-  const porCodigo = new Map<string, Encontrado>();
-  for (const [c, e] of catalogo.porCodigo) {
-    const p = nuevos.get(e.producto.id);
-    porCodigo.set(c, p ? { producto: p, presentacion: e.presentacion && (p.presentaciones.find((x) => x.id === e.presentacion?.id) ?? null) } : e);
+  const armazon = armazones.get(catalogo.indice);
+  const productos = catalogo.productos.slice();
+  let mismo = armazon !== undefined;
+  for (const c of cambiados) {
+    const i = armazon?.ids.get(c.id)?.[0] ?? productos.findIndex((p) => p.id === c.id);
+    const antes = productos[i];
+    if (antes === undefined) continue;
+    mismo &&= mismoArmazon(antes, c);
+    productos[i] = c;
   }
-  return { productos, porId: new Map(productos.map((p) => [p.id, p])), indice: catalogo.indice, porCodigo };
+  return mismo && armazon ? conArmazon(productos, armazon) : prepararCatalogo(productos);
 }
 
 function palabras(texto: string): string[] {
   return normalizarBusqueda(texto).split(/\s+/).filter((w) => w !== '');
 }
 
-// La última búsqueda de cada catálogo: las posiciones (producto y paquete, -1 el
-// suelto) que coincidieron, en el orden de la lista.
+// Con indexOf y no con includes: en el motor de la vista web includes es varias veces más lento.
+function tieneTodas(texto: string, ws: readonly string[]): boolean {
+  for (let j = 0; j < ws.length; j++) if (texto.indexOf(ws[j] as string) < 0) return false;
+  return true;
+}
+
+// La última búsqueda de cada índice (un índice sirve mientras no cambien los textos): las
+// posiciones (producto y paquete, -1 el suelto) que coincidieron, en el orden de la lista.
 interface Busqueda {
   ws: string[];
   categoriaId: string | null;
-  entradas: number[];
+  entradas: Int32Array;
 }
-const ultimas = new WeakMap<CatalogoTerminal, Busqueda>();
+const ultimas = new WeakMap<readonly Indice[], Busqueda>();
 
 /** Cada palabra de antes está dentro de alguna de ahora: lo que coincide ahora ya coincidía antes. */
 function afina(antes: readonly string[], ahora: readonly string[]): boolean {
@@ -110,49 +196,90 @@ function afina(antes: readonly string[], ahora: readonly string[]): boolean {
 }
 
 /**
+ * Las posiciones (producto, paquete) que coinciden con palabras no vacías, de dos en dos. Al
+ * seguir escribiendo solo se revisa lo que coincidió con el texto anterior.
+ */
+function coincidencias(catalogo: CatalogoTerminal, ws: string[], categoriaId: string | null): Int32Array {
+  const { productos, indice } = catalogo;
+  const previa = ultimas.get(indice);
+  const desde = previa && previa.categoriaId === categoriaId && afina(previa.ws, ws) ? previa.entradas : null;
+  let n = 0;
+  let entradas: Int32Array;
+  if (desde) {
+    entradas = new Int32Array(desde.length);
+    for (let j = 0; j < desde.length; j += 2) {
+      const i = desde[j] as number;
+      const k = desde[j + 1] as number;
+      const ix = indice[i] as Indice;
+      if (tieneTodas(ix.texto, ws) || (k >= 0 && tieneTodas(ix.paquetes[k] as string, ws))) {
+        entradas[n++] = i;
+        entradas[n++] = k;
+      }
+    }
+  } else {
+    let cabe = 0;
+    for (const ix of indice) cabe += 1 + ix.paquetes.length;
+    entradas = new Int32Array(cabe * 2);
+    for (let i = 0; i < productos.length; i++) {
+      if (categoriaId !== null && (productos[i] as ProductoTerminal).categoriaId !== categoriaId) continue;
+      const ix = indice[i] as Indice;
+      const suelto = tieneTodas(ix.texto, ws);
+      if (suelto) {
+        entradas[n++] = i;
+        entradas[n++] = -1;
+      }
+      for (let k = 0; k < ix.paquetes.length; k++) {
+        if (suelto || tieneTodas(ix.paquetes[k] as string, ws)) {
+          entradas[n++] = i;
+          entradas[n++] = k;
+        }
+      }
+    }
+  }
+  const hallado = entradas.slice(0, n);
+  ultimas.set(indice, { ws, categoriaId, entradas: hallado });
+  return hallado;
+}
+
+export interface Mosaicos {
+  /** Los primeros, en el orden de la lista. */
+  encontrados: Encontrado[];
+  /** Cuántos coinciden en total. */
+  total: number;
+}
+
+/**
  * Los productos (sueltos) cuyo nombre o código tienen todas las palabras, y sus
  * paquetes; también el paquete que por sí solo las tiene entre el nombre del
- * producto, el suyo y su código. Sin palabras, solo los productos.
- * Al seguir escribiendo solo se revisa lo que coincidió con el texto anterior.
+ * producto, el suyo y su código. Sin palabras, solo los productos. Se arman solo
+ * los primeros `maximo`; de los demás se cuentan cuántos son.
  */
-export function buscarEnCatalogo(catalogo: CatalogoTerminal, texto: string, categoriaId: string | null): Encontrado[] {
+export function buscarMosaicos(catalogo: CatalogoTerminal, texto: string, categoriaId: string | null, maximo: number): Mosaicos {
+  const { productos } = catalogo;
   const ws = palabras(texto);
-  const resultado: Encontrado[] = [];
+  const encontrados: Encontrado[] = [];
   if (ws.length === 0) {
-    for (const producto of catalogo.productos)
-      if (categoriaId === null || producto.categoriaId === categoriaId) resultado.push({ producto, presentacion: null });
-    return resultado;
-  }
-  const previa = ultimas.get(catalogo);
-  const desde = previa && previa.categoriaId === categoriaId && afina(previa.ws, ws) ? previa.entradas : null;
-  const entradas: number[] = [];
-  const revisar = (i: number, k: number) => {
-    const producto = catalogo.productos[i] as ProductoTerminal;
-    const ix = catalogo.indice[i] as Indice;
-    const coincide = ws.every((w) => ix.nombre.includes(w) || ix.codigo.includes(w));
-    if (k < 0) {
-      if (!coincide) return;
-      resultado.push({ producto, presentacion: null });
-    } else {
-      const px = ix.paquetes[k];
-      const presentacion = producto.presentaciones[k];
-      if (!px || !presentacion) return;
-      if (!coincide && !ws.every((w) => ix.nombre.includes(w) || px.nombre.includes(w) || px.codigo.includes(w))) return;
-      resultado.push({ producto, presentacion });
+    if (categoriaId === null) {
+      for (let i = 0; i < productos.length && i < maximo; i++) encontrados.push({ producto: productos[i] as ProductoTerminal, presentacion: null });
+      return { encontrados, total: productos.length };
     }
-    entradas.push(i, k);
-  };
-  if (desde) {
-    for (let j = 0; j < desde.length; j += 2) revisar(desde[j] as number, desde[j + 1] as number);
-  } else {
-    catalogo.productos.forEach((producto, i) => {
-      if (categoriaId !== null && producto.categoriaId !== categoriaId) return;
-      revisar(i, -1);
-      for (let k = 0; k < producto.presentaciones.length; k++) revisar(i, k);
-    });
+    let total = 0;
+    for (const producto of productos) {
+      if (producto.categoriaId !== categoriaId) continue;
+      if (total++ < maximo) encontrados.push({ producto, presentacion: null });
+    }
+    return { encontrados, total };
   }
-  ultimas.set(catalogo, { ws, categoriaId, entradas });
-  return resultado;
+  const entradas = coincidencias(catalogo, ws, categoriaId);
+  for (let j = 0; j < entradas.length && encontrados.length < maximo; j += 2) {
+    encontrados.push(loEncontrado(productos[entradas[j] as number] as ProductoTerminal, entradas[j + 1] as number));
+  }
+  return { encontrados, total: entradas.length / 2 };
+}
+
+/** Todos los que coinciden, como los cuenta `buscarMosaicos`. */
+export function buscarEnCatalogo(catalogo: CatalogoTerminal, texto: string, categoriaId: string | null): Encontrado[] {
+  return buscarMosaicos(catalogo, texto, categoriaId, Number.POSITIVE_INFINITY).encontrados;
 }
 
 /** El producto o paquete de ese código exacto (recortado); vacío no es código. */
