@@ -79,6 +79,35 @@ TEST(Configuracion, ElGuionDeVerificacionSoloEnRegistro) {
   for (auto nombre : nombres_comandos()) EXPECT_FALSE(c.admite_comando("registro", nombre)) << nombre;
 }
 
+// Una prueba de punta a punta con su nube local: la nube y la verificación pasan a ese puerto en las
+// dos políticas; sin puerto todo queda como se compiló.
+TEST(Configuracion, LaNubeDeUnaPruebaReemplazaALaCompilada) {
+  auto compilada = *contexto_generado();
+  EXPECT_EQ(compilada.nube_de_prueba, "");
+  auto c = *contexto_generado(std::uint16_t{45678});
+  const std::string local = "http://127.0.0.1:45678";
+  EXPECT_EQ(c.nube_de_prueba, local);
+  auto esperada = compilada.texto_csp_registro();
+  for (const std::string& compilado : {std::string(ajustes::nube), std::string(ajustes::verificacion_script)})
+    for (auto i = esperada.find(compilado); i != std::string::npos; i = esperada.find(compilado, i + local.size()))
+      esperada.replace(i, compilado.size(), local);
+  EXPECT_EQ(c.texto_csp_registro(), esperada);
+  EXPECT_NE(c.texto_csp().find("connect-src 'self' " + local), std::string::npos) << c.texto_csp();
+  EXPECT_EQ(c.texto_csp().find(ajustes::nube), std::string::npos) << c.texto_csp();
+}
+
+TEST(Configuracion, ElPuertoDeLaNubeDeUnaPrueba) {
+  EXPECT_EQ(puerto_nube_de_prueba(nullptr).value(), std::nullopt);
+  EXPECT_EQ(puerto_nube_de_prueba("").value(), std::nullopt);
+  EXPECT_EQ(puerto_nube_de_prueba("1").value(), std::uint16_t{1});
+  EXPECT_EQ(puerto_nube_de_prueba("65535").value(), std::uint16_t{65535});
+  for (const char* malo : {"0", "65536", "123456", "80a", "-1", " 80", "http://127.0.0.1:80"}) {
+    auto r = puerto_nube_de_prueba(malo);
+    ASSERT_FALSE(r) << malo;
+    EXPECT_EQ(r.error(), std::string("QUELMA_NUBE_LOCAL no es un puerto: ") + malo);
+  }
+}
+
 TEST(Configuracion, PermisosDeVentanas) {
   auto c = *contexto_generado();
   EXPECT_EQ(permiso_permitir("abrir_base"), "allow-abrir-base");

@@ -1,4 +1,4 @@
-// Esquema de la base: las 29 migraciones incrustadas, la forma final que
+// Esquema de la base: las 30 migraciones incrustadas, la forma final que
 // dejan, las actualizaciones desde versiones viejas sin perder filas y las
 // reglas de negocio que cargan los CHECK, índices y disparadores.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUltimaVersion = 29;
+constexpr int kUltimaVersion = 30;
 
 using Fila = std::vector<std::string>;
 
@@ -205,7 +205,7 @@ void esperar_filas_intactas(const Foto& antes, const Foto& despues) {
 // ---------------------------------------------------------------------------
 // Lista de migraciones incrustadas
 
-TEST(EsquemaMigraciones, SonVeintinueveEnOrdenYLasPublicadasNoCambian) {
+TEST(EsquemaMigraciones, SonTreintaEnOrdenYLasPublicadasNoCambian) {
   ASSERT_GE(sodium_init(), 0);
   // Una migración publicada nunca se edita: un cambio de idea es una migración nueva.
   static const char* const kHuellas[] = {
@@ -238,6 +238,7 @@ TEST(EsquemaMigraciones, SonVeintinueveEnOrdenYLasPublicadasNoCambian) {
       "0618e00d715fa9c0fe1fa5433e5d2c6fc86c13976266185d0238514f159eed0b",  // 027
       "a597db943b4a93e6f07a6dc3b9a430cc0478726400c5cac4a5c423116d6fe51c",  // 028
       "48e03c644a775eb55defc1cd94a8c7279376eb0fd9fec1fe07cb73de37204bd2",  // 029
+      "e3e07b7b0b9f6701ff17df16a96882625ca67b01b553e7e090154199feedf7ff",  // 030
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -427,8 +428,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "folio INTEGER", "cliente_id TEXT", "sesion_caja_id TEXT", "descuento_centavos INTEGER NN =0",
         "redondeo_efectivo_centavos INTEGER NN =0", "cotizacion_id TEXT"},
        {"cliente_id>cliente.id", "sesion_caja_id>sesion_caja.id"},
-       {"venta_por_negocio_fecha (negocio_id,creado_en)", "venta_por_folio (negocio_id,folio)",
-        "venta_por_cliente (negocio_id,cliente_id) WHERE cliente_id IS NOT NULL",
+       {"venta_por_fecha (negocio_id,creado_en,id,anulado_en,total_centavos,descuento_centavos,cliente_id)",
+        "venta_por_folio (negocio_id,folio)", "venta_por_cliente (negocio_id,cliente_id) WHERE cliente_id IS NOT NULL",
         "venta_por_cotizacion (negocio_id,cotizacion_id) WHERE cotizacion_id IS NOT NULL"}},
       {"detalle_venta",
        true,
@@ -440,13 +441,15 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "presentacion_precio_centavos INTEGER", "presentacion_cantidad INTEGER", "costo_unitario_centavos INTEGER",
         "promocion_id TEXT", "ahorro_centavos INTEGER NN =0"},
        {"venta_id>venta.id", "articulo_id>articulo.id", "presentacion_id>presentacion.id"},
-       {"detalle_venta_por_venta (venta_id)"}},
+       {"detalle_venta_por_venta (venta_id,negocio_id,articulo_id,cantidad_milesimas,importe_centavos,"
+        "descuento_centavos,costo_unitario_centavos,iva_puntos_base,iva_centavos)",
+        "detalle_venta_por_articulo (negocio_id,articulo_id,venta_id)"}},
       {"cobro",
        true,
        false,
        {"venta_id TEXT NN", "metodo_pago TEXT NN", "monto_centavos INTEGER NN", "recibido_centavos INTEGER NN"},
        {"venta_id>venta.id"},
-       {"cobro_por_venta (venta_id)"}},
+       {"cobro_por_venta (venta_id,negocio_id,metodo_pago,monto_centavos)"}},
       {"ticket_espera",
        false,
        false,
@@ -619,7 +622,7 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
   const auto reales = tablas(b);
   EXPECT_EQ(std::set<std::string>(reales.begin(), reales.end()), esperadas);
   EXPECT_EQ(reales.size(), 38u);
-  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 65);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 66);
   EXPECT_EQ(b.entero("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                      "AND name NOT LIKE 'sqlite_%' AND strict = 1"),
             38)
@@ -1057,6 +1060,60 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
   for (const auto& [sql, indice] : casos)
     EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'movimiento_inventario_por_articulo'"), 0);
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion29LosReportesLeenVentasRenglonesYCobrosSinVolverALasTablas) {
+  Base b(ruta());
+  preparar(b, {{29, R"sql(
+    INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
+    INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) VALUES ('u1', 'n1', 'T', 'Lupita', 'dueno');
+    INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos) VALUES ('a1', 'n1', 'T', 'Jabón', 1500);
+    INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, folio)
+      VALUES ('v1', 'n1', '2024-05-01T10:00:00.000Z', 'eq1', 'u1', 3000, 0, 1);
+    INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas,
+      precio_unitario_centavos, importe_centavos) VALUES ('d1', 'n1', 'T', 'v1', 'a1', 2000, 1500, 3000);
+    INSERT INTO cobro (id, negocio_id, creado_en, venta_id, metodo_pago, monto_centavos, recibido_centavos)
+      VALUES ('c1', 'n1', 'T', 'v1', 'fiado', 3000, 0);
+  )sql"}});
+  const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
+  migrar_conservando(b);
+  EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
+  const auto plan = [&](const std::string& sql) {
+    std::string detalle;
+    for (const auto& f : b.filas("EXPLAIN QUERY PLAN " + sql)) detalle += f.back() + ";";
+    return detalle;
+  };
+  // Las ventas de un periodo y sus renglones o cobros salen de los índices, sin leer las tablas;
+  // los renglones de un producto se buscan por el producto.
+  const std::string ventas =
+      "FROM venta v CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id "
+      "WHERE v.negocio_id = 'n1' AND v.anulado_en IS NULL "
+      "AND v.creado_en >= '2024-01-01' AND v.creado_en < '2025-01-01'";
+  const std::pair<std::string, std::vector<std::string>> casos[] = {
+      {"SELECT d.iva_puntos_base, SUM(d.iva_centavos), SUM(d.importe_centavos - d.descuento_centavos), "
+       "SUM(d.cantidad_milesimas * d.costo_unitario_centavos), COUNT(DISTINCT d.articulo_id) " +
+           ventas + " GROUP BY d.iva_puntos_base",
+       {"COVERING INDEX venta_por_fecha", "COVERING INDEX detalle_venta_por_venta"}},
+      {"SELECT COUNT(*), SUM(v.total_centavos), SUM(v.descuento_centavos) FROM venta v WHERE v.negocio_id = 'n1' "
+       "AND v.creado_en >= '2024-01-01' AND v.creado_en < '2025-01-01' GROUP BY v.cliente_id",
+       {"COVERING INDEX venta_por_fecha"}},
+      {"SELECT SUM(c.monto_centavos) FROM venta v CROSS JOIN cobro c "
+       "ON c.venta_id = v.id AND c.negocio_id = v.negocio_id AND c.metodo_pago = 'fiado' "
+       "WHERE v.negocio_id = 'n1' AND v.creado_en >= '2024-01-01'",
+       {"COVERING INDEX venta_por_fecha", "COVERING INDEX cobro_por_venta"}},
+      {"SELECT MAX(v.creado_en) FROM detalle_venta d CROSS JOIN venta v "
+       "ON v.id = d.venta_id AND v.negocio_id = d.negocio_id "
+       "WHERE d.negocio_id = 'n1' AND d.articulo_id = 'a1' AND v.anulado_en IS NULL",
+       {"COVERING INDEX detalle_venta_por_articulo"}},
+      {"SELECT id FROM venta WHERE negocio_id = 'n1' AND creado_en >= '2024-01-01' ORDER BY creado_en, id",
+       {"venta_por_fecha"}},
+  };
+  for (const auto& [sql, indices] : casos) {
+    const std::string p = plan(sql);
+    for (const auto& indice : indices) EXPECT_NE(p.find(indice), std::string::npos) << sql << ": " << p;
+    EXPECT_EQ(p.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << sql << ": " << p;
+  }
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'venta_por_negocio_fecha'"), 0);
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {

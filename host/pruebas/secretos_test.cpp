@@ -130,6 +130,75 @@ TEST_F(Secretos, LaEntradaViveEnElLlaveroBajoElIdentificadorDeLaAplicacion) {
   espera_ok(borrar(nombre), "null");
 }
 
+// Lo que secret-tool encuentra para (servicio, usuario) en el llavero, visto por fuera de la aplicación.
+std::string buscar_con_secret_tool(const std::string& servicio, const std::string& usuario) {
+  // Servicio y usuario los arma la prueba con [a-z0-9._/-]: nada que escapar.
+  std::string orden = "secret-tool lookup servicio " + servicio + " usuario " + usuario;
+  std::string salida;
+  if (FILE* p = popen(orden.c_str(), "r")) {  // NOLINT(cert-env33-c): se mira el llavero por fuera.
+    std::array<char, 256> trozo{};
+    while (std::fgets(trozo.data(), trozo.size(), p)) salida += trozo.data();
+    pclose(p);
+  }
+  return salida;
+}
+
+// Pone el espacio de secretos mientras vive; al salir vuelve al de siempre.
+class ConEspacio {
+ public:
+  explicit ConEspacio(const std::string& espacio) { setenv("QUELMA_ESPACIO_SECRETOS", espacio.c_str(), 1); }
+  ~ConEspacio() { unsetenv("QUELMA_ESPACIO_SECRETOS"); }
+  ConEspacio(const ConEspacio&) = delete;
+  ConEspacio& operator=(const ConEspacio&) = delete;
+};
+
+// Dos aplicaciones con espacios distintos (y la de siempre, sin espacio) guardan bajo el mismo nombre
+// y ninguna ve ni borra lo de la otra.
+TEST_F(Secretos, CadaEspacioVeSoloSusSecretos) {
+  // Un nombre propio: otras pruebas en paralelo usan "sesion" en el espacio de siempre.
+  const std::string nombre = nombre_propio("espacios");
+  const std::string uno = "uno-" + std::to_string(getpid()), dos = "dos-" + std::to_string(getpid());
+  {
+    ConEspacio e(uno);
+    espera_ok(guardar(nombre, "de uno"), "null");
+  }
+  {
+    ConEspacio e(dos);
+    espera_ok(leer(nombre), "null");
+    espera_ok(guardar(nombre, "de dos"), "null");
+    espera_ok(leer(nombre), json("de dos").dump());
+  }
+  // Sin espacio no se ve lo de los otros dos.
+  espera_ok(leer(nombre), "null");
+  {
+    ConEspacio e(uno);
+    espera_ok(leer(nombre), json("de uno").dump());
+    espera_ok(borrar(nombre), "null");
+    espera_ok(leer(nombre), "null");
+  }
+  // Borrar en uno dejó intacto el del otro, que en el llavero vive bajo "identificador/espacio".
+  EXPECT_EQ(buscar_con_secret_tool(std::string(ajustes::identificador) + "/" + dos, nombre), "de dos");
+  EXPECT_EQ(buscar_con_secret_tool(std::string(ajustes::identificador) + "/" + uno, nombre), "");
+  {
+    ConEspacio e(dos);
+    espera_ok(leer(nombre), json("de dos").dump());
+    espera_ok(borrar(nombre), "null");
+  }
+}
+
+// Un espacio fuera de la regla de los nombres es un error: nunca cae al espacio de siempre.
+TEST_F(Secretos, UnEspacioFueraDeLaReglaSeRechaza) {
+  for (const std::string& espacio :
+       {std::string("Pruebas"), std::string("con espacio"), std::string(65, 'e'), std::string("a/b")}) {
+    SCOPED_TRACE(espacio);
+    ConEspacio e(espacio);
+    for (const auto& r : {leer("sesion"), guardar("sesion", "x"), borrar("sesion")}) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.texto, "Espacio de secretos no válido: " + espacio);
+    }
+  }
+}
+
 TEST_F(Secretos, LeerSinEntradaYBorrarDosVecesNoSonErrores) {
   std::string nombre = nombre_propio("nunca");
   espera_ok(leer(nombre), "null");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,12 +36,14 @@ namespace {
 constexpr size_t PILA_CONTEXTO = size_t{8} * 1024 * 1024;
 
 struct SalidaContexto {
+  std::optional<std::uint16_t> puerto_nube_de_prueba;
   std::optional<Resultado<Configuracion>> resultado;
 };
 
 // Armar la configuración pide mucha pila: corre en un hilo propio de 8 MiB.
 void* hilo_contexto(void* datos) {
-  static_cast<SalidaContexto*>(datos)->resultado.emplace(contexto_generado());
+  auto* salida = static_cast<SalidaContexto*>(datos);
+  salida->resultado.emplace(contexto_generado(salida->puerto_nube_de_prueba));
   return nullptr;
 }
 
@@ -101,8 +104,17 @@ int run(int argc, char** argv) {
   // 2. Estado administrado: la base de datos, todavía sin conexión.
   BaseDatos base;
 
-  // 3. Configuración incorporada, en su hilo de 8 MiB; el hilo principal la espera.
+  // 3. Configuración incorporada, en su hilo de 8 MiB; el hilo principal la espera. Solo un arranque
+  // automatizado puede traer la nube local de su prueba (así varias pruebas corren a la vez).
   SalidaContexto salida;
+  if (automatizacion) {
+    auto puerto = puerto_nube_de_prueba(std::getenv("QUELMA_NUBE_LOCAL"));
+    if (!puerto) {
+      std::cerr << "no se pudo iniciar Quelma: " << puerto.error() << "\n";
+      return 1;
+    }
+    salida.puerto_nube_de_prueba = *puerto;
+  }
   pthread_attr_t atributos;
   pthread_t hilo;
   bool creado = pthread_attr_init(&atributos) == 0;

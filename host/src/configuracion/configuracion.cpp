@@ -84,7 +84,20 @@ std::vector<std::string> origenes_de_desarrollo() {
   return origenes;
 }
 
-Resultado<Configuracion> contexto_generado() {
+Resultado<std::optional<std::uint16_t>> puerto_nube_de_prueba(const char* valor) {
+  if (!valor || !*valor) return std::optional<std::uint16_t>{};
+  const std::string_view texto(valor);
+  unsigned puerto = 0;
+  bool bien = texto.size() <= 5;
+  for (char c : texto) {
+    if (c < '0' || c > '9') bien = false;
+    if (bien) puerto = puerto * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (!bien || puerto == 0 || puerto > 65535) return fallo("QUELMA_NUBE_LOCAL no es un puerto: " + std::string(texto));
+  return std::optional<std::uint16_t>{static_cast<std::uint16_t>(puerto)};
+}
+
+Resultado<Configuracion> contexto_generado(std::optional<std::uint16_t> puerto_nube_de_prueba) {
   Configuracion c;
   c.identificador = ajustes::identificador;
   c.producto = ajustes::producto;
@@ -94,8 +107,10 @@ Resultado<Configuracion> contexto_generado() {
   c.principal.pagina = "index.html";
   c.principal.titulo = c.producto;
 
-  const std::string nube = ajustes::nube;
-  const std::string verificacion = ajustes::verificacion_script;
+  // La nube local de una prueba sirve a la vez la nube y la verificación, como en el perfil de desarrollo.
+  if (puerto_nube_de_prueba) c.nube_de_prueba = "http://127.0.0.1:" + std::to_string(*puerto_nube_de_prueba);
+  const std::string nube = c.nube_de_prueba.empty() ? ajustes::nube : c.nube_de_prueba;
+  const std::string verificacion = c.nube_de_prueba.empty() ? ajustes::verificacion_script : c.nube_de_prueba;
   // Solo lo que la aplicación usa: sus propios archivos, la nube y la verificación humana. Un perfil
   // de desarrollo agrega sus orígenes locales al compilar; la compilación de entrega no trae ninguno.
   std::vector<std::string> conexiones = {"'self'", nube};

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,6 +51,9 @@ struct Configuracion {
   // Anfitrión del abridor de enlaces (solo HTTPS, cualquier ruta).
   std::string anfitrion_mensajeria;
   AjustesActualizador actualizador;
+  // La nube local de una prueba de punta a punta ("http://127.0.0.1:PUERTO"), que sirve la nube y la
+  // verificación en lugar de las compiladas. Vacía fuera de esas pruebas.
+  std::string nube_de_prueba;
 
   std::string texto_csp() const;
   std::string texto_csp_registro() const;
@@ -104,7 +109,12 @@ inline constexpr std::string_view descargar_actualizacion = "actualizador:descar
 inline constexpr std::string_view instalar_actualizacion = "actualizador:instalar";
 }  // namespace operaciones
 
-Resultado<Configuracion> contexto_generado();
+// Con `puerto_nube_de_prueba`, la nube y la verificación son las de la nube local en ese puerto.
+Resultado<Configuracion> contexto_generado(std::optional<std::uint16_t> puerto_nube_de_prueba = std::nullopt);
+
+// QUELMA_NUBE_LOCAL de un arranque automatizado: el puerto de la nube local de la prueba, o nada si
+// no se dio. Lo que no es un puerto de 1 a 65535 es un error.
+Resultado<std::optional<std::uint16_t>> puerto_nube_de_prueba(const char* valor);
 
 // Los orígenes que un perfil de desarrollo agrega a connect-src (QUELMA_ORIGENES_DESARROLLO al
 // configurar, separados por espacios). Vacío en la compilación de entrega.

@@ -2,6 +2,7 @@
 // Corren en el grupo de hilos: el llavero puede tardar segundos en contestar y la ventana no espera.
 #include "plataforma/secretos.hpp"
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -21,11 +22,27 @@ bool nombre_valido(std::string_view nombre) {
   return true;
 }
 
-// Revisa el nombre y abre su entrada; el almacén no se toca si el nombre no vale.
+// Variable que aparta los secretos de esta aplicación en un espacio propio del almacén. Sin ella
+// (lo normal) van bajo el identificador; las pruebas dan a cada aplicación el suyo para que una no
+// vea la sesión que guardó otra.
+constexpr const char* VARIABLE_ESPACIO = "QUELMA_ESPACIO_SECRETOS";
+
+// El servicio bajo el que van las entradas: el identificador, o "identificador/espacio". El espacio
+// sigue la regla de los nombres; uno que no la sigue es un error, no el espacio de siempre.
+Resultado<std::string> servicio_secretos() {
+  const char* espacio = std::getenv(VARIABLE_ESPACIO);
+  if (!espacio || !*espacio) return std::string(ajustes::identificador);
+  if (!nombre_valido(espacio)) return fallo(std::string("Espacio de secretos no válido: ") + espacio);
+  return std::string(ajustes::identificador) + "/" + espacio;
+}
+
+// Revisa el nombre y abre su entrada; el almacén no se toca si el nombre o el espacio no valen.
 Resultado<std::unique_ptr<plataforma::EntradaSecreta>> abrir_entrada(const Json& args) {
   const auto& nombre = args.at("nombre").get_ref<const std::string&>();
   if (!nombre_valido(nombre)) return fallo("Nombre de secreto no válido: " + nombre);
-  auto entrada = plataforma::almacen().abrir(ajustes::identificador, nombre);
+  auto servicio = servicio_secretos();
+  if (!servicio) return fallo(servicio.error());
+  auto entrada = plataforma::almacen().abrir(*servicio, nombre);
   if (!entrada) return fallo("No se pudo abrir el almacén seguro: " + entrada.error());
   return entrada;
 }

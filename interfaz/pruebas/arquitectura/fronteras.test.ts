@@ -1,6 +1,6 @@
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { leerArchivos, revisarFronteras } from './fronteras';
+import { leerArchivos, revisarFronteras, revisarSql } from './fronteras';
 
 const SRC = resolve(import.meta.dirname, '../../src');
 
@@ -9,6 +9,10 @@ describe('fronteras entre módulos', () => {
     const archivos = leerArchivos(SRC);
     expect(archivos.size).toBeGreaterThan(0);
     expect(revisarFronteras(archivos)).toEqual([]);
+  });
+
+  it('ninguna pantalla lleva SQL y cada tabla con dueño la escribe solo él', () => {
+    expect(revisarSql(leerArchivos(SRC))).toEqual([]);
   });
 });
 
@@ -72,5 +76,42 @@ const casos: [string, Record<string, string>, string[]][] = [
 describe('revisión de fronteras sobre árboles de ejemplo', () => {
   it.each(casos)('%s', (_nombre, arbol, esperado) => {
     expect(revisarFronteras(new Map(Object.entries(arbol)))).toEqual(esperado);
+  });
+});
+
+const casosSql: [string, Record<string, string>, string[]][] = [
+  [
+    'una consulta en una pantalla, también dentro de una plantilla',
+    {
+      'modulos/caja/pantallas/Corte.tsx': "const q = `SELECT id FROM sesion_caja WHERE id = ${'?'}`;",
+      'modulos/caja/pantallas/Otra.tsx': "const t = 'Selecciona una caja';",
+    },
+    ['modulos/caja/pantallas/Corte.tsx: una pantalla lleva SQL; va en el repositorio de caja'],
+  ],
+  [
+    'un módulo que escribe la tabla de otro, y la cola fuera del rastro',
+    {
+      'modulos/ventas/repositorio.ts': "const a = 'INSERT INTO movimiento_efectivo (id) VALUES (?)';\nconst b = 'UPDATE cola_cambios SET x = 1';",
+      'modulos/caja/repositorio.ts': "const c = 'INSERT INTO movimiento_efectivo (id) VALUES (?)';",
+      'nucleo/rastro.ts': "const d = 'INSERT OR IGNORE INTO cola_cambios (id) VALUES (?)';",
+    },
+    [
+      'modulos/ventas/repositorio.ts: escribe cola_cambios, que solo escribe nucleo/rastro.ts',
+      'modulos/ventas/repositorio.ts: escribe movimiento_efectivo, que solo escribe modulos/caja/',
+    ],
+  ],
+  [
+    'lo permitido: leer la tabla de otro y escribir en las pruebas',
+    {
+      'modulos/reportes/repositorio.ts': "const a = 'SELECT sum(monto_centavos) FROM movimiento_efectivo';",
+      'modulos/ventas/pantallas/Terminal.test.tsx': "const b = 'INSERT INTO movimiento_efectivo (id) VALUES (?)';",
+    },
+    [],
+  ],
+];
+
+describe('revisión del SQL sobre árboles de ejemplo', () => {
+  it.each(casosSql)('%s', (_nombre, arbol, esperado) => {
+    expect(revisarSql(new Map(Object.entries(arbol)))).toEqual(esperado);
   });
 });

@@ -1,7 +1,9 @@
 // Lee los import de la interfaz y encuentra lo que rompe las fronteras entre
 // módulos: entrar a archivos de otro módulo por un camino que no es su
 // index.ts, traer en tiempo de ejecución el contexto de las pantallas, que la
-// base común (nucleo, plataforma, kit) dependa de un módulo, o un ciclo.
+// base común (nucleo, plataforma, kit) dependa de un módulo, o un ciclo. Y en
+// los textos SQL: una pantalla que lleva SQL, o una tabla con dueño escrita
+// desde fuera de él.
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, normalize, relative, sep } from 'node:path';
 import ts from 'typescript';
@@ -149,4 +151,49 @@ export function leerArchivos(raiz: string): Map<string, string> {
   };
   if (existsSync(raiz)) recorrer(raiz);
   return archivos;
+}
+
+/** Las tablas con un solo escritor: el camino (módulo o archivo) que las escribe. */
+export const DUENOS_TABLA: Readonly<Record<string, string>> = Object.freeze({
+  movimiento_efectivo: 'modulos/caja/',
+  movimiento_inventario: 'modulos/existencias/',
+  movimiento_fiado: 'modulos/clientes/',
+  ajuste_dispositivo: 'modulos/equipo/',
+  cola_cambios: 'nucleo/rastro.ts',
+});
+
+const SQL = /\b(?:SELECT\s[\s\S]*\bFROM|INSERT(?:\s+OR\s+[A-Z]+)?\s+INTO|UPDATE\s+\w+\s+SET|DELETE\s+FROM)\b/;
+const ESCRITURA = /\b(?:INSERT(?:\s+OR\s+[A-Z]+)?\s+INTO|REPLACE\s+INTO|UPDATE|DELETE\s+FROM)\s+([a-z_]+)/g;
+
+/** Los textos literales de un archivo (las partes fijas de una plantilla, cada una). */
+function textosDe(ruta: string, texto: string): string[] {
+  const fuente = ts.createSourceFile(ruta, texto, ts.ScriptTarget.Latest, true, ruta.endsWith('.tsx') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
+  const salida: string[] = [];
+  const visitar = (nodo: ts.Node): void => {
+    if (ts.isStringLiteral(nodo) || ts.isNoSubstitutionTemplateLiteral(nodo)) salida.push(nodo.text);
+    else if (ts.isTemplateExpression(nodo)) salida.push(nodo.head.text, ...nodo.templateSpans.map((t) => t.literal.text));
+    // Lo que va entre import y from no es SQL.
+    if (!ts.isImportDeclaration(nodo) && !ts.isExportDeclaration(nodo)) ts.forEachChild(nodo, visitar);
+  };
+  visitar(fuente);
+  return salida;
+}
+
+/** Cada falta de SQL fuera de su lugar como una línea legible: archivo y la regla que rompe. */
+export function revisarSql(archivos: Archivos): string[] {
+  const faltas: string[] = [];
+  for (const [ruta, texto] of [...archivos].sort(([a], [b]) => a.localeCompare(b))) {
+    if (esPrueba(ruta)) continue;
+    const textos = textosDe(ruta, texto);
+    const modulo = moduloDe(ruta);
+    if (modulo !== null && ruta.startsWith(`modulos/${modulo}/pantallas/`) && textos.some((t) => SQL.test(t))) {
+      faltas.push(`${ruta}: una pantalla lleva SQL; va en el repositorio de ${modulo}`);
+    }
+    const escritas = new Set(textos.flatMap((t) => [...t.matchAll(ESCRITURA)].map((m) => m[1] ?? '')));
+    for (const tabla of [...escritas].sort()) {
+      const dueno = DUENOS_TABLA[tabla];
+      if (dueno !== undefined && !ruta.startsWith(dueno)) faltas.push(`${ruta}: escribe ${tabla}, que solo escribe ${dueno}`);
+    }
+  }
+  return faltas;
 }

@@ -1,10 +1,10 @@
 // Una compra de punta a punta en la aplicación real: con la sesión del dueño (la
-// del almacén seguro, que es una para todas: este recorrido corre solo) se
+// del almacén seguro, en el espacio propio de esta aplicación) se
 // abre "Recibir compra" desde el menú, se anotan dos productos a crédito con
 // un proveedor nuevo, la existencia y el costo cambian en Existencias y
 // Productos, y en Proveedores se le abona parte de la deuda.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
+import { buscar, escribirEn, mostrarMenu, pulsar, recargar, reemplazarEn } from './apoyo/elementos';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000c0e0';
@@ -43,15 +43,10 @@ const campo = (etiqueta: string, dentro = 'body') =>
     dentro,
   );
 async function reemplazar(etiqueta: string, texto: string, dentro = 'body') {
-  const el = await campo(etiqueta, dentro);
-  await (app as unknown as { pedir(m: string, r: string, c?: unknown): Promise<unknown> }).pedir(
-    'POST',
-    `/element/${el['element-6066-11e4-a52e-4f735466cecf']}/clear`,
-    {},
-  );
-  await escribirEn(app, el, texto);
+  await reemplazarEn(app, await campo(etiqueta, dentro), texto);
 }
 async function abrirOpcion(modulo: string, opcion: string) {
+  await mostrarMenu(app);
   const abierto = await app.ejecutar<string | null>(
     'return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null',
     `[data-menu-elemento="modulo"][data-modulo="${modulo}"]`,
@@ -70,10 +65,7 @@ async function abrirOpcion(modulo: string, opcion: string) {
 
 beforeAll(async () => {
   app = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
-  // Otro recorrido pudo dejar su sesión en el almacén: se borra y se empieza sin sesión.
-  await hasta(async () => ![null, 'cargando'].includes(await fase()), 30000);
-  await comando('borrar_secreto', { nombre: 'sesion' });
-  await recargar(app);
+  // Su espacio del almacén seguro empieza vacío: arranca sin sesión.
   await hasta(async () => (await fase()) === 'acceso', 30000);
   const s = (sql: string, parametros: unknown[]) => ({ sql, parametros });
   await comando('ejecutar_lote', {

@@ -91,12 +91,10 @@ async function escribirEnCampo(selector: string, texto: string): Promise<void> {
 
 beforeAll(async () => {
   escritorio = await Escritorio.levantar({ gestorDeVentanas: true });
-  // Sin bus de sesión propio el almacén seguro no responde: esta aplicación no ve la sesión en la
-  // nube que otros recorridos guardan en el llavero común, y entra como una tienda sin cuenta.
+  // Su espacio del almacén seguro empieza vacío: entra como una tienda sin cuenta.
   app = await Aplicacion.abrir({
     DISPLAY: escritorio.pantalla,
     TZ: 'America/Mexico_City',
-    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(carpeta, 'sin-bus')}`,
   });
   await hasta(async () => (await fase()) === 'acceso', 30000);
   const s = (sql: string, parametros: unknown[]) => ({ sql, parametros });

@@ -22,13 +22,15 @@ const CONTRASENA = 'frijol-y-maiz';
 
 let nube: ChildProcess | undefined;
 let datosNube = '';
+// La nube local de este recorrido, en un puerto libre que elige ella; las aplicaciones la reciben en
+// QUELMA_NUBE_LOCAL, así otros recorridos corren a la vez con la suya.
+let urlNube = '';
 let app: Aplicacion | undefined;
 
 async function levantarNube(): Promise<void> {
   if (!ajustes) return;
   datosNube = mkdtempSync(join(tmpdir(), 'quelma-e2e-nube-'));
-  const puerto = new URL(ajustes.nube).port;
-  nube = spawn('node', [programaNube, '--carpeta', datosNube, '--puerto', puerto, '--clave-sitio', ajustes.verificacionClaveSitio], {
+  nube = spawn('node', [programaNube, '--carpeta', datosNube, '--puerto', '0', '--clave-sitio', ajustes.verificacionClaveSitio], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let salida = '';
@@ -36,9 +38,14 @@ async function levantarNube(): Promise<void> {
   nube.stderr?.on('data', (b: Buffer) => (salida += b.toString()));
   await hasta(async () => {
     if (nube?.exitCode !== null) throw new Error(`la nube local no arrancó: ${salida}`);
-    return salida.includes('escuchando en');
+    urlNube = salida.match(/escuchando en (http:\/\/127\.0\.0\.1:[0-9]+)/)?.[1] ?? '';
+    return urlNube !== '';
   }, 10000);
 }
+
+/** Una aplicación que habla con la nube local de este recorrido. */
+const abrirConNube = (entorno: Record<string, string> = {}) =>
+  Aplicacion.abrir({ QUELMA_NUBE_LOCAL: new URL(urlNube).port, ...entorno });
 
 function codigoDeLaBandeja(correo: string): string {
   const lineas = readFileSync(join(datosNube, 'bandeja.log'), 'utf8').trim().split('\n');
@@ -101,7 +108,7 @@ async function pedirNube(base: string, ruta: string, cuerpo: unknown): Promise<{
 beforeAll(async () => {
   if (!desarrollo) return;
   await levantarNube();
-  app = await Aplicacion.abrir();
+  app = await abrirConNube();
 });
 
 afterAll(async () => {
@@ -117,7 +124,7 @@ afterAll(async () => {
 describe.skipIf(!desarrollo)('la cuenta con la nube local', () => {
   it('la página principal no carga el guion del proveedor; la de registro sí, y crea la cuenta', async () => {
     const a = app as Aplicacion;
-    const base = (ajustes?.nube ?? '').replace(/\/+$/, '');
+    const base = urlNube;
     // En main (que tiene todos los comandos) la política bloquea el guion de la verificación.
     await a.ejecutar(
       `window.__guion = 'cargando';
@@ -181,7 +188,7 @@ describe.skipIf(!desarrollo)('el dueño nuevo de punta a punta, y otra computado
   const correo = 'beto.e2e@abarrotes.mx';
 
   it('crea la cuenta desde el acceso, activa con el código de la bandeja y llega al resumen; otra computadora trae el negocio', async (prueba) => {
-    const primera = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
+    const primera = await abrirConNube({ TZ: 'America/Mexico_City' });
     try {
       // Sin las fases de arranque, o con otra pantalla de acceso que la de la cuenta, no hay nada que manejar.
       try {
@@ -224,14 +231,14 @@ describe.skipIf(!desarrollo)('el dueño nuevo de punta a punta, y otra computado
         const entidades = new Set(documentosEnNube().map((d) => d.entidad));
         return entidades.has('negocio') && entidades.has('usuario');
       }, 40000);
-      // Las pruebas comparten un solo almacén seguro: la otra computadora no debe hallar esta sesión.
+      // La otra computadora tiene su propio espacio en el almacén seguro; esta no deja su sesión en él.
       await primera.llamar('comando', 'borrar_secreto', { nombre: 'sesion' });
     } finally {
       await primera.cerrar();
     }
 
     // Otra computadora: otra carpeta de datos y, en el almacén seguro, ninguna sesión.
-    const segunda = await Aplicacion.abrir({ TZ: 'America/Mexico_City' });
+    const segunda = await abrirConNube({ TZ: 'America/Mexico_City' });
     try {
       await hasta(async () => (await fase(segunda)) === 'acceso', 20000);
       await hasta(() => hay(segunda, 'input[name=correo]'), 5000);

@@ -99,7 +99,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  // El almacén seguro es uno para todas las aplicaciones de la prueba: no se deja la sesión de este negocio.
+  // No se deja la sesión de este negocio en el almacén.
   await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();

@@ -9,7 +9,7 @@ import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { escribirEnXpath, esperarXpath, recargar } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, mostrarMenu, recargar } from './apoyo/elementos';
 import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
@@ -67,10 +67,10 @@ async function comando(nombre: string, args: Record<string, unknown>): Promise<u
 /** Abre una opción del menú lateral como lo hace el usuario: el módulo, y dentro la opción. */
 async function abrirOpcion(modulo: string, opcion: string): Promise<void> {
   const selector = `//button[@data-menu-elemento='modulo' and @data-modulo='${modulo}']`;
-  const abierto = await app.ejecutar<string | null>(
-    'return document.querySelector(arguments[0]).getAttribute("aria-expanded")',
-    `[data-menu-elemento="modulo"][data-modulo="${modulo}"]`,
-  );
+  await mostrarMenu(app);
+  const css = `[data-menu-elemento="modulo"][data-modulo="${modulo}"]`;
+  await hasta(() => app.ejecutar<boolean>('return document.querySelector(arguments[0]) !== null', css), 15000);
+  const abierto = await app.ejecutar<string | null>('return document.querySelector(arguments[0]).getAttribute("aria-expanded")', css);
   if (abierto === 'false') await pulsar(selector);
   await pulsar(`//*[@data-menu-elemento='opcion' and @data-modulo='${modulo}' and normalize-space(.)='${opcion}']`);
   await hasta(async () => (await pantalla()) === `${modulo}.${opcion}`, 10000);
@@ -121,7 +121,7 @@ beforeAll(async () => {
 }, 120000);
 
 afterAll(async () => {
-  // La sesión de este recorrido no se queda para los que siguen.
+  // La sesión de este recorrido no se queda en el almacén.
   await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();
@@ -141,9 +141,8 @@ describe.skipIf(!hayCups)('cambiar precios y reetiquetar en la aplicación real'
 });
 
 async function recorrido(): Promise<void> {
-  // El almacén seguro es uno para todas las aplicaciones: una sesión que dejó otro recorrido se quita.
+  // Su espacio del almacén seguro empieza vacío: ninguna sesión de otro recorrido.
   await hasta(async () => (await fase()) !== null, 30000);
-  await comando('borrar_secreto', { nombre: 'sesion' });
   const producto = (id: string, nombre: string, codigo: string) => ({
     sql: 'INSERT INTO articulo (id, negocio_id, nombre, codigo, precio_centavos, creado_en) VALUES (?, ?, ?, ?, 1850, ?)',
     parametros: [id, NEGOCIO, nombre, codigo, AHORA],

@@ -18,7 +18,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  // La sesión guardada quedaría en el almacén común y la siguiente aplicación arrancaría con ella.
+  // La sesión guardada no se queda en el almacén.
   if (app) await borrarSesionGuardada(app).catch(() => undefined);
   await app?.cerrar();
 });

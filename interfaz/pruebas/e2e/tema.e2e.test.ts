@@ -109,10 +109,16 @@ describe('ventana principal con cada tema y su franja de título', () => {
 
   it('minimizar deja la ventana minimizada y sin foco', async () => {
     expect(await app.plataforma('ventana:esta_enfocada')).toBe(true);
-    await pulsar(app, await buscar(app, '.franja-ventana button[aria-label="Minimizar"]'));
+    // WebDriver da el clic por terminado cuando la vista acaba de atenderlo, y la vista de una ventana
+    // minimizada no lo acaba: si el propio clic la minimiza antes (cuestión de carga), el clic no vuelve
+    // hasta que la ventana se vuelve a ver. Se mira la ventana sin esperarlo y se espera al final.
+    const clic = pulsar(app, await buscar(app, '.franja-ventana button[aria-label="Minimizar"]'));
+    // Si algo de abajo falla, su rechazo tardío no se cuenta aparte: ya falló la prueba.
+    void clic.catch(() => undefined);
     await hasta(async () => (await app.plataforma<boolean>('ventana:esta_minimizada')) === true, 3000);
     expect(await app.plataforma('ventana:esta_enfocada')).toBe(false);
     await app.plataforma('ventana:desminimizar');
+    await clic;
     await hasta(async () => (await app.plataforma<boolean>('ventana:esta_minimizada')) === false, 3000);
   });
 

@@ -129,7 +129,7 @@ beforeAll(async () => {
 }, 120000);
 
 afterAll(async () => {
-  // La sesión guardada es de todo el almacén seguro: no se queda para los recorridos que siguen.
+  // La sesión guardada no se queda en el almacén.
   await app?.llamar('comando', 'borrar_secreto', { nombre: 'sesion' }).catch(() => undefined);
   await app?.cerrar();
   await escritorio?.cerrar();

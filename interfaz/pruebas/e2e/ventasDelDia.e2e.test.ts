@@ -147,9 +147,8 @@ async function recorrido(): Promise<void> {
     negocio: NEGOCIO,
     dueno: DUENO,
   });
-  // La sesión de la dueña, como la guarda el gestor. El almacén seguro es uno para todas las
-  // aplicaciones de la prueba: sin la propia quedaría la de otro recorrido. Con personal en el
-  // equipo, se entra con PIN.
+  // La sesión de la dueña, como la guarda el gestor, en el espacio propio de esta aplicación en el
+  // almacén seguro. Con personal en el equipo, se entra con PIN.
   const guardado = await app.llamar('comando', 'guardar_secreto', {
     nombre: 'sesion',
     valor: JSON.stringify({

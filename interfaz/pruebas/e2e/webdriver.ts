@@ -1,15 +1,36 @@
 // Cliente mínimo del protocolo WebDriver para manejar la aplicación real con WebKitWebDriver.
-// Cada aplicación arranca con su propio WebKitWebDriver, su carpeta de datos y su carpeta de
-// ejecución (la de la instancia única), así que varias pruebas pueden correr a la vez.
+// Cada aplicación arranca con su propio WebKitWebDriver, su carpeta de datos, su carpeta de
+// ejecución (la de la instancia única), su espacio en el almacén de secretos y su dirección de la
+// nube, así que varias pruebas pueden correr a la vez sin verse la sesión ni la nube.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { createServer, type Server } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 export const RAIZ = resolve(import.meta.dirname, '../../..');
 export const BINARIO = process.env.QUELMA_BIN ?? join(RAIZ, 'build/relwithdebinfo/quelma');
 export const ARTEFACTOS = process.env.QUELMA_ARTEFACTOS ?? join(RAIZ, 'build/artefactos');
+
+/**
+ * Una nube que no contesta: toma un puerto y corta cada conexión, así la aplicación ve lo mismo
+ * que sin internet. Mientras vive, nadie más toma su puerto.
+ */
+async function nubeCerrada(): Promise<Server> {
+  return new Promise((res, rej) => {
+    const s = createServer((conexion) => conexion.destroy());
+    s.once('error', rej);
+    // No retiene al proceso de la prueba si una aplicación no llegó a cerrarse.
+    s.unref();
+    s.listen(0, '127.0.0.1', () => res(s));
+  });
+}
+
+function puertoDe(s: Server): number {
+  const a = s.address();
+  return typeof a === 'object' && a ? a.port : 0;
+}
 
 async function puertoLibre(): Promise<number> {
   return new Promise((res, rej) => {
@@ -64,9 +85,16 @@ export class Aplicacion {
     readonly ejecucion: string,
     readonly entorno: NodeJS.ProcessEnv,
     readonly arrancoEn: number,
+    private readonly cerrada: Server | undefined,
   ) {}
 
+  /**
+   * Arranca la aplicación. Sin `QUELMA_NUBE_LOCAL` en `entorno` (el puerto de la nube local de la
+   * prueba), su nube es una que no contesta: como sin internet, y nunca la nube de otra prueba ni
+   * la de `make run`.
+   */
   static async abrir(entorno: Record<string, string> = {}): Promise<Aplicacion> {
+    const cerrada = entorno.QUELMA_NUBE_LOCAL === undefined ? await nubeCerrada() : undefined;
     const datos = mkdtempSync(join(tmpdir(), 'quelma-e2e-datos-'));
     const ejecucion = mkdtempSync(join(tmpdir(), 'quelma-e2e-run-'));
     const env: NodeJS.ProcessEnv = {
@@ -75,6 +103,9 @@ export class Aplicacion {
       XDG_CACHE_HOME: join(datos, 'cache'),
       XDG_RUNTIME_DIR: ejecucion,
       QUELMA_AUTOMATIZACION: '1',
+      // Sus secretos (la sesión guardada) van en su propio espacio del almacén.
+      QUELMA_ESPACIO_SECRETOS: `e2e-${randomBytes(8).toString('hex')}`,
+      ...(cerrada ? { QUELMA_NUBE_LOCAL: String(puertoDe(cerrada)) } : {}),
       ...entorno,
     };
     const puerto = await puertoLibre();
@@ -101,7 +132,7 @@ export class Aplicacion {
     });
     const cuerpo = (await r.json()) as { value: { sessionId?: string; message?: string } };
     if (!cuerpo.value.sessionId) throw new Error(`no se abrió la sesión: ${JSON.stringify(cuerpo)} ${salida}`);
-    return new Aplicacion(driver, base, cuerpo.value.sessionId, datos, ejecucion, env, arrancoEn);
+    return new Aplicacion(driver, base, cuerpo.value.sessionId, datos, ejecucion, env, arrancoEn, cerrada);
   }
 
   private async pedir(metodo: string, ruta: string, cuerpo?: unknown): Promise<unknown> {
@@ -190,6 +221,7 @@ export class Aplicacion {
     // Los procesos de la vista web pueden seguir escribiendo su caché un momento: se reintenta.
     rmSync(this.datos, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     rmSync(this.ejecucion, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    this.cerrada?.close();
   }
 }
 

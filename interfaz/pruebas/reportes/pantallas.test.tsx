@@ -14,9 +14,11 @@ import {
   PantallaReporte,
   PantallaResumenContable,
   pantallasReportes,
+  TablaDeReporte,
   vistasReporteInventario,
   vistasReporteVentas,
   type ContextoReportes,
+  type TablaReporte,
 } from '../../src/modulos/reportes';
 import { permisosDueno, type Permisos } from '../../src/nucleo';
 import type { Escenario } from '../ayudantes/escenarios/usuarios';
@@ -199,5 +201,36 @@ describe('pantallas de reportes', () => {
     expect(screen.getByText('¿En qué gastaste?')).toBeTruthy();
     expect(screen.getByText('Te deben (fiado)')).toBeTruthy();
     expect(screen.getByText('Debes a proveedores')).toBeTruthy();
+  });
+});
+
+describe('tabla de un reporte largo', () => {
+  afterEach(() => cleanup());
+
+  it('monta solo una ventana de sus filas y el total sigue siendo la última', async () => {
+    const tabla: TablaReporte = {
+      titulo: 'Ventas por producto',
+      periodo: 'Del 01/01/2024 al 31/12/2024',
+      nombreArchivo: 'ventas-por-producto',
+      columnas: [
+        { titulo: 'Producto', tipo: 'texto' },
+        { titulo: 'Vendido', tipo: 'pesos' },
+      ],
+      filas: Array.from({ length: 2000 }, (_, i) => [`Producto ${i}`, 100 * (2000 - i)]),
+      total: ['Total', 200_100_000],
+      notas: [],
+    };
+    render(<TablaDeReporte tabla={tabla} />);
+    const region = screen.getByRole('region', { name: 'Ventas por producto' });
+    const filas = within(region).getAllByRole('row');
+    expect(filas.length).toBeLessThan(100);
+    expect(filas.slice(0, 2).map((f) => f.textContent)).toEqual(['ProductoVendido', 'Producto 0$2,000.00']);
+    // Al final de la lista quedan la última fila y el total.
+    const desplazable = region.querySelector('.tabla-ventana');
+    expect(desplazable).not.toBeNull();
+    fireEvent.scroll(desplazable as Element, { target: { scrollTop: 2001 * 38 } });
+    expect((await within(region).findByText('Total')).closest('tr')?.textContent).toBe('Total$2,001,000.00');
+    expect(within(region).getByText('Producto 1999')).toBeTruthy();
+    expect(within(region).getAllByRole('row').length).toBeLessThan(100);
   });
 });

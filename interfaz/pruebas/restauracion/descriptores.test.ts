@@ -4,7 +4,8 @@
 // sin decir si sube falla aquí, antes de perder ese dato en una restauración.
 // Las listas de cada documento apuntan a columnas que existen, y el contrato de
 // cada documento trae exactamente los campos que la subida arma y la
-// restauración escribe a partir de la misma declaración.
+// restauración escribe a partir de la misma declaración. Lo que un documento
+// puede traer nulo o no traer tiene dónde guardarse sin romper un NOT NULL.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { z } from 'zod';
 import {
@@ -38,6 +39,21 @@ describe('descriptores de las tablas que viajan', () => {
     const conocidas = new Set([...d.columnas, ...COLUMNAS_CONTROL, ...(d.locales ?? [])]);
     expect(reales.filter((c) => !conocidas.has(c))).toEqual([]);
     expect(d.columnas.filter((c) => COLUMNAS_CONTROL.includes(c) || (d.locales ?? []).includes(c))).toEqual([]);
+  });
+
+  it.each(Object.entries(tablas))('lo que %s deja viajar nulo o ausente cabe en su columna al restaurar', async (tabla, d) => {
+    const reales = await e.filas('SELECT name, "notnull" AS obligatoria, dflt_value AS predeterminado FROM pragma_table_info(?)', [tabla]);
+    const obligatorias = new Set(reales.filter((f) => Number(f.obligatoria) === 1 && f.predeterminado === null).map((f) => String(f.name)));
+    const sinValor = Object.entries(d.campos)
+      .filter(([c, campo]) => (campo.nulo || campo.puedeFaltar) && obligatorias.has(c) && !Object.hasOwn(d.predeterminados ?? {}, c))
+      .map(([c]) => c);
+    expect(sinValor).toEqual([]);
+    // Lo que viaja como sí/no se guarda como número.
+    const tipos = new Map(
+      (await e.filas('SELECT name, type FROM pragma_table_info(?)', [tabla])).map((f) => [String(f.name), String(f.type).toUpperCase()]),
+    );
+    const siNo = Object.entries(d.campos).filter(([, campo]) => campo.clase === 'siNo').map(([c]) => c);
+    expect(siNo.filter((c) => tipos.get(c) !== 'INTEGER')).toEqual([]);
   });
 
   it.each(Object.entries(tablas).filter(([, d]) => (d.listas ?? []).length > 0))(

@@ -180,6 +180,14 @@ WebKitWebView* Shell::nueva_vista(VentanaGtk& v) {
       webkit_user_script_new(guion.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(v.contenido.get(), etiqueta.get());
+  // En una prueba de punta a punta con su propia nube local, la página habla con esa y no con la compilada.
+  if (!configuracion_.nube_de_prueba.empty()) {
+    const std::string nube = "window.__quelmaNubeDePrueba = " + gtk::texto_json(configuracion_.nube_de_prueba) + ";";
+    Propio<WebKitUserScript, webkit_user_script_unref> guion_nube(
+        webkit_user_script_new(nube.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(v.contenido.get(), guion_nube.get());
+  }
   ObjetoG<WebKitSettings> ajustes(webkit_settings_new_with_settings(
       "enable-developer-extras", static_cast<gboolean>(opciones_.depuracion), "enable-write-console-messages-to-stdout",
       static_cast<gboolean>(opciones_.automatizacion || opciones_.depuracion),

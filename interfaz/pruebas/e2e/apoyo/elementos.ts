@@ -53,6 +53,28 @@ export async function recargar(app: Aplicacion): Promise<void> {
   await peticiones(app).pedir('POST', '/refresh', {});
 }
 
+/**
+ * Abre el menú lateral si está escondido: la página lo esconde cuando arranca con la vista angosta,
+ * y con la máquina cargada puede arrancar antes de que la ventana tenga su tamaño.
+ */
+export async function mostrarMenu(app: Aplicacion): Promise<void> {
+  const mostrar = 'button[aria-label="Mostrar el menú"]';
+  if (!(await app.ejecutar<boolean>('return document.querySelector(arguments[0]) !== null', mostrar))) return;
+  await pulsar(app, await buscar(app, mostrar));
+  await hasta(() => app.ejecutar<boolean>('return document.querySelector(\'button[aria-label="Ocultar el menú"]\') !== null'), 5000);
+}
+
+/**
+ * Cambia lo que dice un campo: con su texto seleccionado, lo nuevo se escribe encima con el teclado.
+ * Vaciarlo antes con WebDriver no sirve en un campo de React: la página no se entera y, si vuelve a
+ * pintar antes de la primera tecla (con la máquina cargada), regresa el valor viejo.
+ */
+export async function reemplazarEn(app: Aplicacion, elemento: Elemento, texto: string): Promise<void> {
+  // Ya enfocado, WebDriver escribe donde está la selección en vez de al final.
+  await app.ejecutar('arguments[0].focus(); arguments[0].select();', elemento);
+  await escribirEn(app, elemento, texto);
+}
+
 /** Escribe en un campo como lo haría el teclado (eventos de tecla de la vista). */
 export async function escribirEn(app: Aplicacion, elemento: Elemento, texto: string): Promise<void> {
   await peticiones(app).pedir('POST', `/element/${elemento[claveElemento]}/value`, { text: texto });

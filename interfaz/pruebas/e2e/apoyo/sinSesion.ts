@@ -1,7 +1,6 @@
-// El almacén de secretos de las pruebas es uno solo para todas las aplicaciones: la sesión que dejó
-// guardada una prueba anterior haría arrancar a la siguiente con el negocio de otra. Las pruebas que
-// corren una por una la borran al empezar (y al terminar), y así empiezan en el acceso.
-import { recargar } from './elementos';
+// Cada aplicación de las pruebas tiene su propio espacio en el almacén de secretos (ver webdriver.ts):
+// arranca sin sesión guardada, en el acceso. Al terminar, un recorrido borra la sesión que guardó
+// para no dejarla en el almacén.
 import { hasta, type Aplicacion } from '../webdriver';
 
 const faseDe = (app: Aplicacion) => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
@@ -11,10 +10,7 @@ export async function borrarSesionGuardada(app: Aplicacion): Promise<void> {
   if (typeof r.error === 'string') throw new Error(`borrar_secreto: ${r.error}`);
 }
 
+/** Espera la pantalla de acceso con que arranca una aplicación sin sesión. */
 export async function empezarSinSesion(app: Aplicacion): Promise<void> {
-  await hasta(async () => !['cargando', null].includes(await faseDe(app)), 30000);
-  if ((await faseDe(app)) === 'acceso') return;
-  await borrarSesionGuardada(app);
-  await recargar(app);
   await hasta(async () => (await faseDe(app)) === 'acceso', 30000);
 }

@@ -7,7 +7,7 @@ import { readdirSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
 import ts from 'typescript';
 import { describe, expect, it } from 'vitest';
-import { esAccionAuditoria } from './acciones';
+import { esAccionAuditoria } from './reglasAcciones';
 
 const RAIZ_MODULOS = resolve(import.meta.dirname, '..');
 const RAIZ_INTERFAZ = resolve(RAIZ_MODULOS, '../..');

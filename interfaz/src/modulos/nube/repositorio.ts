@@ -60,11 +60,17 @@ function aCampos(tabla: string, fila: Fila): Datos {
   return datos;
 }
 
+/** Los tipos que separan las filas de la lista de las de otro documento con el mismo enlace, si los hay. */
+function soloSusTipos(l: ListaDocumento): readonly string[] | undefined {
+  return l.separaPorTipo ? l.tipos : undefined;
+}
+
 /** Las filas de una lista del registro; los nombres de tabla y columna son de la declaración, los valores van como parámetros. */
 async function leerLista(adaptador: AdaptadorNube, l: ListaDocumento, negocioId: string, registro: Fila): Promise<Datos[]> {
   const enlaces = Object.entries(l.enlace);
-  const condiciones = [...enlaces.map(([hija]) => `${hija} = ?`), ...(l.tipos ? [`tipo IN (${l.tipos.map(() => '?').join(', ')})`] : [])];
-  const parametros = [negocioId, ...enlaces.map(([, padre]) => registro[padre] ?? null), ...(l.tipos ?? [])];
+  const tipos = soloSusTipos(l);
+  const condiciones = [...enlaces.map(([hija]) => `${hija} = ?`), ...(tipos ? [`tipo IN (${tipos.map(() => '?').join(', ')})`] : [])];
+  const parametros = [negocioId, ...enlaces.map(([, padre]) => registro[padre] ?? null), ...(tipos ?? [])];
   const filas = await adaptador.consultar(
     `SELECT ${columnasSubida(l.tabla, true).join(', ')} FROM ${l.tabla} WHERE negocio_id = ? AND ${condiciones.join(' AND ')} ORDER BY creado_en, id`,
     parametros,
@@ -117,14 +123,15 @@ function listasQueLlevan(tabla: string): { raiz: EntidadSync; lista: ListaDocume
 export async function leerRaizSync(adaptador: AdaptadorNube, negocioId: string, entidad: EntidadSync, id: string): Promise<RaizSync> {
   const contenedoras = listasQueLlevan(entidad);
   if (contenedoras.length === 0) return { entidad, id };
-  const columnas = new Set(contenedoras.flatMap(({ lista }) => [...Object.keys(lista.enlace), ...(lista.tipos ? ['tipo'] : [])]));
+  const columnas = new Set(contenedoras.flatMap(({ lista }) => [...Object.keys(lista.enlace), ...(soloSusTipos(lista) ? ['tipo'] : [])]));
   const [fila] = await adaptador.consultar(`SELECT ${[...columnas].join(', ')} FROM ${entidad} WHERE negocio_id = ? AND id = ?`, [negocioId, id]);
   if (fila === undefined) return 'no_existe';
   let sinDocumento: RaizSync | null = null;
   for (const { raiz, lista } of contenedoras) {
     const pares = Object.entries(lista.enlace);
     if (pares.some(([hija]) => fila[hija] === null || fila[hija] === undefined)) continue;
-    if (lista.tipos && !lista.tipos.includes(String(fila.tipo))) {
+    const tipos = soloSusTipos(lista);
+    if (tipos && !tipos.includes(String(fila.tipo))) {
       sinDocumento = `sin_${raiz}`;
       continue;
     }

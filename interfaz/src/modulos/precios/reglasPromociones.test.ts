@@ -6,12 +6,11 @@ import {
   filtrarPromociones,
   precioConPorcentaje,
   precioDeDescuento,
-  revisarProductosPromocion,
   textoFechasPromocion,
   textoTicketsDelMes,
   validarPromocion,
-  type LectorCatalogoPromociones,
 } from './reglasPromociones';
+import { revisarProductosPromocion, type LectorCatalogoPromociones } from './operacionesPromociones';
 import type { ArticuloPromocion, DatosPromocion, PromocionConDetalle } from './tipos';
 
 const HOY = '2025-03-10';

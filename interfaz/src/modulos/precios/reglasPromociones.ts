@@ -4,7 +4,6 @@ import { ErrorDominio, esEnteroSeguro, fechaNumerica, formatearCantidad, formate
 import { calcularImporteRenglon } from '../../nucleo';
 import {
   alcancesPromocion,
-  type ArticuloPromocion,
   type DatosPromocion,
   type EstadoPromocion,
   type MiembroCombo,
@@ -220,17 +219,7 @@ export function validarPromocion(datos: DatosPromocion, hoy: string): PromocionV
   }
 }
 
-// ------------------------------------------------- revisión contra el catálogo
-
-/** Lo que la revisión lee del catálogo. */
-export interface LectorCatalogoPromociones {
-  buscarArticuloPromocion(negocioId: string, id: string): Promise<ArticuloPromocion | null>;
-  existeCategoria(negocioId: string, id: string): Promise<boolean>;
-}
-
-const productoNoEncontrado = () => new ErrorDominio('producto_no_encontrado', 'Producto no encontrado');
-const aGranel = () => new ErrorDominio('promocion_a_granel', 'El producto se vende a granel');
-const noRebaja = () => new ErrorDominio('promocion_no_rebaja', 'La promoción no baja el precio');
+// ------------------------------------------------------------------- combos
 
 /** Lo que cuestan sueltos los productos de un combo a su precio normal. */
 export function costoSueltoCombo(miembros: readonly { cantidadMilesimas: number; precioCentavos: number }[]): number {
@@ -238,35 +227,6 @@ export function costoSueltoCombo(miembros: readonly { cantidadMilesimas: number;
   for (const m of miembros) suma += calcularImporteRenglon(m.cantidadMilesimas, m.precioCentavos);
   if (!esEnteroSeguro(suma)) throw new ErrorDominio('importe_fuera_de_rango', 'El combo cuesta demasiado');
   return suma;
-}
-
-/** Categoría, producto y miembros deben existir y servir para la clase; un porcentaje no se compara. */
-export async function revisarProductosPromocion(
-  negocioId: string,
-  promocion: PromocionValidada,
-  catalogo: LectorCatalogoPromociones,
-): Promise<void> {
-  if (promocion.categoriaId !== null && !(await catalogo.existeCategoria(negocioId, promocion.categoriaId)))
-    throw new ErrorDominio('categoria_no_encontrada', 'Categoría no encontrada');
-
-  if (promocion.articuloId !== null) {
-    const articulo = await catalogo.buscarArticuloPromocion(negocioId, promocion.articuloId);
-    if (!articulo) throw productoNoEncontrado();
-    if (promocion.clase === 'lleva_paga' && articulo.permiteFraccion) throw aGranel();
-    if (promocion.clase === 'descuento' && promocion.precioCentavos !== null && promocion.precioCentavos >= articulo.precioCentavos)
-      throw noRebaja();
-  }
-
-  if (promocion.clase === 'combo') {
-    const miembros: { cantidadMilesimas: number; precioCentavos: number }[] = [];
-    for (const m of promocion.productos) {
-      const articulo = await catalogo.buscarArticuloPromocion(negocioId, m.articuloId);
-      if (!articulo) throw productoNoEncontrado();
-      if (articulo.permiteFraccion) throw aGranel();
-      miembros.push({ cantidadMilesimas: m.cantidadMilesimas, precioCentavos: articulo.precioCentavos });
-    }
-    if ((promocion.precioCentavos ?? 0) >= costoSueltoCombo(miembros)) throw noRebaja();
-  }
 }
 
 // ------------------------------------------------------------------- textos

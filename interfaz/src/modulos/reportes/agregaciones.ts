@@ -447,10 +447,11 @@ export function ivaPorTasa(entrada: Pick<IvaDelPeriodo, 'renglones' | 'devueltos
     }
   }
   for (const d of entrada.devueltos) {
+    const veces = d.veces ?? 1;
     const iva = calcularIvaIncluido(d.montoCentavos, d.ivaPuntosBase);
     for (const c of [deTasa(d.ivaPuntosBase), total]) {
-      c.devueltoCentavos += d.montoCentavos;
-      c.ivaCentavos -= iva;
+      c.devueltoCentavos += d.montoCentavos * veces;
+      c.ivaCentavos -= iva * veces;
       cuadrar(c);
     }
   }

@@ -1,7 +1,7 @@
 // Reportes: lectores de un periodo, agregaciones puras de sus filas, el
 // catálogo de vistas, sus pantallas y la exportación a archivos.
 export { PUBLICO_EN_GENERAL, rentabilidadDeGrupos, type GrupoArticulo, abonosDeClientes, agruparGastosPorCategoria, comprasPorProveedor, gananciaDelPeriodo, ivaPorTasa, productosSinVenta, rentabilidadPorProducto, saldosDeFiado, valorarAjustes, valorarExistencias, ventasPorCajero, ventasPorCliente, ventasPorDia, ventasPorPromocion } from './agregaciones';
-export { conVentas, leerFilasInventario, type FilaInventarioArticulo } from './inventario';
+export { conVentas, leerFilasInventario, leerSinVenta, type FilaInventarioArticulo } from './inventario';
 export { leerAbonosDelPeriodo, leerAjustesInventario, leerComprasDelPeriodo, leerGastosDelPeriodo, leerIvaDelPeriodo, leerRenglonesVendidos, leerVentasConCajero, leerVentasConCliente, leerVentasConPromocion, leerVentasPorArticulo, leerVentasYDevoluciones, type AdaptadorReportes } from './lecturas';
 export { gananciaDelMes } from './mes';
 export { compararNombres, compararSinAcentos, diaDeInstante, periodoDelMes, rangoInstantes } from './periodo';

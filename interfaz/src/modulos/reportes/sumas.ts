@@ -25,9 +25,30 @@ const DEVUELTO =
   'LEFT JOIN (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle ' +
   'WHERE negocio_id = ? GROUP BY detalle_venta_id) dv ON dv.detalle_venta_id = d.id ';
 
-/** Como rentabilidadPorProducto(leerRenglonesVendidos(...)), sumado por artículo en la base. */
+// Las ventas del periodo que cuentan, por el índice de fecha, y de cada una sus renglones o sus
+// cobros por el índice de la venta, sin volver a las tablas. CROSS JOIN fija ese orden: si no, el
+// motor puede preferir recorrer los renglones por producto y buscar la venta de cada uno.
+const VENTAS_VIGENTES = 'venta v CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id';
+const VIGENTE_EN_RANGO = `v.anulado_en IS NULL AND ${EN_RANGO}`;
+
+// El costo de hoy del producto solo se busca para los renglones que no guardaron el suyo.
+const COSTO_DE_HOY = 'LEFT JOIN articulo a ON d.costo_unitario_centavos IS NULL AND a.id = d.articulo_id AND a.negocio_id = d.negocio_id ';
+const COLUMNAS_RENGLON =
+  'd.articulo_id, d.cantidad_milesimas AS cant, d.importe_centavos - d.descuento_centavos AS pagado, ' +
+  'COALESCE(d.costo_unitario_centavos, a.costo_centavos) AS costo, d.costo_unitario_centavos IS NULL AND a.costo_centavos IS NOT NULL AS estimado';
+// Costo de una cantidad al costo del renglón, redondeado hacia arriba como calcularImporteRenglon.
+const costoDe = (cantidad: string) => `CASE WHEN costo IS NULL THEN 0 ELSE (${cantidad} * costo + 999) / 1000 END`;
+
+/**
+ * Como rentabilidadPorProducto(leerRenglonesVendidos(...)), sumado por artículo en la base. Cada
+ * renglón se suma entero y luego se corrige el de los pocos que tienen devoluciones (con lo
+ * devuelto de cuando sea): así el año de renglones no busca devoluciones una por una. Los
+ * renglones sin costo guardado se juntan por artículo y cantidad: todos los de un grupo redondean
+ * igual con el costo de hoy, que se busca una vez por grupo y no una por renglón.
+ */
 export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<Rentabilidad> {
-  const p = [negocioId, ...parametros(negocioId, periodo)];
+  const p = parametros(negocioId, periodo);
+  const neta = 'CASE WHEN neta > 0 THEN';
   const filas = await leerFilas(
     adaptador,
     z.object({
@@ -39,21 +60,31 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       sin_costo: entero,
       estimado: entero,
     }),
-    // El costo de hoy solo se busca para los renglones que no guardaron el suyo.
-    'WITH r AS (SELECT d.articulo_id, d.cantidad_milesimas AS cant, d.importe_centavos - d.descuento_centavos AS pagado, ' +
-      'd.cantidad_milesimas - COALESCE(dv.devuelta, 0) AS neta, d.costo_unitario_centavos AS guardado, ' +
-      'CASE WHEN d.costo_unitario_centavos IS NULL THEN (SELECT a.costo_centavos FROM articulo a ' +
-      'WHERE a.id = d.articulo_id AND a.negocio_id = d.negocio_id) END AS de_hoy ' +
-      'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      DEVUELTO +
-      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO}), ` +
-      'g AS (SELECT articulo_id, SUM(neta) AS cantidad, ' +
-      `SUM(CASE WHEN neta = cant THEN pagado ELSE ${piso('pagado * neta', 'cant')} END) AS venta, ` +
-      'SUM(CASE WHEN COALESCE(guardado, de_hoy) IS NULL THEN 0 ELSE (neta * COALESCE(guardado, de_hoy) + 999) / 1000 END) AS costo, ' +
-      'SUM(COALESCE(guardado, de_hoy) IS NULL) AS sin_costo, SUM(guardado IS NULL AND de_hoy IS NOT NULL) AS estimado ' +
-      'FROM r WHERE neta > 0 GROUP BY articulo_id) ' +
+    'WITH renglon AS (SELECT d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END AS sin_guardar, ' +
+      'SUM(d.cantidad_milesimas) AS cantidad, SUM(d.importe_centavos - d.descuento_centavos) AS venta, ' +
+      'SUM(CASE WHEN d.costo_unitario_centavos IS NULL THEN 0 ELSE (d.cantidad_milesimas * d.costo_unitario_centavos + 999) / 1000 END) AS costo, ' +
+      `COUNT(*) AS renglones FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} ` +
+      'GROUP BY d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END), ' +
+      'principal AS (SELECT r.articulo_id, r.cantidad, r.venta, r.costo + CASE WHEN r.sin_guardar IS NULL OR a.costo_centavos IS NULL THEN 0 ' +
+      'ELSE r.renglones * ((r.sin_guardar * a.costo_centavos + 999) / 1000) END AS costo, ' +
+      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NULL THEN r.renglones ELSE 0 END AS sin_costo, ' +
+      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NOT NULL THEN r.renglones ELSE 0 END AS estimado, r.renglones FROM renglon r ' +
+      'LEFT JOIN articulo a ON r.sin_guardar IS NOT NULL AND a.id = r.articulo_id AND a.negocio_id = ?), ' +
+      'dv AS (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle WHERE negocio_id = ? GROUP BY detalle_venta_id), ' +
+      `devuelto AS (SELECT ${COLUMNAS_RENGLON}, d.cantidad_milesimas - x.devuelta AS neta FROM dv x ` +
+      'CROSS JOIN detalle_venta d ON d.id = x.detalle_venta_id AND d.negocio_id = ? ' +
+      'CROSS JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
+      `${COSTO_DE_HOY}WHERE ${VIGENTE_EN_RANGO}), ` +
+      'partes AS (SELECT * FROM principal ' +
+      // Lo que cambia cada renglón con devolución: su parte neta en vez de la entera; si se devolvió todo, ya no cuenta.
+      `UNION ALL SELECT articulo_id, SUM(${neta} neta ELSE 0 END - cant), ` +
+      `SUM(${neta} (CASE WHEN neta = cant THEN pagado ELSE ${piso('pagado * neta', 'cant')} END) ELSE 0 END - pagado), ` +
+      `SUM(${neta} ${costoDe('neta')} ELSE 0 END - ${costoDe('cant')}), -SUM(neta <= 0 AND costo IS NULL), -SUM(neta <= 0 AND estimado), ` +
+      '-SUM(neta <= 0) FROM devuelto GROUP BY articulo_id), ' +
+      'g AS (SELECT articulo_id, SUM(cantidad) AS cantidad, SUM(venta) AS venta, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo, ' +
+      'SUM(estimado) AS estimado FROM partes GROUP BY articulo_id HAVING SUM(renglones) > 0) ' +
       'SELECT g.*, a.nombre FROM g LEFT JOIN articulo a ON a.id = g.articulo_id AND a.negocio_id = ?',
-    [...p, negocioId],
+    [...p, negocioId, negocioId, negocioId, p[1], p[2], negocioId],
   );
   // Un artículo que ya no está toma el nombre guardado en su primer renglón que cuenta.
   const sinNombre = filas.filter((f) => f.nombre === null).map((f) => f.articulo_id);
@@ -67,7 +98,7 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
         DEVUELTO +
         `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} ` +
         `AND d.articulo_id IN (${sinNombre.map(() => '?').join(', ')}) ORDER BY v.creado_en, d.id`,
-      [...p, ...sinNombre],
+      [negocioId, ...p, ...sinNombre],
     );
     for (const r of renglones) {
       if (r.neta > 0 && !nombres.has(r.articulo_id)) nombres.set(r.articulo_id, r.nombre ?? 'Producto sin nombre');
@@ -86,39 +117,66 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
   );
 }
 
-/** Como leerIvaDelPeriodo, con lo vendido ya sumado por tasa (la suma no cambia el resultado). */
+/**
+ * Como leerIvaDelPeriodo, con lo vendido ya sumado por tasa (la suma no cambia el resultado) y
+ * las devoluciones juntas por tasa e importe: cada una redondea su IVA por separado, y las de
+ * igual importe redondean igual.
+ */
 export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<IvaDelPeriodo> {
   const p = parametros(negocioId, periodo);
-  const renglones = await leerFilas(
-    adaptador,
-    z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
-    'SELECT d.iva_puntos_base, SUM(d.iva_centavos) AS iva_centavos, SUM(d.importe_centavos - d.descuento_centavos) AS pagado_centavos ' +
-      'FROM detalle_venta d JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      `WHERE d.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY d.iva_puntos_base`,
-    p,
+  // Casi todo renglón lleva la tasa del negocio o ninguna: esas dos se suman en una sola pasada,
+  // sin ordenar el año de renglones por tasa; las demás (de cuando la tasa era otra), si hay, aparte.
+  const [negocio] = await leerFilas(adaptador, z.object({ tasa: entero }), 'SELECT iva_puntos_base AS tasa FROM negocio WHERE id = ?', [negocioId]);
+  const conocidas = [...new Set([0, negocio?.tasa ?? 0])];
+  const columnas = conocidas.map(
+    (_, i) =>
+      `SUM(d.iva_puntos_base = ?) AS n${i}, SUM(CASE WHEN d.iva_puntos_base = ? THEN d.iva_centavos END) AS iva${i}, ` +
+      `SUM(CASE WHEN d.iva_puntos_base = ? THEN d.importe_centavos - d.descuento_centavos END) AS pagado${i}`,
   );
-  // El IVA de cada devolución se redondea por separado: esas van una por una.
+  const fuera = `d.iva_puntos_base NOT IN (${conocidas.map(() => '?').join(', ')})`;
+  const [juntas] = await leerFilas(
+    adaptador,
+    z.record(z.string(), enteroONulo),
+    `SELECT ${columnas.join(', ')}, SUM(${fuera}) AS otras FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO}`,
+    [...conocidas.flatMap((t) => [t, t, t]), ...conocidas, ...p],
+  );
+  const renglones = conocidas.flatMap((t, i) =>
+    (juntas?.[`n${i}`] ?? 0) > 0 ? [{ iva_puntos_base: t, iva_centavos: juntas?.[`iva${i}`] ?? 0, pagado_centavos: juntas?.[`pagado${i}`] ?? 0 }] : [],
+  );
+  if ((juntas?.otras ?? 0) > 0) {
+    renglones.push(
+      ...(await leerFilas(
+        adaptador,
+        z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
+        'SELECT d.iva_puntos_base, SUM(d.iva_centavos) AS iva_centavos, SUM(d.importe_centavos - d.descuento_centavos) AS pagado_centavos ' +
+          `FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} AND ${fuera} GROUP BY d.iva_puntos_base`,
+        [...p, ...conocidas],
+      )),
+    );
+  }
   const devueltos = await leerFilas(
     adaptador,
-    z.object({ iva_puntos_base: entero, monto_centavos: entero }),
-    'SELECT d.iva_puntos_base, dd.monto_centavos FROM devolucion_detalle dd ' +
-      'JOIN devolucion r ON r.id = dd.devolucion_id AND r.negocio_id = dd.negocio_id ' +
+    z.object({ iva_puntos_base: entero, monto_centavos: entero, veces: entero }),
+    // De las devoluciones del periodo (por su fecha) a sus renglones, y no de todas las del negocio.
+    'SELECT d.iva_puntos_base, dd.monto_centavos, COUNT(*) AS veces FROM devolucion r ' +
+      'CROSS JOIN devolucion_detalle dd ON dd.negocio_id = r.negocio_id AND dd.devolucion_id = r.id ' +
       'JOIN detalle_venta d ON d.id = dd.detalle_venta_id AND d.negocio_id = dd.negocio_id ' +
       'JOIN venta v ON v.id = d.venta_id AND v.negocio_id = d.negocio_id ' +
-      'WHERE dd.negocio_id = ? AND v.anulado_en IS NULL AND r.creado_en >= ? AND r.creado_en < ? ORDER BY r.creado_en, dd.id',
+      'WHERE r.negocio_id = ? AND v.anulado_en IS NULL AND r.creado_en >= ? AND r.creado_en < ? ' +
+      'GROUP BY d.iva_puntos_base, dd.monto_centavos',
     p,
   );
   const [fiado] = await leerFilas(
     adaptador,
     z.object({ total: entero }),
-    'SELECT COALESCE(SUM(c.monto_centavos), 0) AS total FROM cobro c ' +
-      'JOIN venta v ON v.id = c.venta_id AND v.negocio_id = c.negocio_id ' +
-      `WHERE c.negocio_id = ? AND c.metodo_pago = 'fiado' AND v.anulado_en IS NULL AND ${EN_RANGO}`,
+    'SELECT COALESCE(SUM(c.monto_centavos), 0) AS total FROM venta v ' +
+      "CROSS JOIN cobro c ON c.venta_id = v.id AND c.negocio_id = v.negocio_id AND c.metodo_pago = 'fiado' " +
+      `WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO}`,
     p,
   );
   return {
     renglones: renglones.map((r) => ({ ivaPuntosBase: r.iva_puntos_base, ivaCentavos: r.iva_centavos, pagadoCentavos: r.pagado_centavos })),
-    devueltos: devueltos.map((d) => ({ ivaPuntosBase: d.iva_puntos_base, montoCentavos: d.monto_centavos })),
+    devueltos: devueltos.map((d) => ({ ivaPuntosBase: d.iva_puntos_base, montoCentavos: d.monto_centavos, veces: d.veces })),
     fiadoCentavos: fiado?.total ?? 0,
   };
 }
@@ -160,73 +218,61 @@ function tablaDias(periodo: PeriodoReporte): { sql: string; parametros: string[]
 export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorDia> {
   rangoInstantes(periodo);
   const { sql: dias, parametros: p } = tablaDias(periodo);
-  // CROSS JOIN fija el orden: de cada día a sus ventas por el índice de fecha y de ahí a sus
-  // renglones por el de venta; si no, SQLite arma un índice temporal de los renglones en cada lectura.
-  const delDia = 'CROSS JOIN venta v ON v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
-  const ventas = await leerFilas(
+  // Cada día suma sus ventas, sus cobros y sus devoluciones en una subconsulta que recorre solo
+  // ese día por el índice de fecha (y de cada venta sus renglones y cobros por el de venta): las
+  // cifras de un día salen juntas en un arreglo y ningún renglón del año pasa por un ordenamiento.
+  // MATERIALIZED hace que cada subconsulta corra una vez por día y no una por cifra que se saca.
+  const delDia = 'v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
+  const filas = await leerFilas(
     adaptador,
-    z.object({ dia: texto, tickets: entero, canceladas: entero, ventas: entero, descuento: entero }),
-    `${dias}SELECT x.dia, SUM(v.anulado_en IS NULL) AS tickets, SUM(v.anulado_en IS NOT NULL) AS canceladas, ` +
-      'SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos ELSE 0 END) AS ventas, ' +
-      'SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos ELSE 0 END) AS descuento ' +
-      `FROM dias x ${delDia} GROUP BY x.dia`,
-    [...p, negocioId],
+    z.object({
+      dia: texto,
+      tickets: entero,
+      canceladas: entero,
+      ventas: entero,
+      descuento: entero,
+      iva: entero,
+      efectivo: entero,
+      transferencia: entero,
+      fiado: entero,
+      devoluciones: entero,
+    }),
+    `${dias}, cifras AS MATERIALIZED (SELECT x.dia, ` +
+      '(SELECT json_array(COUNT(*), IFNULL(SUM(v.anulado_en IS NULL), 0), IFNULL(SUM(v.anulado_en IS NOT NULL), 0), ' +
+      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos END), 0), ' +
+      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos END), 0), ' +
+      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN (SELECT SUM(d.iva_centavos) FROM detalle_venta d ' +
+      `WHERE d.venta_id = v.id AND d.negocio_id = v.negocio_id) END), 0)) FROM venta v WHERE ${delDia}) AS de_ventas, ` +
+      "(SELECT json_array(IFNULL(SUM(CASE WHEN c.metodo_pago = 'efectivo' THEN c.monto_centavos END), 0), " +
+      "IFNULL(SUM(CASE WHEN c.metodo_pago = 'transferencia' THEN c.monto_centavos END), 0), " +
+      "IFNULL(SUM(CASE WHEN c.metodo_pago = 'fiado' THEN c.monto_centavos END), 0)) " +
+      `FROM venta v CROSS JOIN cobro c ON c.venta_id = v.id AND c.negocio_id = v.negocio_id WHERE ${delDia} AND v.anulado_en IS NULL) AS de_cobros, ` +
+      '(SELECT json_array(COUNT(*), IFNULL(SUM(r.monto_centavos), 0)) FROM devolucion r ' +
+      'WHERE r.negocio_id = ? AND r.creado_en >= x.desde AND r.creado_en < x.hasta) AS de_devoluciones FROM dias x) ' +
+      "SELECT dia, de_ventas ->> '$[1]' AS tickets, de_ventas ->> '$[2]' AS canceladas, de_ventas ->> '$[3]' AS ventas, " +
+      "de_ventas ->> '$[4]' AS descuento, de_ventas ->> '$[5]' AS iva, de_cobros ->> '$[0]' AS efectivo, " +
+      "de_cobros ->> '$[1]' AS transferencia, de_cobros ->> '$[2]' AS fiado, de_devoluciones ->> '$[1]' AS devoluciones " +
+      "FROM cifras WHERE de_ventas ->> '$[0]' > 0 OR de_devoluciones ->> '$[0]' > 0 ORDER BY dia",
+    [...p, negocioId, negocioId, negocioId],
   );
-  const iva = await leerFilas(
-    adaptador,
-    z.object({ dia: texto, iva: entero }),
-    `${dias}SELECT x.dia, SUM(d.iva_centavos) AS iva FROM dias x ${delDia} AND v.anulado_en IS NULL ` +
-      'CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id GROUP BY x.dia',
-    [...p, negocioId],
-  );
-  const cobros = await leerFilas(
-    adaptador,
-    z.object({ dia: texto, metodo_pago: texto, monto: entero }),
-    `${dias}SELECT x.dia, c.metodo_pago, SUM(c.monto_centavos) AS monto FROM dias x ${delDia} AND v.anulado_en IS NULL ` +
-      'CROSS JOIN cobro c ON c.venta_id = v.id AND c.negocio_id = v.negocio_id GROUP BY x.dia, c.metodo_pago',
-    [...p, negocioId],
-  );
-  const devoluciones = await leerFilas(
-    adaptador,
-    z.object({ dia: texto, monto: entero }),
-    `${dias}SELECT x.dia, SUM(r.monto_centavos) AS monto FROM dias x ` +
-      'JOIN devolucion r ON r.negocio_id = ? AND r.creado_en >= x.desde AND r.creado_en < x.hasta GROUP BY x.dia',
-    [...p, negocioId],
-  );
-
-  const porDia = new Map<string, CifrasDia>();
   const total = cero();
-  const de = (d: string): CifrasDia[] => {
-    let c = porDia.get(d);
-    if (!c) porDia.set(d, (c = cero()));
-    return [c, total];
-  };
-  for (const f of ventas) {
-    for (const c of de(f.dia)) {
-      c.tickets += f.tickets;
-      c.canceladas += f.canceladas;
-      c.ventasCentavos += f.ventas;
-      c.totalCentavos += f.ventas;
-      c.descuentoCentavos += f.descuento;
-    }
-  }
-  for (const f of iva) for (const c of de(f.dia)) c.ivaCentavos += f.iva;
-  const figura = { efectivo: 'efectivoCentavos', transferencia: 'transferenciaCentavos', fiado: 'fiadoCentavos' } as const;
-  for (const f of cobros) {
-    const campo = figura[f.metodo_pago as keyof typeof figura] as keyof CifrasDia | undefined;
-    if (!campo) continue;
-    for (const c of de(f.dia)) c[campo] += f.monto;
-  }
-  for (const f of devoluciones) {
-    for (const c of de(f.dia)) {
-      c.devolucionesCentavos += f.monto;
-      c.totalCentavos -= f.monto;
-    }
-  }
-  return {
-    dias: [...porDia.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([d, c]) => ({ dia: d, ...c })),
-    total,
-  };
+  const lista = filas.map((f) => {
+    const c: CifrasDia = {
+      tickets: f.tickets,
+      canceladas: f.canceladas,
+      ventasCentavos: f.ventas,
+      descuentoCentavos: f.descuento,
+      devolucionesCentavos: f.devoluciones,
+      totalCentavos: f.ventas - f.devoluciones,
+      efectivoCentavos: f.efectivo,
+      transferenciaCentavos: f.transferencia,
+      fiadoCentavos: f.fiado,
+      ivaCentavos: f.iva,
+    };
+    for (const k of Object.keys(total) as (keyof CifrasDia)[]) total[k] += c[k];
+    return { dia: f.dia, ...c };
+  });
+  return { dias: lista, total };
 }
 
 // ---------------------------------------------------------------- cajeros y clientes
@@ -255,33 +301,31 @@ export async function leerVentasPorCajero(adaptador: AdaptadorReportes, negocioI
   return { filas: lista, total };
 }
 
-/** Como ventasPorCliente(leerVentasConCliente(...)), sumado por nombre de cliente en la base. */
+/**
+ * Como ventasPorCliente(leerVentasConCliente(...)), sumado por nombre de cliente en la base: las
+ * ventas del periodo se juntan primero por cliente, y aparte su fiado (de cada venta sus cobros por
+ * el índice de la venta); solo esos grupos buscan su nombre.
+ */
 export async function leerVentasPorCliente(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<VentasPorCliente> {
   const p = parametros(negocioId, periodo);
   const ventas = await leerFilas(
     adaptador,
-    z.object({ cliente: textoONulo, tickets: entero, total: entero }),
-    'SELECT c.nombre AS cliente, COUNT(*) AS tickets, SUM(v.total_centavos) AS total FROM venta v ' +
-      'LEFT JOIN cliente c ON c.id = v.cliente_id AND c.negocio_id = v.negocio_id ' +
-      `WHERE v.negocio_id = ? AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY c.nombre COLLATE BINARY`,
-    p,
+    z.object({ cliente: textoONulo, tickets: entero, total: entero, fiado: entero }),
+    'SELECT c.nombre AS cliente, SUM(g.tickets) AS tickets, SUM(g.total) AS total, SUM(g.fiado) AS fiado FROM (' +
+      'SELECT v.cliente_id, COUNT(*) AS tickets, SUM(v.total_centavos) AS total, 0 AS fiado FROM venta v ' +
+      `WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} GROUP BY v.cliente_id ` +
+      'UNION ALL SELECT v.cliente_id, 0, 0, SUM(k.monto_centavos) FROM venta v ' +
+      "CROSS JOIN cobro k ON k.venta_id = v.id AND k.negocio_id = v.negocio_id AND k.metodo_pago = 'fiado' " +
+      `WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} GROUP BY v.cliente_id) g ` +
+      'LEFT JOIN cliente c ON c.id = g.cliente_id AND c.negocio_id = ? GROUP BY c.nombre COLLATE BINARY',
+    [...p, ...p, negocioId],
   );
-  const fiado = await leerFilas(
-    adaptador,
-    z.object({ cliente: textoONulo, fiado: enteroONulo }),
-    'SELECT c.nombre AS cliente, SUM(k.monto_centavos) AS fiado FROM cobro k ' +
-      'JOIN venta v ON v.id = k.venta_id AND v.negocio_id = k.negocio_id ' +
-      'LEFT JOIN cliente c ON c.id = v.cliente_id AND c.negocio_id = v.negocio_id ' +
-      `WHERE k.negocio_id = ? AND k.metodo_pago = 'fiado' AND v.anulado_en IS NULL AND ${EN_RANGO} GROUP BY c.nombre COLLATE BINARY`,
-    p,
-  );
-  const fiadoDe = new Map(fiado.map((f) => [f.cliente, f.fiado ?? 0]));
   const grupos = ventas.map((v) => ({
     cliente: v.cliente ?? PUBLICO_EN_GENERAL,
     sinCliente: v.cliente === null,
     tickets: v.tickets,
     totalCentavos: v.total,
-    fiadoCentavos: fiadoDe.get(v.cliente) ?? 0,
+    fiadoCentavos: v.fiado,
   }));
   const conNombre = grupos.filter((g) => !g.sinCliente).sort((a, b) => b.totalCentavos - a.totalCentavos || compararSinAcentos(a.cliente, b.cliente));
   const filas = [...conNombre, ...grupos.filter((g) => g.sinCliente)];

@@ -111,7 +111,8 @@ export interface VentaConPromocion {
 
 export interface IvaDelPeriodo {
   renglones: { ivaPuntosBase: number; ivaCentavos: number; pagadoCentavos: number }[];
-  devueltos: { ivaPuntosBase: number; montoCentavos: number }[];
+  /** Cada devolución de un renglón; `veces` junta las de igual tasa e importe (1 si falta). */
+  devueltos: { ivaPuntosBase: number; montoCentavos: number; veces?: number }[];
   fiadoCentavos: number;
 }
 

@@ -31,8 +31,8 @@ import {
   reloj,
   restarDias,
 } from '../../../nucleo';
-import { categoriaAccion, filtrosActividad, type CategoriaAccion, type FiltroActividad } from '../acciones';
-import { filtrarActividad, textoActividad, textoMovimientos, textoTickets, ventasPorPersona } from '../detalle';
+import { categoriaAccion, filtrosActividad, type CategoriaAccion, type FiltroActividad } from '../reglasAcciones';
+import { filtrarActividad, textoActividad, textoMovimientos, textoTickets, ventasPorPersona } from '../reglasDetalle';
 import { leerActividad, limiteActividad } from '../repositorio';
 import type { Contexto } from '../../../contexto';
 import type { EntradaActividad } from '../tipos';

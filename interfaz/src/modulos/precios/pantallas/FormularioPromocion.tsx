@@ -28,7 +28,7 @@ import {
   type ErroresPromocion,
   type CamposFormularioPromocion as Formulario,
 } from '../formularioPromocion';
-import { crearPromocion, editarPromocion } from '../promociones';
+import { crearPromocion, editarPromocion } from '../operacionesPromociones';
 import { limitesPromocion, precioConPorcentaje } from '../reglasPromociones';
 import type { ProductoParaPromocion } from '../repositorioPromociones';
 import type { AlcancePromocion, ClasePromocion, PromocionConDetalle } from '../tipos';

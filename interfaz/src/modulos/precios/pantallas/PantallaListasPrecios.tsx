@@ -34,7 +34,8 @@ import {
   textoPesosEdicion,
 } from '../../../nucleo';
 import { dependenciasListasPrecios, type DependenciasListasPrecios } from '../dependencias';
-import { CLAVE_LISTAS_PRECIOS, LARGO_NOMBRE_LISTA, cambiarPrecioEnLista, crearListaPrecios, darDeBajaListaPrecios, editarListaPrecios } from '../listas';
+import { cambiarPrecioEnLista, crearListaPrecios, darDeBajaListaPrecios, editarListaPrecios } from '../operacionesListas';
+import { CLAVE_LISTAS_PRECIOS, LARGO_NOMBRE_LISTA } from '../reglasListas';
 import { leerListasConConteo, leerPreciosDeLista } from '../repositorioListas';
 import type { ListaConConteo, PrecioDeLista } from '../tipos';
 import type { Contexto } from '../../../contexto';

@@ -26,7 +26,7 @@ import {
 import { diaEnZona, formatearPesos, puedeEscribir } from '../../../nucleo';
 import { listarCategorias } from '../../inventario';
 import { dependenciasPromociones, type DependenciasPromociones } from '../dependencias';
-import { anularPromocion, pausarPromocion } from '../promociones';
+import { anularPromocion, pausarPromocion } from '../operacionesPromociones';
 import {
   CLAVE_PROMOCIONES,
   describirPromocion,

@@ -14,14 +14,13 @@ import {
   valorarExistencias,
   ventasPorPromocion,
 } from '../agregaciones';
-import { conVentas, leerFilasInventario } from '../inventario';
+import { leerFilasInventario, leerSinVenta } from '../inventario';
 import {
   leerAbonosDelPeriodo,
   leerAjustesInventario,
   leerComprasDelPeriodo,
   leerGastosDelPeriodo,
   leerVentasConPromocion,
-  leerVentasPorArticulo,
 } from '../lecturas';
 import { hoyNegocio } from '../periodos';
 import { leerIvaSumado, leerRentabilidad, leerVentasPorCajero, leerVentasPorCliente, leerVentasPorDia } from '../sumas';
@@ -376,8 +375,7 @@ export const vistaSinVenta: VistaReporte = {
   nombre: 'Sin venta',
   alDia: false,
   async armar(adaptador, negocioId, periodo) {
-    const [filas, ventas] = [await leerFilasInventario(adaptador, negocioId), await leerVentasPorArticulo(adaptador, negocioId, periodo)];
-    const r = productosSinVenta(conVentas(filas, ventas));
+    const r = productosSinVenta(await leerSinVenta(adaptador, negocioId, periodo));
     return tabla(
       'Productos sin venta',
       'productos-sin-venta',

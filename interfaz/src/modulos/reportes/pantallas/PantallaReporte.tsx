@@ -18,9 +18,11 @@ import {
   Indicador,
   Pestanas,
   Segmentos,
+  Tabla,
   Tarjeta,
   Vacio,
   cargarDatos,
+  type ColumnaTabla,
 } from '../../../kit';
 import type { Contexto } from '../../../contexto';
 import { formatearPesos } from '../../../nucleo';
@@ -123,17 +125,34 @@ function Resumen({ resumen }: { resumen: ResumenReporte }) {
   );
 }
 
+/** Una fila de la tabla del reporte: sus celdas y si es la del total (va al final, en negritas). */
+interface FilaDeReporte {
+  clave: string;
+  celdas: TablaReporte['filas'][number];
+  esTotal: boolean;
+}
+
+// La tabla del kit: con muchas filas (un año por producto) solo monta las que se ven.
 export function TablaDeReporte({ tabla, sinNota }: { tabla: TablaReporte; sinNota?: string | undefined }) {
-  const celda = (fila: TablaReporte['filas'][number], i: number) => {
-    const c = tabla.columnas[i];
-    const v = fila[i] ?? null;
-    const clases = [c?.tipo !== 'texto' && 'celda-derecha', typeof v === 'number' && v < 0 && 'reporte-negativo'].filter(Boolean).join(' ');
-    return (
-      <td key={c?.titulo ?? i} className={clases || undefined}>
-        {textoCelda(v, c?.tipo ?? 'texto')}
-      </td>
-    );
-  };
+  const columnas = useMemo(
+    (): ColumnaTabla<FilaDeReporte>[] =>
+      tabla.columnas.map((c, i) => ({
+        titulo: c.titulo,
+        derecha: c.tipo !== 'texto',
+        celda: (f) => {
+          const v = f.celdas[i] ?? null;
+          const clases = [f.esTotal && 'reporte-total-celda', typeof v === 'number' && v < 0 && 'reporte-negativo'].filter(Boolean).join(' ');
+          const texto = textoCelda(v, c.tipo);
+          return clases ? <span className={clases}>{texto}</span> : texto;
+        },
+      })),
+    [tabla.columnas],
+  );
+  const filas = useMemo(() => {
+    const lista: FilaDeReporte[] = tabla.filas.map((celdas, r) => ({ clave: String(r), celdas, esTotal: false }));
+    if (tabla.total) lista.push({ clave: 'total', celdas: tabla.total, esTotal: true });
+    return lista;
+  }, [tabla.filas, tabla.total]);
   const notas = tabla.notas.filter((n) => n !== sinNota);
   return (
     <section className="reporte-tabla" aria-label={tabla.titulo}>
@@ -141,31 +160,7 @@ export function TablaDeReporte({ tabla, sinNota }: { tabla: TablaReporte; sinNot
         <h2>{tabla.titulo}</h2>
         <p>{tabla.periodo}</p>
       </header>
-      <div className="tabla-marco">
-        <div className="tabla-desplazable">
-          <table className="tabla">
-            <thead>
-              <tr>
-                {tabla.columnas.map((c) => (
-                  <th key={c.titulo} scope="col" className={c.tipo !== 'texto' ? 'celda-derecha' : undefined}>
-                    {c.titulo}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {tabla.filas.map((f, r) => (
-                <tr key={r}>{tabla.columnas.map((_, i) => celda(f, i))}</tr>
-              ))}
-            </tbody>
-            {tabla.total && (
-              <tfoot>
-                <tr className="reporte-total">{tabla.columnas.map((_, i) => celda(tabla.total ?? [], i))}</tr>
-              </tfoot>
-            )}
-          </table>
-        </div>
-      </div>
+      <Tabla columnas={columnas} filas={filas} claveFila={(f) => f.clave} />
       {notas.length > 0 && (
         <ul className="reporte-notas">
           {notas.map((n) => (

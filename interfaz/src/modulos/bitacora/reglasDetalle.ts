@@ -2,7 +2,7 @@
 // valores lo permiten, el detalle ("Vendió $120.00"). Un valor que falta o no
 // tiene la forma esperada solo acorta la frase: nunca tumba la pantalla.
 import { fechaCorta, fechaLocal, formatearPesos, interpretarDia, normalizarBusqueda, textoPorcentaje, formatearFolio } from '../../nucleo';
-import { entraEnFiltro, esAccionAuditoria, textoAccion, type AccionAuditoria, type FiltroActividad } from './acciones';
+import { entraEnFiltro, esAccionAuditoria, textoAccion, type AccionAuditoria, type FiltroActividad } from './reglasAcciones';
 import type { EntradaActividad, ValoresActividad, VentasPersona } from './tipos';
 
 const ENTERO = /^-?[0-9]+$/;

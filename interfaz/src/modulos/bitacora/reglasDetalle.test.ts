@@ -1,8 +1,8 @@
 // Las frases de la bitácora: catálogo, categorías, detalle por acción, unión,
 // ventas por persona y el filtro en memoria de la pantalla.
 import { describe, expect, it } from 'vitest';
-import { accionesAuditoria, categoriaAccion, textoAccion, textosAccion } from './acciones';
-import { filtrarActividad, textoActividad, ventasPorPersona } from './detalle';
+import { accionesAuditoria, categoriaAccion, textoAccion, textosAccion } from './reglasAcciones';
+import { filtrarActividad, textoActividad, ventasPorPersona } from './reglasDetalle';
 import { type EntradaActividad } from './tipos';
 
 const HOY = new Date(2025, 2, 10, 12, 0);

@@ -1,27 +1,13 @@
 // Casos de uso de las listas de precios: alta, cambio de nombre, baja y el
 // precio de un producto en una lista. Cada uno revisa el permiso, valida, arma
 // su rastro y escribe un solo lote; lo que no cambia nada no escribe nada.
-import { anularEntidad, armarRastro, ErrorDominio, errorSinPermiso, exigirPermiso, puedeHacer, type ContextoAccion, largoTexto } from '../../nucleo';
+import { anularEntidad, armarRastro, ErrorDominio, errorSinPermiso, exigirPermiso, puedeHacer, type ContextoAccion } from '../../nucleo';
 import { validarPreciosLista } from '../inventario';
 import type { DependenciasListasPrecios } from './dependencias';
+import { CLAVE_LISTAS_PRECIOS, textoSinPrecio, validarNombreLista } from './reglasListas';
 import type { ListaPrecios } from './tipos';
 
-export const CLAVE_LISTAS_PRECIOS = 'clientes.listas-precios';
-export const LARGO_NOMBRE_LISTA = 60;
-/** Lo que se lee en la bitácora cuando el producto no tiene precio en la lista. */
-export const textoSinPrecio = 'sin precio';
-
-export { validarPreciosLista };
-
 const listaNoEncontrada = () => new ErrorDominio('lista_no_encontrada', 'La lista de precios no existe');
-
-/** El nombre recortado, de 1 a 60 caracteres. */
-export function validarNombreLista(nombre: unknown): string {
-  const recortado = typeof nombre === 'string' ? nombre.trim() : '';
-  if (recortado === '' || largoTexto(recortado) > LARGO_NOMBRE_LISTA)
-    throw new ErrorDominio('nombre_invalido', 'Nombre de lista inválido');
-  return recortado;
-}
 
 async function exigirListaVigente(d: DependenciasListasPrecios, negocioId: string, id: string): Promise<ListaPrecios> {
   const lista = await d.repositorio.buscarListaPrecios(negocioId, id);

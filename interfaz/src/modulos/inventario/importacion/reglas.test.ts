@@ -9,7 +9,7 @@ import {
   textoErrorFila,
   type FilaImportada,
   type ProductoRevisado,
-} from '../../src/modulos/inventario/importacion';
+} from './index';
 
 const unidades = [
   { id: 'u-pieza', nombre: 'Pieza', abreviatura: 'pza', permiteFraccion: false },

@@ -1,6 +1,6 @@
 // Lectura de archivos para importar: libros escritos por openpyxl y por la
-// hoja de cálculo sin pantalla (ver archivos/generar.py), bombas, DTD, y
-// textos separados en UTF-8, Windows-1252 y UTF-16.
+// hoja de cálculo sin pantalla (ver pruebas/importacion/archivos/generar.py),
+// bombas, DTD, y textos separados en UTF-8, Windows-1252 y UTF-16.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -12,10 +12,10 @@ import {
   leerTextoDelimitado,
   textosFallaArchivo,
   type FallaArchivo,
-} from '../../src/modulos/inventario/importacion';
-import { leerPrimeraHoja, limitesLibro, recorrerXml, leerXml } from '../../src/nucleo/xlsx';
+} from './index';
+import { leerPrimeraHoja, limitesLibro, recorrerXml, leerXml } from '../../../nucleo/xlsx';
 
-const archivo = (nombre: string) => new Uint8Array(readFileSync(join(import.meta.dirname, 'archivos', nombre)));
+const archivo = (nombre: string) => new Uint8Array(readFileSync(join(import.meta.dirname, '..', '..', '..', '..', 'pruebas', 'importacion', 'archivos', nombre)));
 
 function falla(fn: () => unknown): FallaArchivo | null {
   try {

@@ -3,10 +3,49 @@
 // rastro y escribe un solo lote; lo que no cambia nada no escribe nada.
 import { armarRastro, diaEnZona, ErrorDominio, exigirPermiso, type ContextoAccion, type ValorAuditable } from '../../nucleo';
 import type { DependenciasPromociones } from './dependencias';
-import { CLAVE_PROMOCIONES, claveMiembros, revisarProductosPromocion, textoMiembros, validarPromocion } from './reglasPromociones';
-import type { DatosPromocion, Promocion, PromocionValidada } from './tipos';
+import { CLAVE_PROMOCIONES, claveMiembros, costoSueltoCombo, textoMiembros, validarPromocion } from './reglasPromociones';
+import type { ArticuloPromocion, DatosPromocion, Promocion, PromocionValidada } from './tipos';
 
 const noEncontrada = () => new ErrorDominio('promocion_no_encontrada', 'Promoción no encontrada');
+
+/** Lo que la revisión lee del catálogo. */
+export interface LectorCatalogoPromociones {
+  buscarArticuloPromocion(negocioId: string, id: string): Promise<ArticuloPromocion | null>;
+  existeCategoria(negocioId: string, id: string): Promise<boolean>;
+}
+
+const productoNoEncontrado = () => new ErrorDominio('producto_no_encontrado', 'Producto no encontrado');
+const aGranel = () => new ErrorDominio('promocion_a_granel', 'El producto se vende a granel');
+const noRebaja = () => new ErrorDominio('promocion_no_rebaja', 'La promoción no baja el precio');
+
+/** Categoría, producto y miembros deben existir y servir para la clase; un porcentaje no se compara. */
+export async function revisarProductosPromocion(
+  negocioId: string,
+  promocion: PromocionValidada,
+  catalogo: LectorCatalogoPromociones,
+): Promise<void> {
+  if (promocion.categoriaId !== null && !(await catalogo.existeCategoria(negocioId, promocion.categoriaId)))
+    throw new ErrorDominio('categoria_no_encontrada', 'Categoría no encontrada');
+
+  if (promocion.articuloId !== null) {
+    const articulo = await catalogo.buscarArticuloPromocion(negocioId, promocion.articuloId);
+    if (!articulo) throw productoNoEncontrado();
+    if (promocion.clase === 'lleva_paga' && articulo.permiteFraccion) throw aGranel();
+    if (promocion.clase === 'descuento' && promocion.precioCentavos !== null && promocion.precioCentavos >= articulo.precioCentavos)
+      throw noRebaja();
+  }
+
+  if (promocion.clase === 'combo') {
+    const miembros: { cantidadMilesimas: number; precioCentavos: number }[] = [];
+    for (const m of promocion.productos) {
+      const articulo = await catalogo.buscarArticuloPromocion(negocioId, m.articuloId);
+      if (!articulo) throw productoNoEncontrado();
+      if (articulo.permiteFraccion) throw aGranel();
+      miembros.push({ cantidadMilesimas: m.cantidadMilesimas, precioCentavos: articulo.precioCentavos });
+    }
+    if ((promocion.precioCentavos ?? 0) >= costoSueltoCombo(miembros)) throw noRebaja();
+  }
+}
 
 function hoyDe(d: DependenciasPromociones): string {
   return diaEnZona(d.reloj(), d.zonaHoraria);

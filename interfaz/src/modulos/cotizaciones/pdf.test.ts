@@ -5,8 +5,8 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import type { DatosDocumentoCotizacion, RenglonCotizacion } from '../../src/modulos/cotizaciones';
-import { armarPdfCotizacion } from '../../src/modulos/cotizaciones/pdf';
+import type { DatosDocumentoCotizacion, RenglonCotizacion } from './index';
+import { armarPdfCotizacion } from './pdf';
 
 const carpeta = mkdtempSync(join(tmpdir(), 'quelma-pdf-cotizacion-'));
 afterAll(() => rmSync(carpeta, { recursive: true, force: true }));

@@ -15,7 +15,7 @@ import {
   textoExistenciaEnPaquetes,
   unidadPorOmision,
   type EstadoFormularioProducto,
-} from '../../src/modulos/inventario';
+} from './index';
 
 function nuevo(cambios: Partial<EstadoFormularioProducto> = {}): EstadoFormularioProducto {
   return { ...estadoInicialProducto(null, 'u-pieza', creadorDeClaves()), nombre: 'Galletas', precio: '15', ...cambios };
