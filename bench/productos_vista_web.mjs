@@ -1,7 +1,8 @@
 // "Productos" y "Existencias" en la aplicación real (WebKitGTK con WebKitWebDriver) con 1,000,
 // 5,000 y 20,000 productos, medidas en un momento de calma: antes de cada medida se espera a que
 // dos cuadros sin cambios tarden lo que tardan en una vista desocupada (o se anota que no se
-// logró), y mientras la página mide el guion no la interroga (WebDriver corre en el mismo hilo).
+// logró), y mientras la página mide el guion la interroga poco, cada 100 ms (cada pregunta de
+// WebDriver corre en el hilo de la página).
 // Por corrida: la lectura del catálogo sola (el piso, `listarCatalogo` desde la página por el
 // mismo canal), la pantalla desde el clic hasta pintada, y cuatro teclas en la búsqueda ("9",
 // "99", "9", "") hasta pintar el resultado. Cada tecla se parte en lo nuestro (el trabajo
