@@ -64,6 +64,47 @@ describe('Tabla', () => {
     expect(alElegir).toHaveBeenLastCalledWith(filas[2]);
   });
 
+  it('al cambiar las filas, cada renglón sigue a su fila; con reusarFilas el de cada lugar se reusa y elige la fila nueva', () => {
+    const alElegir = vi.fn();
+    const sinAzucar = [filas[0]!, filas[2]!];
+    const { rerender } = render(<Tabla columnas={columnas} filas={filas} claveFila={(f) => f.id} alElegir={alElegir} />);
+    const antes = renglones();
+    rerender(<Tabla columnas={columnas} filas={[filas[2]!]} claveFila={(f) => f.id} alElegir={alElegir} />);
+    expect(renglones()).toEqual([antes[2]]);
+
+    cleanup();
+    const conReuso = (lista: Fila[]) => <Tabla columnas={columnas} filas={lista} claveFila={(f) => f.id} alElegir={alElegir} reusarFilas />;
+    const { rerender: otra } = render(conReuso(filas));
+    const [r0, r1] = renglones();
+    otra(conReuso(sinAzucar.reverse()));
+    expect(renglones()).toEqual([r0, r1]);
+    expect(renglones().map((r) => r.textContent)).toEqual(['Azúcar$28.50', 'Arroz$25.00']);
+    fireEvent.keyDown(r0!, { key: 'Enter' });
+    expect(alElegir).toHaveBeenLastCalledWith(filas[2]);
+    fireEvent.click(r1!);
+    expect(alElegir).toHaveBeenLastCalledWith(filas[0]);
+  });
+
+  it('con las mismas columnas, sólo se vuelven a pintar las filas que cambiaron', () => {
+    const pintadas: string[] = [];
+    const cols: ColumnaTabla<Fila>[] = [
+      {
+        titulo: 'Producto',
+        celda: (f) => {
+          pintadas.push(f.id);
+          return f.nombre;
+        },
+      },
+    ];
+    const { rerender } = render(<Tabla columnas={cols} filas={filas} claveFila={(f) => f.id} />);
+    pintadas.length = 0;
+    const frijol = { ...filas[1]!, nombre: 'Frijol negro' };
+    rerender(<Tabla columnas={cols} filas={[filas[0]!, frijol, filas[2]!]} claveFila={(f) => f.id} />);
+    // La muestra de importes vuelve a leer la primera fila (no es un importe: ahí para); al pintar, sólo la nueva.
+    expect(pintadas).toEqual(['a', 'b']);
+    expect(renglones().map((r) => r.textContent)).toEqual(['Arroz', 'Frijol negro', 'Azúcar']);
+  });
+
   it('marca la fila elegida', () => {
     render(<Tabla columnas={columnas} filas={filas} claveFila={(f) => f.id} alElegir={() => {}} elegida="b" />);
     expect(renglones().map((r) => r.getAttribute('aria-selected'))).toEqual(['false', 'true', 'false']);

@@ -1,4 +1,4 @@
-import { isValidElement, useLayoutEffect, useRef } from 'react';
+import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
@@ -27,6 +27,12 @@ export interface PropsTabla<F> {
   vacio?: ReactNode;
   alElegir?: (fila: F) => void;
   elegida?: string | null;
+  /**
+   * Las filas no guardan nada propio (ni campos ni estado): cuando la lista cambia, cada renglón
+   * montado se reusa para la fila que queda en su lugar en vez de crear otro. Al escribir en la
+   * búsqueda el navegador solo cambia textos y no arma renglones nuevos.
+   */
+  reusarFilas?: boolean;
 }
 
 /** Desde cuántas filas se montan sólo las que se ven: las listas cortas conservan su altura natural. */
@@ -71,7 +77,7 @@ export function columnaDeImportes<F>(columna: ColumnaTabla<F>, filas: readonly F
   return alguno;
 }
 /** Filas montadas arriba y abajo de las visibles, para que las flechas y la rueda no encuentren huecos. */
-const FILAS_EXTRA = 10;
+const FILAS_EXTRA = 5;
 /** Sin medidas (sin diseño, o antes del primer pintado) se supone una ventana de este tamaño. */
 const RECT_RESPALDO: Rect = { width: 1024, height: 720 };
 
@@ -79,7 +85,43 @@ function observarConRespaldo(instancia: Virtualizer<HTMLDivElement, Element>, cb
   return observeElementRect(instancia, (r) => cb(r.height > 0 ? r : RECT_RESPALDO));
 }
 
-export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alElegir, elegida }: PropsTabla<F>) {
+interface PropsRenglon<F> {
+  fila: F;
+  indice: number;
+  columnas: readonly ColumnaTabla<F>[];
+  clases: readonly (string | undefined)[];
+  marcada: boolean;
+  elegible: boolean;
+  enVentana: boolean;
+  conTab: boolean;
+  alElegir: (fila: F) => void;
+  alTecla: (e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) => void;
+}
+
+// Una fila se vuelve a pintar solo si cambia lo suyo: al escribir en la búsqueda las que siguen
+// montadas con el mismo producto, lugar y columnas se quedan como están.
+function RenglonTabla<F>({ fila, indice, columnas, clases, marcada, elegible, enVentana, conTab, alElegir, alTecla }: PropsRenglon<F>) {
+  return (
+    <tr
+      data-indice={indice}
+      className={marcada ? 'fila-elegida' : undefined}
+      aria-selected={elegible ? marcada : undefined}
+      aria-rowindex={enVentana ? indice + 2 : undefined}
+      tabIndex={elegible ? (conTab ? 0 : -1) : undefined}
+      onClick={elegible ? () => alElegir(fila) : undefined}
+      onKeyDown={elegible ? (e) => alTecla(e, fila, indice) : undefined}
+    >
+      {columnas.map((c, n) => (
+        <td key={c.titulo} className={clases[n]}>
+          {c.celda(fila)}
+        </td>
+      ))}
+    </tr>
+  );
+}
+const Renglon = memo(RenglonTabla) as typeof RenglonTabla;
+
+export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alElegir, elegida, reusarFilas = false }: PropsTabla<F>) {
   const cuerpo = useRef<HTMLTableSectionElement>(null);
   const desplazable = useRef<HTMLDivElement>(null);
   // Fila que debe recibir el foco en cuanto la ventana la monte.
@@ -121,6 +163,15 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
     }
   });
 
+  // Las filas reciben manejadores que no cambian entre pintadas (así una fila que sigue igual no se vuelve
+  // a pintar) y que usan lo más reciente: las filas de ahora y quien elige.
+  const ultimo = useRef({ alPulsarRenglon, alElegir });
+  useLayoutEffect(() => {
+    ultimo.current = { alPulsarRenglon, alElegir };
+  });
+  const alTecla = useCallback((e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) => ultimo.current.alPulsarRenglon(e, fila, indice), []);
+  const alElegirFila = useCallback((fila: F) => ultimo.current.alElegir?.(fila), []);
+
   function alPulsarRenglon(e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) {
     if (e.target !== e.currentTarget) return;
     if (e.key === 'Enter') {
@@ -144,7 +195,15 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
     }
   }
 
-  const aLaDerecha = columnas.map((c) => c.derecha ?? columnaDeImportes(c, filas));
+  // Se decide con la muestra de las primeras filas; las clases de cada celda salen de ahí.
+  const aLaDerecha = useMemo(() => columnas.map((c) => c.derecha ?? columnaDeImportes(c, filas)), [columnas, filas]);
+  // Por una cadena y no por la lista: si la alineación no cambió, las filas reciben las mismas clases.
+  const derechas = aLaDerecha.map((d) => (d ? '1' : '0')).join('');
+  const clases = useMemo(
+    () =>
+      columnas.map((c, n) => [derechas[n] === '1' && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') || undefined),
+    [columnas, derechas],
+  );
 
   const indiceElegida = elegida == null ? -1 : filas.findIndex((f) => claveFila(f) === elegida);
 
@@ -163,7 +222,7 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
     ) : null;
 
   return (
-    <div className="tabla-marco">
+    <div className={enVentana ? 'tabla-marco tabla-marco-ventana' : 'tabla-marco'}>
       {barra !== undefined && (
         <div className="tabla-barra" onKeyDown={alPulsarBarra}>
           {barra}
@@ -194,30 +253,20 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
                 {indices.map((i) => {
                   const fila = filas[i] as F;
                   const clave = claveFila(fila);
-                  const marcada = elegida != null && clave === elegida;
                   return (
-                    <tr
-                      key={clave}
-                      data-indice={i}
-                      className={marcada ? 'fila-elegida' : undefined}
-                      aria-selected={elegible ? marcada : undefined}
-                      aria-rowindex={enVentana ? i + 2 : undefined}
-                      tabIndex={elegible ? (i === conTab ? 0 : -1) : undefined}
-                      onClick={elegible ? () => alElegir(fila) : undefined}
-                      onKeyDown={elegible ? (e) => alPulsarRenglon(e, fila, i) : undefined}
-                    >
-                      {columnas.map((c, n) => (
-                        <td
-                          key={c.titulo}
-                          className={
-                            [aLaDerecha[n] && 'celda-derecha', c.principal && 'celda-principal'].filter(Boolean).join(' ') ||
-                            undefined
-                          }
-                        >
-                          {c.celda(fila)}
-                        </td>
-                      ))}
-                    </tr>
+                    <Renglon<F>
+                      key={reusarFilas ? i : clave}
+                      fila={fila}
+                      indice={i}
+                      columnas={columnas}
+                      clases={clases}
+                      marcada={elegida != null && clave === elegida}
+                      elegible={elegible}
+                      enVentana={enVentana}
+                      conTab={i === conTab}
+                      alElegir={alElegirFila}
+                      alTecla={alTecla}
+                    />
                   );
                 })}
                 {relleno(despues, 'relleno-despues')}

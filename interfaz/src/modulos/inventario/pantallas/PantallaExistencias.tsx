@@ -3,7 +3,9 @@ import { useCallback, useMemo, useState } from 'react';
 import { Boxes } from 'lucide-react';
 import { CajaBusqueda, EstadoCarga, FilaIndicadores, Indicador, Segmentos, Tabla, Vacio, cargarDatos, type ColumnaTabla } from '../../../kit';
 import { formatearCantidad, formatearPesos, puedeVer } from '../../../nucleo';
-import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, prepararBusqueda, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
+import { estadoExistencia, listarCatalogo, textoExistenciaEnPaquetes, type ArticuloCatalogo } from '../catalogo';
+import { coincide, textoParaBuscar } from '../indiceBusqueda';
+import { usarIndiceBusqueda } from './usarIndiceBusqueda';
 import type { Contexto } from '../../../contexto';
 import { InsigniaExistencia, valorExistencia } from './existencia';
 import './productos.css';
@@ -17,6 +19,36 @@ interface Renglon {
   valorPrecio: number;
 }
 
+// Lo que no cambia mientras la lista leída sea la misma, armado una vez al cargar.
+interface Resumen {
+  renglones: Renglon[];
+  agotados: number;
+  porAcabarse: number;
+  valorCosto: number;
+  valorPrecio: number;
+}
+
+function resumir(productos: readonly ArticuloCatalogo[]): Resumen {
+  const r: Resumen = { renglones: [], agotados: 0, porAcabarse: 0, valorCosto: 0, valorPrecio: 0 };
+  for (const p of productos) {
+    const renglon: Renglon = {
+      producto: p,
+      tono: estadoExistencia(p.existenciaMilesimas, p.minimoMilesimas).tono,
+      valorCosto: valorExistencia(p.existenciaMilesimas, p.costoCentavos),
+      valorPrecio: valorExistencia(p.existenciaMilesimas, p.precioCentavos),
+    };
+    r.renglones.push(renglon);
+    if (renglon.tono === 'rojo') r.agotados++;
+    else if (renglon.tono === 'ambar') r.porAcabarse++;
+    r.valorCosto += renglon.valorCosto;
+    r.valorPrecio += renglon.valorPrecio;
+  }
+  return r;
+}
+
+const SIN_PRODUCTOS: readonly ArticuloCatalogo[] = [];
+const claveRenglon = (r: Renglon) => r.producto.id;
+
 export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
@@ -26,65 +58,69 @@ export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
   const [filtro, setFiltro] = useState<Filtro>('todos');
   const verValor = puedeVer(contexto.permisos, 'inventario.reportes');
 
-  const renglones = useMemo<Renglon[]>(() => {
-    prepararBusqueda(datos ?? []);
-    return (datos ?? []).map((p) => ({
-        producto: p,
-        tono: estadoExistencia(p.existenciaMilesimas, p.minimoMilesimas).tono,
-        valorCosto: valorExistencia(p.existenciaMilesimas, p.costoCentavos),
-      valorPrecio: valorExistencia(p.existenciaMilesimas, p.precioCentavos),
-    }));
-  }, [datos]);
+  const productos = datos ?? SIN_PRODUCTOS;
+  const resumen = useMemo(() => resumir(productos), [productos]);
+  const leerIndice = usarIndiceBusqueda(productos);
+
+  const filas = useMemo(() => {
+    const texto = textoParaBuscar(buscado);
+    const { renglones } = resumen;
+    if (filtro === 'todos' && texto === '') return renglones;
+    const indice = texto === '' ? null : leerIndice();
+    const quiere = filtro === 'agotados' ? 'rojo' : filtro === 'por-acabarse' ? 'ambar' : null;
+    const salida: Renglon[] = [];
+    for (let i = 0; i < renglones.length; i++) {
+      const r = renglones[i]!;
+      if ((quiere === null || r.tono === quiere) && (indice === null || coincide(indice, i, texto))) salida.push(r);
+    }
+    return salida;
+  }, [resumen, filtro, buscado, leerIndice]);
+
+  const columnas = useMemo(() => {
+    const lista: ColumnaTabla<Renglon>[] = [
+      {
+        titulo: 'Producto',
+        principal: true,
+        celda: (r) => (
+          <div className="celda-producto">
+            <span>{r.producto.nombre}</span>
+            <small>{r.producto.categoriaNombre ?? 'Sin categoría'}</small>
+          </div>
+        ),
+      },
+      {
+        titulo: 'Tienes',
+        derecha: true,
+        celda: (r) => textoExistenciaEnPaquetes(r.producto.existenciaMilesimas, r.producto.unidadAbreviatura, r.producto.presentaciones),
+      },
+      {
+        titulo: 'Mínimo',
+        derecha: true,
+        celda: (r) =>
+          r.producto.minimoMilesimas === null
+            ? '—'
+            : [formatearCantidad(r.producto.minimoMilesimas), r.producto.unidadAbreviatura].filter(Boolean).join(' '),
+      },
+      { titulo: 'Estado', celda: (r) => <InsigniaExistencia producto={r.producto} /> },
+    ];
+    if (verValor)
+      lista.push({
+        titulo: 'Valor a costo',
+        derecha: true,
+        celda: (r) => (r.producto.costoCentavos === null ? '—' : formatearPesos(r.valorCosto)),
+      });
+    return lista;
+  }, [verValor]);
 
   if (!datos) return <EstadoCarga fallo={fallo} />;
-
-  const agotados = renglones.filter((r) => r.tono === 'rojo').length;
-  const porAcabarse = renglones.filter((r) => r.tono === 'ambar').length;
-  const porTono = renglones.filter((r) => filtro === 'todos' || r.tono === (filtro === 'agotados' ? 'rojo' : 'ambar'));
-  const visibles = new Set(filtrarPorNombreOCodigo(porTono.map((r) => r.producto), buscado));
-  const filas = porTono.filter((r) => visibles.has(r.producto));
-
-  const columnas: ColumnaTabla<Renglon>[] = [
-    {
-      titulo: 'Producto',
-      principal: true,
-      celda: (r) => (
-        <div className="celda-producto">
-          <span>{r.producto.nombre}</span>
-          <small>{r.producto.categoriaNombre ?? 'Sin categoría'}</small>
-        </div>
-      ),
-    },
-    {
-      titulo: 'Tienes',
-      derecha: true,
-      celda: (r) => textoExistenciaEnPaquetes(r.producto.existenciaMilesimas, r.producto.unidadAbreviatura, r.producto.presentaciones),
-    },
-    {
-      titulo: 'Mínimo',
-      derecha: true,
-      celda: (r) =>
-        r.producto.minimoMilesimas === null
-          ? '—'
-          : [formatearCantidad(r.producto.minimoMilesimas), r.producto.unidadAbreviatura].filter(Boolean).join(' '),
-    },
-    { titulo: 'Estado', celda: (r) => <InsigniaExistencia producto={r.producto} /> },
-  ];
-  if (verValor)
-    columnas.push({
-      titulo: 'Valor a costo',
-      derecha: true,
-      celda: (r) => (r.producto.costoCentavos === null ? '—' : formatearPesos(r.valorCosto)),
-    });
-
-  const suma = (f: (r: Renglon) => number) => renglones.reduce((t, r) => t + f(r), 0);
+  const { agotados, porAcabarse } = resumen;
 
   return (
     <div className="inventario-pantalla">
       {datos.length > 0 && (
         <FilaIndicadores>
-          {verValor && <Indicador titulo="Valor a costo" valor={formatearPesos(suma((r) => r.valorCosto))} />}
-          {verValor && <Indicador titulo="Valor a precio de venta" valor={formatearPesos(suma((r) => r.valorPrecio))} />}
+          {verValor && <Indicador titulo="Valor a costo" valor={formatearPesos(resumen.valorCosto)} />}
+          {verValor && <Indicador titulo="Valor a precio de venta" valor={formatearPesos(resumen.valorPrecio)} />}
           <Indicador titulo="Agotados" valor={String(agotados)} />
           <Indicador titulo="Por acabarse" valor={String(porAcabarse)} />
         </FilaIndicadores>
@@ -92,7 +128,8 @@ export function PantallaExistencias({ contexto }: { contexto: Contexto }) {
       <Tabla
         columnas={columnas}
         filas={filas}
-        claveFila={(r) => r.producto.id}
+        claveFila={claveRenglon}
+        reusarFilas
         barra={
           <>
             <CajaBusqueda etiqueta="Buscar producto" value={buscado} onChange={(e) => setBuscado(e.target.value)} />

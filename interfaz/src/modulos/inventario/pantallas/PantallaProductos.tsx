@@ -28,7 +28,9 @@ import {
 } from '../../../kit';
 import { formatearPesos, puedeEscribir, puedeHacer, puedeVer, textoPorcentaje } from '../../../nucleo';
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
-import { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, prepararBusqueda, type ArticuloCatalogo } from '../catalogo';
+import { estadoExistencia, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
+import { coincide, textoParaBuscar } from '../indiceBusqueda';
+import { usarIndiceBusqueda } from './usarIndiceBusqueda';
 import { dependenciasCatalogo } from '../dependencias';
 import { leerListasVigentes, leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
 import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
@@ -77,6 +79,49 @@ function DialogoBaja({
 
 const textoCuenta = (n: number) => (n === 1 ? '1 producto' : `${n} productos`);
 
+type TonoProducto = 'rojo' | 'ambar' | 'verde';
+
+// Lo que no cambia mientras la lista leída sea la misma: los textos para buscar, el tono de
+// cada producto y las cifras de arriba. Se arma una vez al cargar, no en cada tecla.
+interface Resumen {
+  tonos: TonoProducto[];
+  verdes: number;
+  ambar: number;
+  rojos: number;
+  conCaducidad: number;
+  sinCosto: number;
+  valorCosto: number;
+  valorPrecio: number;
+}
+
+function resumir(productos: readonly ArticuloCatalogo[]): Resumen {
+  const r: Resumen = {
+    tonos: new Array<TonoProducto>(productos.length),
+    verdes: 0,
+    ambar: 0,
+    rojos: 0,
+    conCaducidad: 0,
+    sinCosto: 0,
+    valorCosto: 0,
+    valorPrecio: 0,
+  };
+  productos.forEach((p, i) => {
+    const tono = estadoExistencia(p.existenciaMilesimas, p.minimoMilesimas).tono;
+    r.tonos[i] = tono;
+    if (tono === 'verde') r.verdes++;
+    else if (tono === 'ambar') r.ambar++;
+    else r.rojos++;
+    if (p.tieneCaducidad) r.conCaducidad++;
+    if (p.existenciaMilesimas > 0 && p.costoCentavos === null) r.sinCosto++;
+    r.valorCosto += valorExistencia(p.existenciaMilesimas, p.costoCentavos);
+    r.valorPrecio += valorExistencia(p.existenciaMilesimas, p.precioCentavos);
+  });
+  return r;
+}
+
+const claveProducto = (p: ArticuloCatalogo) => p.id;
+const SIN_PRODUCTOS: readonly ArticuloCatalogo[] = [];
+
 export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   const { adaptador } = contexto;
   const negocioId = contexto.negocio.id;
@@ -105,18 +150,79 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   const [categoria, setCategoria] = useState('');
   const [aviso, setAviso] = useState<string | null>(null);
 
-  const productos = useMemo(() => {
-    const lista = datos?.productos ?? [];
-    prepararBusqueda(lista);
-    return lista;
-  }, [datos]);
-  const tonos = useMemo(() => new Map(productos.map((p) => [p.id, estadoExistencia(p.existenciaMilesimas, p.minimoMilesimas).tono])), [productos]);
-
-  if (!datos) return <EstadoCarga fallo={fallo} />;
+  const productos = datos?.productos ?? SIN_PRODUCTOS;
+  const resumen = useMemo(() => resumir(productos), [productos]);
+  const leerIndice = usarIndiceBusqueda(productos);
 
   // Sin permiso de escritura, la intención de ver un producto solo lo busca.
-  const textoBuscado =
-    buscado ?? (!escribe && intencion?.tipo === 'ver' ? (productos.find((p) => p.id === intencion.id)?.nombre ?? '') : '');
+  const textoBuscado = useMemo(
+    () => buscado ?? (!escribe && intencion?.tipo === 'ver' ? (productos.find((p) => p.id === intencion.id)?.nombre ?? '') : ''),
+    [buscado, escribe, intencion, productos],
+  );
+
+  const filas = useMemo(() => {
+    const texto = textoParaBuscar(textoBuscado);
+    if (filtro === 'todos' && categoria === '' && texto === '') return productos;
+    const { tonos } = resumen;
+    const indice = texto === '' ? null : leerIndice();
+    const quiere = filtro === 'agotados' ? 'rojo' : filtro === 'por-acabarse' ? 'ambar' : null;
+    const salida: ArticuloCatalogo[] = [];
+    for (let i = 0; i < productos.length; i++) {
+      const p = productos[i]!;
+      if (quiere !== null && tonos[i] !== quiere) continue;
+      if (filtro === 'caducidad' && !p.tieneCaducidad) continue;
+      if (categoria !== '' && p.categoriaId !== categoria) continue;
+      if (indice && !coincide(indice, i, texto)) continue;
+      salida.push(p);
+    }
+    return salida;
+  }, [productos, resumen, filtro, categoria, textoBuscado, leerIndice]);
+
+  const abrir = useCallback((p: ArticuloCatalogo) => setModo({ tipo: 'editor', id: p.id }), []);
+  const ivaTexto = datos ? `${textoPorcentaje(datos.iva)}%` : '';
+
+  const columnas = useMemo(() => {
+    const lista: ColumnaTabla<ArticuloCatalogo>[] = [
+      {
+        titulo: 'Producto',
+        principal: true,
+        celda: (p) => (
+          <div className="celda-producto">
+            <span>{p.nombre}</span>
+            <small>{p.codigo ?? 'Sin código'}</small>
+          </div>
+        ),
+      },
+      { titulo: 'Categoría', celda: (p) => p.categoriaNombre ?? '—' },
+      { titulo: 'Existencia', derecha: true, celda: (p) => <CeldaExistencia producto={p} /> },
+    ];
+    if (verCostos)
+      lista.push({ titulo: 'Costo', derecha: true, celda: (p) => (p.costoCentavos === null ? '—' : formatearPesos(p.costoCentavos)) });
+    lista.push(
+      { titulo: 'Precio', derecha: true, celda: (p) => formatearPesos(p.precioCentavos) },
+      { titulo: 'IVA', celda: (p) => (p.llevaIva ? ivaTexto : 'Sin IVA') },
+      { titulo: 'Estado', celda: (p) => <InsigniaExistencia producto={p} /> },
+    );
+    if (escribe)
+      lista.push({
+        titulo: '',
+        // El menú no debe abrir también el editor de la fila.
+        celda: (p) => (
+          <span onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
+            <MenuOpciones
+              etiqueta={`Opciones de ${p.nombre}`}
+              opciones={[
+                { texto: 'Editar', alPulsar: () => abrir(p) },
+                { texto: 'Dar de baja', peligro: true, alPulsar: () => setModo({ tipo: 'baja', producto: p }) },
+              ]}
+            />
+          </span>
+        ),
+      });
+    return lista;
+  }, [verCostos, escribe, ivaTexto, abrir]);
+
+  if (!datos) return <EstadoCarga fallo={fallo} />;
 
   const volver = (mensaje?: string) => {
     setModo({ tipo: 'lista' });
@@ -142,56 +248,7 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   if (modo.tipo === 'importar') return <PantallaImportarProductos contexto={contexto} alVolver={() => volver()} />;
   if (modo.tipo === 'precios' && hay && cambiaPrecios)
     return <PantallaCambiarPrecios contexto={contexto} productos={productos} categorias={datos.categorias} alVolver={(m) => volver(m)} />;
-  const cuenta = (f: Filtro) =>
-    productos.filter((p) =>
-      f === 'todos' ? true : f === 'caducidad' ? p.tieneCaducidad : tonos.get(p.id) === (f === 'agotados' ? 'rojo' : 'ambar'),
-    );
-  const porFiltro = cuenta(filtro).filter((p) => categoria === '' || p.categoriaId === categoria);
-  const filas = filtrarPorNombreOCodigo(porFiltro, textoBuscado);
-  const verdes = productos.filter((p) => tonos.get(p.id) === 'verde').length;
-  const ambar = productos.filter((p) => tonos.get(p.id) === 'ambar').length;
-  const rojos = productos.filter((p) => tonos.get(p.id) === 'rojo').length;
-  const sinCosto = productos.filter((p) => p.existenciaMilesimas > 0 && p.costoCentavos === null).length;
-  const suma = (f: (p: ArticuloCatalogo) => number) => productos.reduce((t, p) => t + f(p), 0);
-  const ivaTexto = `${textoPorcentaje(datos.iva)}%`;
-  const abrir = (p: ArticuloCatalogo) => setModo({ tipo: 'editor', id: p.id });
-
-  const columnas: ColumnaTabla<ArticuloCatalogo>[] = [
-    {
-      titulo: 'Producto',
-      principal: true,
-      celda: (p) => (
-        <div className="celda-producto">
-          <span>{p.nombre}</span>
-          <small>{p.codigo ?? 'Sin código'}</small>
-        </div>
-      ),
-    },
-    { titulo: 'Categoría', celda: (p) => p.categoriaNombre ?? '—' },
-    { titulo: 'Existencia', derecha: true, celda: (p) => <CeldaExistencia producto={p} /> },
-  ];
-  if (verCostos) columnas.push({ titulo: 'Costo', derecha: true, celda: (p) => (p.costoCentavos === null ? '—' : formatearPesos(p.costoCentavos)) });
-  columnas.push(
-    { titulo: 'Precio', derecha: true, celda: (p) => formatearPesos(p.precioCentavos) },
-    { titulo: 'IVA', celda: (p) => (p.llevaIva ? ivaTexto : 'Sin IVA') },
-    { titulo: 'Estado', celda: (p) => <InsigniaExistencia producto={p} /> },
-  );
-  if (escribe)
-    columnas.push({
-      titulo: '',
-      // El menú no debe abrir también el editor de la fila.
-      celda: (p) => (
-        <span onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
-        <MenuOpciones
-          etiqueta={`Opciones de ${p.nombre}`}
-          opciones={[
-            { texto: 'Editar', alPulsar: () => abrir(p) },
-            { texto: 'Dar de baja', peligro: true, alPulsar: () => setModo({ tipo: 'baja', producto: p }) },
-          ]}
-        />
-        </span>
-      ),
-    });
+  const { verdes, ambar, rojos, sinCosto } = resumen;
 
   const puedeConteo = puedeAbrirOpcion(contexto, 'inventario', 'Conteo físico');
 
@@ -209,14 +266,14 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
           {verCostos && (
             <Indicador
               titulo="Valor del inventario a costo"
-              valor={formatearPesos(suma((p) => valorExistencia(p.existenciaMilesimas, p.costoCentavos)))}
+              valor={formatearPesos(resumen.valorCosto)}
               nota={sinCosto > 0 ? `${sinCosto} sin costo no suman` : 'Lo que te costó'}
             />
           )}
           {verCostos && (
             <Indicador
               titulo="Valor a precio de venta"
-              valor={formatearPesos(suma((p) => valorExistencia(p.existenciaMilesimas, p.precioCentavos)))}
+              valor={formatearPesos(resumen.valorPrecio)}
               nota="Si lo vendes todo"
             />
           )}
@@ -235,7 +292,8 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
       <Tabla
         columnas={columnas}
         filas={filas}
-        claveFila={(p) => p.id}
+        claveFila={claveProducto}
+        reusarFilas
         {...(escribe ? { alElegir: abrir } : {})}
         barra={
           <>
@@ -247,7 +305,7 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
                 { valor: 'todos', texto: 'Todos', cuenta: productos.length },
                 { valor: 'agotados', texto: 'Agotados', cuenta: rojos },
                 { valor: 'por-acabarse', texto: 'Por acabarse', cuenta: ambar },
-                { valor: 'caducidad', texto: 'Con caducidad', cuenta: cuenta('caducidad').length },
+                { valor: 'caducidad', texto: 'Con caducidad', cuenta: resumen.conCaducidad },
               ]}
             />
             {datos.categorias.length > 0 && (

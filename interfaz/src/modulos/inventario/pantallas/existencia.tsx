@@ -32,6 +32,13 @@ export function InsigniaExistencia({ producto }: { producto: ProductoExistencia 
  */
 export function valorExistencia(existenciaMilesimas: number, centavosPorUnidad: number | null): number {
   if (existenciaMilesimas <= 0 || centavosPorUnidad === null) return 0;
+  // Mientras el producto cabe exacto en un número entero se divide sin BigInt (que es lento
+  // con miles de productos); el resto de dividir enteros así también es exacto.
+  const producto = existenciaMilesimas * centavosPorUnidad;
+  if (centavosPorUnidad >= 0 && Number.isSafeInteger(producto)) {
+    const resto = producto % milesimasPorUnidad;
+    return (producto - resto) / milesimasPorUnidad + (resto > 0 ? 1 : 0);
+  }
   const n = BigInt(existenciaMilesimas) * BigInt(centavosPorUnidad);
   const m = BigInt(milesimasPorUnidad);
   return Number((n + m - 1n) / m);

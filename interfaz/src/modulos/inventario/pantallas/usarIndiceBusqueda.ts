@@ -1,0 +1,25 @@
+// El índice de búsqueda de una lista recién leída se arma justo después de pintarla (no retrasa
+// la pantalla) o, si alguien busca antes, en ese momento; en los dos casos una sola vez por lista.
+import { useCallback, useEffect, useRef } from 'react';
+import { indiceBusqueda, type IndiceBusqueda } from '../indiceBusqueda';
+
+export function usarIndiceBusqueda(lista: readonly { nombre: string; codigo: string | null }[]): () => IndiceBusqueda {
+  const hecho = useRef<{ lista: typeof lista; indice: IndiceBusqueda } | null>(null);
+  const leer = useCallback(() => {
+    if (hecho.current?.lista !== lista) hecho.current = { lista, indice: indiceBusqueda(lista) };
+    return hecho.current.indice;
+  }, [lista]);
+  useEffect(() => {
+    if (lista.length === 0) return;
+    // Tras el cuadro siguiente: la lista ya quedó pintada.
+    let espera: ReturnType<typeof setTimeout> | undefined;
+    const cuadro = requestAnimationFrame(() => {
+      espera = setTimeout(leer, 0);
+    });
+    return () => {
+      cancelAnimationFrame(cuadro);
+      clearTimeout(espera);
+    };
+  }, [lista, leer]);
+  return leer;
+}
