@@ -2,6 +2,7 @@
 // WebKitWebDriver bajo Xvfb): carpetas propias de datos, el controlador en un puerto
 // libre, la sesión con el binario, guiones en la página y el cierre de todo lo que abrió.
 import { spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -62,7 +63,16 @@ export const canal = `const llamar = async (m) => { const r = JSON.parse(await w
 export async function abrirAplicacion() {
   const datos = mkdtempSync(join(tmpdir(), 'quelma-bench-'));
   const ejecucion = mkdtempSync(join(tmpdir(), 'quelma-bench-run-'));
-  const env = { ...process.env, XDG_DATA_HOME: datos, XDG_CACHE_HOME: join(datos, 'cache'), XDG_RUNTIME_DIR: ejecucion, QUELMA_AUTOMATIZACION: '1' };
+  // Cada apertura guarda su sesión en su propio espacio del almacén de secretos: la de una
+  // medición anterior no debe saltarse la pantalla de acceso de la siguiente.
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: datos,
+    XDG_CACHE_HOME: join(datos, 'cache'),
+    XDG_RUNTIME_DIR: ejecucion,
+    QUELMA_AUTOMATIZACION: '1',
+    QUELMA_ESPACIO_SECRETOS: `medicion-${randomBytes(8).toString('hex')}`,
+  };
   const puerto = await puertoLibre();
   const driver = spawn('WebKitWebDriver', [`--port=${puerto}`], { env, stdio: 'ignore' });
   const base = `http://127.0.0.1:${puerto}`;
