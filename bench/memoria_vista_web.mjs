@@ -9,13 +9,12 @@
 // Medianas de tres lecturas por estado, cada una en una página recién cargada.
 // Uso: node bench/memoria_vista_web.mjs [1000,5000,20000] [--desglose]
 import { readFileSync } from 'node:fs';
-import { abrirAplicacion, canal, esperar, mediana, sembrarNegocio } from './aplicacion.mjs';
+import { abrirAplicacion, esperar, mediana, sembrarNegocio } from './aplicacion.mjs';
+import { DUENO, NEGOCIO, sembrarCatalogo } from './vista_web/catalogoSembrado.mjs';
 
 const TAMANOS = (process.argv[2] && !process.argv[2].startsWith('--') ? process.argv[2] : '1000,5000,20000').split(',').map(Number);
 const DESGLOSE = process.argv.includes('--desglose');
 const CORRIDAS = 3;
-const NEGOCIO = '01900000-0000-7000-8000-0000000c0001';
-const DUENO = '01900000-0000-7000-8000-0000000c0002';
 const OBJETIVO_MIB = 400;
 
 const mib = (kib) => kib / 1024;
@@ -73,29 +72,6 @@ async function medir(app, etiqueta) {
   return { etiqueta, pid, cuantos, ...r, partes: DESGLOSE ? desglose(pid) : null };
 }
 
-function sembrarHasta(app, desde, hasta) {
-  return app.promesa(`${canal}
-    const [N, desde, hasta] = ${JSON.stringify([NEGOCIO, desde, hasta])};
-    const ahora = new Date().toISOString();
-    const serie = 'WITH RECURSIVE n(i) AS (SELECT ?2 UNION ALL SELECT i + 1 FROM n WHERE i < ?3) ';
-    const p = [N, desde, hasta - 1, ahora];
-    const sentencias = [
-      { sql: serie + "INSERT INTO articulo (id, negocio_id, creado_en, nombre, codigo, precio_centavos, costo_centavos, minimo_milesimas, categoria_id, unidad_id) " +
-          "SELECT printf('p%08d', i), ?1, ?4, 'Producto ' || i, printf('750%010d', i), 1000 + i % 500, 700 + i % 300, " +
-          "CASE WHEN i % 3 = 0 THEN 5000 END, 'cat-bench', 'uni-bench' FROM n", parametros: p },
-      { sql: serie + "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo, motivo) " +
-          "SELECT printf('m%08d', i), ?1, ?4, printf('p%08d', i), 1000 * (i % 9 + 1), 'ajuste', 'inicial' FROM n WHERE i % 4 <> 0", parametros: p },
-      { sql: serie + "INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo, precio_centavos) " +
-          "SELECT printf('c%08d', i), ?1, ?4, printf('p%08d', i), 'Caja', 12000, printf('751%010d', i), 11000 FROM n WHERE i % 2 = 0", parametros: p },
-    ];
-    if (desde === 0) sentencias.unshift(
-      { sql: "INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat-bench', ?, ?, 'Abarrotes')", parametros: [N, ahora] },
-      { sql: "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES ('uni-bench', ?, ?, 'Pieza', 'pza', 0)", parametros: [N, ahora] },
-    );
-    await llamar({ tipo: 'comando', nombre: 'ejecutar_lote', args: { sentencias } });
-    return true;`);
-}
-
 // Abre una opción de Inventario desde el menú y espera su tabla pintada; devuelve las filas en la página.
 const abrir = (opcion) => `
   const opcion = ${JSON.stringify(opcion)};
@@ -143,7 +119,7 @@ const app = await abrirAplicacion();
 try {
   await app.hasta("return document.querySelector('[data-fase]')?.dataset.fase === 'acceso'");
   await sembrarNegocio(app, { negocio: NEGOCIO, dueno: DUENO });
-  await sembrarHasta(app, 0, TAMANOS[0]);
+  await sembrarCatalogo(app, 0, TAMANOS[0]);
   const pisos = [];
   for (let i = 0; i < CORRIDAS; i++) pisos.push(await pisoVacio(app));
   const piso = medianaDe(pisos, 'piso: página vacía en la vista');
@@ -155,7 +131,7 @@ try {
     if (n > sembrados) {
       await cargarAplicacion(app);
       await app.hasta("return document.querySelector('#area-pagina')?.dataset.pantalla === 'inicio.Resumen'", 120000);
-      await sembrarHasta(app, sembrados, n);
+      await sembrarCatalogo(app, sembrados, n);
       sembrados = n;
     }
     const resumen = [];
