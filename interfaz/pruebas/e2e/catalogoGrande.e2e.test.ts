@@ -2,7 +2,7 @@
 // "Productos" desde el menú, la tabla monta solo una ventana de filas, la tecla
 // Fin lleva la lista hasta el último producto y la búsqueda lo encuentra.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
+import { buscar, comandoHost, escribirEn, pantallaActual, pulsar, recargar } from './apoyo/elementos';
 import { empezarSinSesion } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -14,17 +14,13 @@ const ULTIMO = `Producto ${String(PRODUCTOS - 1).padStart(5, '0')}`;
 
 let app: Aplicacion;
 
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
+const pantalla = () => pantallaActual(app);
 const filas = () =>
   app.ejecutar<string[]>(
     "return [...document.querySelectorAll('#area-pagina tbody tr:not(.tabla-relleno)')].map((f) => f.querySelector('td')?.textContent ?? '')",
   );
 
-async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
-  const r = await app.llamar('comando', nombre, args);
-  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
-  return r.ok;
-}
+const comando = (nombre: string, args: Record<string, unknown>) => comandoHost(app, nombre, args);
 
 /** Una tecla sola por el protocolo, como la oprime el usuario. */
 async function tecla(valor: string): Promise<void> {

@@ -4,7 +4,7 @@
 // un proveedor nuevo, la existencia y el costo cambian en Existencias y
 // Productos, y en Proveedores se le abona parte de la deuda.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, escribirEn, mostrarMenu, pulsar, recargar, reemplazarEn } from './apoyo/elementos';
+import { buscar, comandoHost, escribirEn, faseActual, mostrarMenu, pantallaActual, pulsar, recargar, reemplazarEn } from './apoyo/elementos';
 import { Aplicacion, hasta } from './webdriver';
 
 const NEGOCIO = '01900000-0000-7000-8000-00000000c0e0';
@@ -16,15 +16,11 @@ const ENTER = '\uE007';
 
 let app: Aplicacion;
 
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
+const fase = () => faseActual(app);
+const pantalla = () => pantallaActual(app);
 const textoPagina = () => app.ejecutar<string>('return document.body.innerText');
 
-async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
-  const r = await app.llamar('comando', nombre, args);
-  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
-  return r.ok;
-}
+const comando = (nombre: string, args: Record<string, unknown>) => comandoHost(app, nombre, args);
 const consultar = (sql: string, parametros: unknown[] = []) => comando('consultar', { sql, parametros }) as Promise<Record<string, unknown>[]>;
 
 /** Marca con data-e2e el primer elemento que cumple el guion y lo devuelve para WebDriver. */

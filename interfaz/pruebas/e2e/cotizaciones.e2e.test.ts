@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
+import { buscar, escribirEn, faseActual, pantallaActual, pulsar, recargar } from './apoyo/elementos';
 import { escribirEnDialogo } from './apoyo/dialogoGuardar';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
@@ -24,8 +24,8 @@ let escritorio: Escritorio;
 let app: Aplicacion;
 const carpeta = mkdtempSync(join(tmpdir(), 'quelma-e2e-cotizacion-'));
 
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
+const pantalla = () => pantallaActual(app);
+const fase = () => faseActual(app);
 const hayTexto = (texto: string) => app.ejecutar<boolean>('return document.body.innerText.includes(arguments[0])', texto);
 
 async function comando<T = unknown>(nombre: string, args: Record<string, unknown>): Promise<T> {

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { escribirEnDialogo } from './apoyo/dialogoGuardar';
-import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
+import { buscar, comandoHost, escribirEn, pantallaActual, pulsar, recargar } from './apoyo/elementos';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -21,7 +21,7 @@ let escritorio: Escritorio;
 let app: Aplicacion;
 const carpeta = mkdtempSync(join(tmpdir(), 'quelma-e2e-importacion-'));
 
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
+const pantalla = () => pantallaActual(app);
 const texto = () => app.ejecutar<string>("return document.querySelector('#area-pagina')?.textContent ?? ''");
 
 /** Captura cuando la vista ya pintó lo último. */
@@ -30,11 +30,7 @@ async function capturar(nombre: string): Promise<void> {
   await app.captura(nombre);
 }
 
-async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
-  const r = await app.llamar('comando', nombre, args);
-  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
-  return r.ok;
-}
+const comando = (nombre: string, args: Record<string, unknown>) => comandoHost(app, nombre, args);
 
 /** Pulsa el botón de la página que dice exactamente `nombre`. */
 async function pulsarBoton(nombre: string): Promise<void> {

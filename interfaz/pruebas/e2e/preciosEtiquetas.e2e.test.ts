@@ -9,7 +9,7 @@ import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { escribirEnXpath, esperarXpath, mostrarMenu, recargar } from './apoyo/elementos';
+import { comandoHost, escribirEnXpath, esperarXpath, faseActual, mostrarMenu, pantallaActual, recargar } from './apoyo/elementos';
 import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
@@ -55,14 +55,10 @@ const escribir = (xpath: string, texto: string) => escribirEnXpath(app, xpath, t
 const boton = (texto: string) => `//button[not(@disabled) and normalize-space(.)='${texto}']`;
 const textoVisible = (texto: string) => `//*[not(self::script) and contains(normalize-space(.), '${texto}')]`;
 const campo = (etiqueta: string) => `//input[@id=//label[normalize-space(.)='${etiqueta}']/@for]`;
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
+const pantalla = () => pantallaActual(app);
+const fase = () => faseActual(app);
 
-async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
-  const r = await app.llamar('comando', nombre, args);
-  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
-  return r.ok;
-}
+const comando = (nombre: string, args: Record<string, unknown>) => comandoHost(app, nombre, args);
 
 /** Abre una opción del menú lateral como lo hace el usuario: el módulo, y dentro la opción. */
 async function abrirOpcion(modulo: string, opcion: string): Promise<void> {

@@ -4,7 +4,7 @@
 // los textos de ejemplo quepan en su caja y que los importes de las tablas vayan a la derecha. Deja
 // una captura de cada pantalla (y del corte también en oscuro) en build/artefactos/.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, escribirEn, pulsar, recargar } from './apoyo/elementos';
+import { buscar, comandoHost, escribirEn, faseActual, pantallaActual, pulsar, recargar } from './apoyo/elementos';
 import { Escritorio } from './apoyo/escritorio';
 import { borrarSesionGuardada, empezarSinSesion } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
@@ -18,14 +18,10 @@ const ANTES = '2024-01-01T00:00:00.000Z';
 let escritorio: Escritorio;
 let app: Aplicacion;
 
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
+const pantalla = () => pantallaActual(app);
+const fase = () => faseActual(app);
 
-async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
-  const r = await app.llamar('comando', nombre, args);
-  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
-  return r.ok;
-}
+const comando = (nombre: string, args: Record<string, unknown>) => comandoHost(app, nombre, args);
 
 interface Opcion {
   moduloId: string;

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, pulsar, recargar } from './apoyo/elementos';
+import { buscar, comandoHost, faseActual, pantallaActual, pulsar, recargar } from './apoyo/elementos';
 import { escribirEnDialogo } from './apoyo/dialogoGuardar';
 import { Escritorio } from './apoyo/escritorio';
 import { borrarSesionGuardada, empezarSinSesion } from './apoyo/sinSesion';
@@ -21,14 +21,10 @@ let escritorio: Escritorio;
 let app: Aplicacion;
 const carpeta = mkdtempSync(join(tmpdir(), 'quelma-e2e-recorrido-'));
 
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
+const pantalla = () => pantallaActual(app);
+const fase = () => faseActual(app);
 
-async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
-  const r = await app.llamar('comando', nombre, args);
-  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
-  return r.ok;
-}
+const comando = (nombre: string, args: Record<string, unknown>) => comandoHost(app, nombre, args);
 
 /** Marca el primer elemento que cumpla el selector y el texto, y lo pulsa como el usuario. */
 async function pulsarTexto(selector: string, texto: string): Promise<void> {

@@ -3,7 +3,7 @@
 // entra directo al resumen, cada opción del menú dibuja su pantalla, Ctrl+P no
 // imprime y la historia guarda a lo más 30 lugares.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buscar, pulsar, recargar, teclaCon } from './apoyo/elementos';
+import { buscar, comandoHost, faseActual, pantallaActual, pulsar, recargar, teclaCon } from './apoyo/elementos';
 import { borrarSesionGuardada } from './apoyo/sinSesion';
 import { Aplicacion, hasta } from './webdriver';
 
@@ -23,15 +23,11 @@ afterAll(async () => {
   await app?.cerrar();
 });
 
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
+const fase = () => faseActual(app);
+const pantalla = () => pantallaActual(app);
 const migas = () => app.ejecutar<string>("return document.querySelector('nav.migas')?.textContent ?? ''");
 
-async function comando(nombre: string, args: Record<string, unknown>): Promise<unknown> {
-  const r = await app.llamar('comando', nombre, args);
-  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
-  return r.ok;
-}
+const comando = (nombre: string, args: Record<string, unknown>) => comandoHost(app, nombre, args);
 
 describe('arranque sin sesión', () => {
   it('muestra la ventana con la pantalla de acceso', async () => {

@@ -11,7 +11,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { formatearFolio } from '../../src/nucleo';
-import { escribirEnXpath, esperarXpath, guardarSesionDueno, llamarEnPagina, recargar, teclaCon } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, faseActual, guardarSesionDueno, llamarEnPagina, recargar, teclaCon } from './apoyo/elementos';
 import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
@@ -137,7 +137,7 @@ afterAll(async () => {
   rmSync(carpeta, { recursive: true, force: true });
 });
 
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
+const fase = () => faseActual(app);
 
 /** Vuelve a cargar la página: el marco se rehace y hay que entrar de nuevo; las ayudas de la página se cargan otra vez. */
 async function recargarConAyudas(): Promise<void> {

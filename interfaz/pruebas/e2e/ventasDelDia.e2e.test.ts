@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { formatearFolio } from '../../src/nucleo';
-import { escribirEnXpath, esperarXpath, llamarEnPagina, recargar } from './apoyo/elementos';
+import { escribirEnXpath, esperarXpath, faseActual, llamarEnPagina, pantallaActual, recargar } from './apoyo/elementos';
 import { trabajosEnCola } from './apoyo/cola';
 import { Escritorio } from './apoyo/escritorio';
 import { Aplicacion, hasta } from './webdriver';
@@ -60,8 +60,8 @@ const escribir = (xpath: string, texto: string) => escribirEnXpath(app, xpath, t
 const boton = (texto: string) => `//button[not(@disabled) and normalize-space(.)='${texto}']`;
 const textoVisible = (texto: string) => `//*[not(self::script) and contains(normalize-space(.), '${texto}')]`;
 const campo = (etiqueta: string) => `//*[@id=//label[normalize-space(.)='${etiqueta}']/@for]`;
-const fase = () => app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
-const pantalla = () => app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
+const fase = () => faseActual(app);
+const pantalla = () => pantallaActual(app);
 
 async function consultar(sql: string, parametros: (string | number)[] = []): Promise<Record<string, unknown>[]> {
   const r = await app.llamar('comando', 'consultar', { sql, parametros });

@@ -146,3 +146,20 @@ export async function llamarEnPagina<T>(app: Aplicacion, espacio: string, nombre
   if (r?.error) throw new Error(r.error);
   return r!.ok as T;
 }
+
+/** La clave de la pantalla que muestra el marco, o null fuera de él. */
+export function pantallaActual(app: Aplicacion): Promise<string | null> {
+  return app.ejecutar<string | null>("return document.querySelector('#area-pagina')?.dataset.pantalla ?? null");
+}
+
+/** La fase del arranque de la página (acceso, marco…), o null mientras carga. */
+export function faseActual(app: Aplicacion): Promise<string | null> {
+  return app.ejecutar<string | null>("return document.querySelector('[data-fase]')?.dataset.fase ?? null");
+}
+
+/** Un comando del host por el canal de la página; su error tumba la prueba con el nombre del comando. */
+export async function comandoHost(app: Aplicacion, nombre: string, args: Record<string, unknown>): Promise<unknown> {
+  const r = await app.llamar('comando', nombre, args);
+  if (typeof r.error === 'string') throw new Error(`${nombre}: ${r.error}`);
+  return r.ok;
+}
