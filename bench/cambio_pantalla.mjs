@@ -46,6 +46,9 @@ try {
     if (!window.__pendientes) {
       window.__pendientes = 0;
       const original = h.postMessage.bind(h);
+      // Sin esta referencia el recolector puede soltar el objeto del canal y el siguiente que da
+      // la página ya no lleva la cuenta: los cambios dejarían de contar sus llamadas.
+      window.__canalMedido = h;
       window.__ultima = performance.now();
       h.postMessage = (m) => { window.__pendientes++; window.__llamadas = (window.__llamadas ?? 0) + 1; return original(m).finally(() => { window.__pendientes--; window.__ultima = performance.now(); }); };
     }
