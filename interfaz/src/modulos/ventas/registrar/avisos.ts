@@ -4,7 +4,7 @@
 
 export interface VentaAvisada {
   negocioId: string;
-  ventaId: string | null;
+  /** La cotización que la venta deja vendida, si vino de una. */
   cotizacionId: string | null;
 }
 

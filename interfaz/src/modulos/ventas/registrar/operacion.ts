@@ -279,7 +279,7 @@ export async function registrarVenta(entrada: EntradaRegistrarVenta, d: Dependen
   }
   if (rastroCredito) rastros.push(rastroCredito);
 
-  const aviso = { negocioId, ventaId: venta.id, cotizacionId };
+  const aviso = { negocioId, cotizacionId };
   try {
     const guardados = await guardarRegistrosVenta(registros, d, rastros);
     avisarVentaGuardada(aviso);
