@@ -221,6 +221,8 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
   // Cada día suma sus ventas, sus cobros y sus devoluciones en una subconsulta que recorre solo
   // ese día por el índice de fecha (y de cada venta sus renglones y cobros por el de venta): las
   // cifras de un día salen juntas en un arreglo y ningún renglón del año pasa por un ordenamiento.
+  // El IVA se suma juntando las ventas vigentes con sus renglones y no con una subconsulta por
+  // venta, que cuesta más que la búsqueda misma.
   // MATERIALIZED hace que cada subconsulta corra una vez por día y no una por cifra que se saca.
   const delDia = 'v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
   const filas = await leerFilas(
@@ -240,9 +242,9 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
     `${dias}, cifras AS MATERIALIZED (SELECT x.dia, ` +
       '(SELECT json_array(COUNT(*), IFNULL(SUM(v.anulado_en IS NULL), 0), IFNULL(SUM(v.anulado_en IS NOT NULL), 0), ' +
       'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos END), 0), ' +
-      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos END), 0), ' +
-      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN (SELECT SUM(d.iva_centavos) FROM detalle_venta d ' +
-      `WHERE d.venta_id = v.id AND d.negocio_id = v.negocio_id) END), 0)) FROM venta v WHERE ${delDia}) AS de_ventas, ` +
+      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos END), 0)) ' +
+      `FROM venta v WHERE ${delDia}) AS de_ventas, ` +
+      `(SELECT IFNULL(SUM(d.iva_centavos), 0) FROM ${VENTAS_VIGENTES} WHERE ${delDia} AND v.anulado_en IS NULL) AS de_iva, ` +
       "(SELECT json_array(IFNULL(SUM(CASE WHEN c.metodo_pago = 'efectivo' THEN c.monto_centavos END), 0), " +
       "IFNULL(SUM(CASE WHEN c.metodo_pago = 'transferencia' THEN c.monto_centavos END), 0), " +
       "IFNULL(SUM(CASE WHEN c.metodo_pago = 'fiado' THEN c.monto_centavos END), 0)) " +
@@ -250,10 +252,10 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
       '(SELECT json_array(COUNT(*), IFNULL(SUM(r.monto_centavos), 0)) FROM devolucion r ' +
       'WHERE r.negocio_id = ? AND r.creado_en >= x.desde AND r.creado_en < x.hasta) AS de_devoluciones FROM dias x) ' +
       "SELECT dia, de_ventas ->> '$[1]' AS tickets, de_ventas ->> '$[2]' AS canceladas, de_ventas ->> '$[3]' AS ventas, " +
-      "de_ventas ->> '$[4]' AS descuento, de_ventas ->> '$[5]' AS iva, de_cobros ->> '$[0]' AS efectivo, " +
+      "de_ventas ->> '$[4]' AS descuento, de_iva AS iva, de_cobros ->> '$[0]' AS efectivo, " +
       "de_cobros ->> '$[1]' AS transferencia, de_cobros ->> '$[2]' AS fiado, de_devoluciones ->> '$[1]' AS devoluciones " +
       "FROM cifras WHERE de_ventas ->> '$[0]' > 0 OR de_devoluciones ->> '$[0]' > 0 ORDER BY dia",
-    [...p, negocioId, negocioId, negocioId],
+    [...p, negocioId, negocioId, negocioId, negocioId],
   );
   const total = cero();
   const lista = filas.map((f) => {
