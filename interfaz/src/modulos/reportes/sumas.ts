@@ -31,6 +31,15 @@ const DEVUELTO =
 const VENTAS_VIGENTES = 'venta v CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id';
 const VIGENTE_EN_RANGO = `v.anulado_en IS NULL AND ${EN_RANGO}`;
 
+// Los productos con renglones de ventas vigentes, uno por uno por el índice de producto e instante
+// de la venta: cada paso salta al producto siguiente.
+const PRODUCTOS_VENDIDOS =
+  'productos(id) AS (SELECT (SELECT MIN(articulo_id) FROM detalle_venta WHERE negocio_id = ? AND venta_vigente_en IS NOT NULL) ' +
+  'UNION ALL SELECT (SELECT MIN(articulo_id) FROM detalle_venta WHERE negocio_id = ? AND venta_vigente_en IS NOT NULL ' +
+  'AND articulo_id > productos.id) FROM productos WHERE productos.id IS NOT NULL)';
+// Los renglones de un producto (x.id) de las ventas vigentes del periodo, sin buscar su venta.
+const VIGENTE_DEL_PRODUCTO = 'd.negocio_id = ? AND d.articulo_id = x.id AND d.venta_vigente_en >= ? AND d.venta_vigente_en < ?';
+
 // El costo de hoy del producto solo se busca para los renglones que no guardaron el suyo.
 const COSTO_DE_HOY = 'LEFT JOIN articulo a ON d.costo_unitario_centavos IS NULL AND a.id = d.articulo_id AND a.negocio_id = d.negocio_id ';
 const COLUMNAS_RENGLON =
@@ -42,9 +51,11 @@ const costoDe = (cantidad: string) => `CASE WHEN costo IS NULL THEN 0 ELSE (${ca
 /**
  * Como rentabilidadPorProducto(leerRenglonesVendidos(...)), sumado por artículo en la base. Cada
  * renglón se suma entero y luego se corrige el de los pocos que tienen devoluciones (con lo
- * devuelto de cuando sea): así el año de renglones no busca devoluciones una por una. Los
- * renglones sin costo guardado se juntan por artículo y cantidad: todos los de un grupo redondean
- * igual con el costo de hoy, que se busca una vez por grupo y no una por renglón.
+ * devuelto de cuando sea): así el año de renglones no busca devoluciones una por una.
+ * Los renglones de ventas vigentes se leen por el índice de producto e instante de su venta: se
+ * salta de un producto al siguiente y de cada uno se suman solo los del periodo, sin buscar la
+ * venta de cada renglón ni ordenar el año de renglones. El costo de hoy se lee una vez por
+ * producto, para los renglones que no guardaron el suyo.
  */
 export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<Rentabilidad> {
   const p = parametros(negocioId, periodo);
@@ -60,16 +71,18 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       sin_costo: entero,
       estimado: entero,
     }),
-    'WITH renglon AS (SELECT d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END AS sin_guardar, ' +
-      'SUM(d.cantidad_milesimas) AS cantidad, SUM(d.importe_centavos - d.descuento_centavos) AS venta, ' +
-      'SUM(CASE WHEN d.costo_unitario_centavos IS NULL THEN 0 ELSE (d.cantidad_milesimas * d.costo_unitario_centavos + 999) / 1000 END) AS costo, ' +
-      `COUNT(*) AS renglones FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} ` +
-      'GROUP BY d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END), ' +
-      'principal AS (SELECT r.articulo_id, r.cantidad, r.venta, r.costo + CASE WHEN r.sin_guardar IS NULL OR a.costo_centavos IS NULL THEN 0 ' +
-      'ELSE r.renglones * ((r.sin_guardar * a.costo_centavos + 999) / 1000) END AS costo, ' +
-      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NULL THEN r.renglones ELSE 0 END AS sin_costo, ' +
-      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NOT NULL THEN r.renglones ELSE 0 END AS estimado, r.renglones FROM renglon r ' +
-      'LEFT JOIN articulo a ON r.sin_guardar IS NOT NULL AND a.id = r.articulo_id AND a.negocio_id = ?), ' +
+    `WITH RECURSIVE ${PRODUCTOS_VENDIDOS}, ` +
+      // Cuántos renglones, cantidad, lo pagado, el costo (el guardado o el de hoy; nulo si no hay) y
+      // cuántos guardaron su costo: con eso salen también los renglones sin costo y los estimados.
+      'sumas AS MATERIALIZED (SELECT x.id AS articulo_id, a.costo_centavos AS costo_hoy, (SELECT json_array(COUNT(*), ' +
+      'SUM(d.cantidad_milesimas), SUM(d.importe_centavos - d.descuento_centavos), ' +
+      'IFNULL(SUM((d.cantidad_milesimas * IFNULL(d.costo_unitario_centavos, a.costo_centavos) + 999) / 1000), 0), ' +
+      `COUNT(d.costo_unitario_centavos)) FROM detalle_venta d WHERE ${VIGENTE_DEL_PRODUCTO}) AS s ` +
+      'FROM productos x LEFT JOIN articulo a ON a.id = x.id AND a.negocio_id = ? WHERE x.id IS NOT NULL), ' +
+      "principal AS (SELECT articulo_id, s ->> '$[1]' AS cantidad, s ->> '$[2]' AS venta, s ->> '$[3]' AS costo, " +
+      "CASE WHEN costo_hoy IS NULL THEN (s ->> '$[0]') - (s ->> '$[4]') ELSE 0 END AS sin_costo, " +
+      "CASE WHEN costo_hoy IS NULL THEN 0 ELSE (s ->> '$[0]') - (s ->> '$[4]') END AS estimado, " +
+      "s ->> '$[0]' AS renglones FROM sumas WHERE s ->> '$[0]' > 0), " +
       'dv AS (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle WHERE negocio_id = ? GROUP BY detalle_venta_id), ' +
       `devuelto AS (SELECT ${COLUMNAS_RENGLON}, d.cantidad_milesimas - x.devuelta AS neta FROM dv x ` +
       'CROSS JOIN detalle_venta d ON d.id = x.detalle_venta_id AND d.negocio_id = ? ' +
@@ -84,7 +97,7 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       'g AS (SELECT articulo_id, SUM(cantidad) AS cantidad, SUM(venta) AS venta, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo, ' +
       'SUM(estimado) AS estimado FROM partes GROUP BY articulo_id HAVING SUM(renglones) > 0) ' +
       'SELECT g.*, a.nombre FROM g LEFT JOIN articulo a ON a.id = g.articulo_id AND a.negocio_id = ?',
-    [...p, negocioId, negocioId, negocioId, p[1], p[2], negocioId],
+    [negocioId, negocioId, ...p, negocioId, negocioId, negocioId, p[1], p[2], negocioId],
   );
   // Un artículo que ya no está toma el nombre guardado en su primer renglón que cuenta.
   const sinNombre = filas.filter((f) => f.nombre === null).map((f) => f.articulo_id);
@@ -137,8 +150,10 @@ export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: str
   const [juntas] = await leerFilas(
     adaptador,
     z.record(z.string(), enteroONulo),
-    `SELECT ${columnas.join(', ')}, SUM(${fuera}) AS otras FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO}`,
-    [...conocidas.flatMap((t) => [t, t, t]), ...conocidas, ...p],
+    // Los renglones de las ventas vigentes del periodo, producto por producto, sin buscar su venta.
+    `WITH RECURSIVE ${PRODUCTOS_VENDIDOS} SELECT ${columnas.join(', ')}, SUM(${fuera}) AS otras ` +
+      `FROM productos x CROSS JOIN detalle_venta d ON ${VIGENTE_DEL_PRODUCTO}`,
+    [negocioId, negocioId, ...conocidas.flatMap((t) => [t, t, t]), ...conocidas, ...p],
   );
   const renglones = conocidas.flatMap((t, i) =>
     (juntas?.[`n${i}`] ?? 0) > 0 ? [{ iva_puntos_base: t, iva_centavos: juntas?.[`iva${i}`] ?? 0, pagado_centavos: juntas?.[`pagado${i}`] ?? 0 }] : [],
