@@ -239,7 +239,7 @@ TEST(EsquemaMigraciones, SonTreintaYUnaEnOrdenYLasPublicadasNoCambian) {
       "a597db943b4a93e6f07a6dc3b9a430cc0478726400c5cac4a5c423116d6fe51c",  // 028
       "48e03c644a775eb55defc1cd94a8c7279376eb0fd9fec1fe07cb73de37204bd2",  // 029
       "e3e07b7b0b9f6701ff17df16a96882625ca67b01b553e7e090154199feedf7ff",  // 030
-      "6cbd8905cf4180773cec360730da78f66fd70f87cee9373e8f23616d4fcf0442",  // 031
+      "992ddf68857440016fa94213e090661ac40a1083f8d83c16116e3326f44b1627",  // 031
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -447,7 +447,9 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "detalle_venta_por_articulo (negocio_id,articulo_id,venta_id)",
         "detalle_venta_vigente_por_articulo (negocio_id,articulo_id,venta_vigente_en,cantidad_milesimas,"
         "importe_centavos,descuento_centavos,costo_unitario_centavos,iva_puntos_base,iva_centavos) "
-        "WHERE venta_vigente_en IS NOT NULL"}},
+        "WHERE venta_vigente_en IS NOT NULL",
+        "detalle_venta_vigente_por_tasa (negocio_id,iva_puntos_base,venta_vigente_en,iva_centavos,importe_centavos,"
+        "descuento_centavos) WHERE venta_vigente_en IS NOT NULL"}},
       {"cobro",
        true,
        false,
@@ -626,7 +628,7 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
   const auto reales = tablas(b);
   EXPECT_EQ(std::set<std::string>(reales.begin(), reales.end()), esperadas);
   EXPECT_EQ(reales.size(), 38u);
-  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 67);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 68);
   EXPECT_EQ(b.entero("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                      "AND name NOT LIKE 'sqlite_%' AND strict = 1"),
             38)
@@ -1149,6 +1151,12 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion30CadaRenglonTomaElInstanteDeSuVentaV
                                "AND articulo_id = 'a1' AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-06-01'"))
     plan += f.back() + ";";
   EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_articulo"), std::string::npos) << plan;
+  plan.clear();
+  for (const auto& f : b.filas("EXPLAIN QUERY PLAN SELECT SUM(iva_centavos), SUM(importe_centavos - descuento_centavos) "
+                               "FROM detalle_venta WHERE negocio_id = 'n1' AND iva_puntos_base = 1600 "
+                               "AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-05-02'"))
+    plan += f.back() + ";";
+  EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_tasa"), std::string::npos) << plan;
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {

@@ -1,10 +1,10 @@
 -- Los reportes de un periodo largo suman los renglones de las ventas vigentes
--- por producto. Cada renglón lleva copia del instante de su venta mientras la
--- venta siga vigente (nula si se canceló, si no existe o si es de otro
--- negocio), y un índice por producto y ese instante los lee sin buscar la
--- venta de cada renglón ni ordenarlos. La copia la mantiene la base: los
--- disparadores la ponen al escribir el renglón o la venta, y nadie más puede
--- escribirla.
+-- por producto o por día. Cada renglón lleva copia del instante de su venta
+-- mientras la venta siga vigente (nula si se canceló, si no existe o si es de
+-- otro negocio), y dos índices, por producto o por tasa y luego por ese
+-- instante, los leen sin buscar la venta de cada renglón ni ordenarlos. La copia la mantiene la base:
+-- los disparadores la ponen al escribir el renglón o la venta, y nadie más
+-- puede escribirla.
 
 ALTER TABLE detalle_venta ADD COLUMN venta_vigente_en TEXT;
 
@@ -15,6 +15,9 @@ UPDATE detalle_venta SET venta_vigente_en = (
 CREATE INDEX detalle_venta_vigente_por_articulo ON detalle_venta
     (negocio_id, articulo_id, venta_vigente_en, cantidad_milesimas, importe_centavos, descuento_centavos,
      costo_unitario_centavos, iva_puntos_base, iva_centavos)
+    WHERE venta_vigente_en IS NOT NULL;
+CREATE INDEX detalle_venta_vigente_por_tasa ON detalle_venta
+    (negocio_id, iva_puntos_base, venta_vigente_en, iva_centavos, importe_centavos, descuento_centavos)
     WHERE venta_vigente_en IS NOT NULL;
 
 CREATE TRIGGER detalle_venta_vigente_solo_de_su_venta

@@ -3,7 +3,7 @@
 // mismo que el lector de renglones con su agregación: cada redondeo se hace
 // por renglón dentro de la consulta, como lo haría la regla.
 import { z } from 'zod';
-import { entero, enteroONulo, leerFilas, texto, textoONulo } from '../../plataforma/filas';
+import { entero, leerFilas, texto, textoONulo } from '../../plataforma/filas';
 import { compararSinAcentos, rangoInstantes } from './periodo';
 import { rangoDelDia, restarDias } from '../../nucleo';
 import { PUBLICO_EN_GENERAL, rentabilidadDeGrupos } from './agregaciones';
@@ -25,10 +25,7 @@ const DEVUELTO =
   'LEFT JOIN (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle ' +
   'WHERE negocio_id = ? GROUP BY detalle_venta_id) dv ON dv.detalle_venta_id = d.id ';
 
-// Las ventas del periodo que cuentan, por el índice de fecha, y de cada una sus renglones o sus
-// cobros por el índice de la venta, sin volver a las tablas. CROSS JOIN fija ese orden: si no, el
-// motor puede preferir recorrer los renglones por producto y buscar la venta de cada uno.
-const VENTAS_VIGENTES = 'venta v CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id';
+// Las ventas del periodo que cuentan (con su venta a la mano, como las de los cobros).
 const VIGENTE_EN_RANGO = `v.anulado_en IS NULL AND ${EN_RANGO}`;
 
 // Los productos con renglones de ventas vigentes, uno por uno por el índice de producto e instante
@@ -39,6 +36,12 @@ const PRODUCTOS_VENDIDOS =
   'AND articulo_id > productos.id) FROM productos WHERE productos.id IS NOT NULL)';
 // Los renglones de un producto (x.id) de las ventas vigentes del periodo, sin buscar su venta.
 const VIGENTE_DEL_PRODUCTO = 'd.negocio_id = ? AND d.articulo_id = x.id AND d.venta_vigente_en >= ? AND d.venta_vigente_en < ?';
+
+// Las tasas de IVA de los renglones de ventas vigentes, una por una por el índice de tasa.
+const TASAS_VENDIDAS =
+  'tasas(tasa) AS MATERIALIZED (SELECT (SELECT MIN(iva_puntos_base) FROM detalle_venta WHERE negocio_id = ? ' +
+  'AND venta_vigente_en IS NOT NULL) UNION ALL SELECT (SELECT MIN(iva_puntos_base) FROM detalle_venta WHERE negocio_id = ? ' +
+  'AND venta_vigente_en IS NOT NULL AND iva_puntos_base > tasas.tasa) FROM tasas WHERE tasas.tasa IS NOT NULL)';
 
 // El costo de hoy del producto solo se busca para los renglones que no guardaron el suyo.
 const COSTO_DE_HOY = 'LEFT JOIN articulo a ON d.costo_unitario_centavos IS NULL AND a.id = d.articulo_id AND a.negocio_id = d.negocio_id ';
@@ -137,38 +140,17 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
  */
 export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<IvaDelPeriodo> {
   const p = parametros(negocioId, periodo);
-  // Casi todo renglón lleva la tasa del negocio o ninguna: esas dos se suman en una sola pasada,
-  // sin ordenar el año de renglones por tasa; las demás (de cuando la tasa era otra), si hay, aparte.
-  const [negocio] = await leerFilas(adaptador, z.object({ tasa: entero }), 'SELECT iva_puntos_base AS tasa FROM negocio WHERE id = ?', [negocioId]);
-  const conocidas = [...new Set([0, negocio?.tasa ?? 0])];
-  const columnas = conocidas.map(
-    (_, i) =>
-      `SUM(d.iva_puntos_base = ?) AS n${i}, SUM(CASE WHEN d.iva_puntos_base = ? THEN d.iva_centavos END) AS iva${i}, ` +
-      `SUM(CASE WHEN d.iva_puntos_base = ? THEN d.importe_centavos - d.descuento_centavos END) AS pagado${i}`,
-  );
-  const fuera = `d.iva_puntos_base NOT IN (${conocidas.map(() => '?').join(', ')})`;
-  const [juntas] = await leerFilas(
+  // Los renglones de las ventas vigentes del periodo, tasa por tasa por su índice: se salta de una
+  // tasa a la siguiente y de cada una se suman los del periodo, sin buscar su venta ni ordenarlos.
+  const renglones = await leerFilas(
     adaptador,
-    z.record(z.string(), enteroONulo),
-    // Los renglones de las ventas vigentes del periodo, producto por producto, sin buscar su venta.
-    `WITH RECURSIVE ${PRODUCTOS_VENDIDOS} SELECT ${columnas.join(', ')}, SUM(${fuera}) AS otras ` +
-      `FROM productos x CROSS JOIN detalle_venta d ON ${VIGENTE_DEL_PRODUCTO}`,
-    [negocioId, negocioId, ...conocidas.flatMap((t) => [t, t, t]), ...conocidas, ...p],
+    z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
+    `WITH RECURSIVE ${TASAS_VENDIDAS}, sumas AS MATERIALIZED (SELECT x.tasa, (SELECT json_array(COUNT(*), SUM(d.iva_centavos), ` +
+      'SUM(d.importe_centavos - d.descuento_centavos)) FROM detalle_venta d WHERE d.negocio_id = ? AND d.iva_puntos_base = x.tasa ' +
+      'AND d.venta_vigente_en >= ? AND d.venta_vigente_en < ?) AS s FROM tasas x WHERE x.tasa IS NOT NULL) ' +
+      "SELECT tasa AS iva_puntos_base, s ->> '$[1]' AS iva_centavos, s ->> '$[2]' AS pagado_centavos FROM sumas WHERE s ->> '$[0]' > 0",
+    [negocioId, negocioId, ...p],
   );
-  const renglones = conocidas.flatMap((t, i) =>
-    (juntas?.[`n${i}`] ?? 0) > 0 ? [{ iva_puntos_base: t, iva_centavos: juntas?.[`iva${i}`] ?? 0, pagado_centavos: juntas?.[`pagado${i}`] ?? 0 }] : [],
-  );
-  if ((juntas?.otras ?? 0) > 0) {
-    renglones.push(
-      ...(await leerFilas(
-        adaptador,
-        z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
-        'SELECT d.iva_puntos_base, SUM(d.iva_centavos) AS iva_centavos, SUM(d.importe_centavos - d.descuento_centavos) AS pagado_centavos ' +
-          `FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} AND ${fuera} GROUP BY d.iva_puntos_base`,
-        [...p, ...conocidas],
-      )),
-    );
-  }
   const devueltos = await leerFilas(
     adaptador,
     z.object({ iva_puntos_base: entero, monto_centavos: entero, veces: entero }),
@@ -236,8 +218,8 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
   // Cada día suma sus ventas, sus cobros y sus devoluciones en una subconsulta que recorre solo
   // ese día por el índice de fecha (y de cada venta sus renglones y cobros por el de venta): las
   // cifras de un día salen juntas en un arreglo y ningún renglón del año pasa por un ordenamiento.
-  // El IVA se suma juntando las ventas vigentes con sus renglones y no con una subconsulta por
-  // venta, que cuesta más que la búsqueda misma.
+  // El IVA del día sale de los renglones de cada tasa por el instante de su venta vigente, sin
+  // buscar la venta.
   // MATERIALIZED hace que cada subconsulta corra una vez por día y no una por cifra que se saca.
   const delDia = 'v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
   const filas = await leerFilas(
@@ -254,12 +236,13 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
       fiado: entero,
       devoluciones: entero,
     }),
-    `${dias}, cifras AS MATERIALIZED (SELECT x.dia, ` +
+    `${dias}, ${TASAS_VENDIDAS}, cifras AS MATERIALIZED (SELECT x.dia, ` +
       '(SELECT json_array(COUNT(*), IFNULL(SUM(v.anulado_en IS NULL), 0), IFNULL(SUM(v.anulado_en IS NOT NULL), 0), ' +
       'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos END), 0), ' +
       'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos END), 0)) ' +
       `FROM venta v WHERE ${delDia}) AS de_ventas, ` +
-      `(SELECT IFNULL(SUM(d.iva_centavos), 0) FROM ${VENTAS_VIGENTES} WHERE ${delDia} AND v.anulado_en IS NULL) AS de_iva, ` +
+      '(SELECT IFNULL(SUM(d.iva_centavos), 0) FROM tasas t CROSS JOIN detalle_venta d ON d.negocio_id = ? ' +
+      'AND d.iva_puntos_base = t.tasa AND d.venta_vigente_en >= x.desde AND d.venta_vigente_en < x.hasta) AS de_iva, ' +
       "(SELECT json_array(IFNULL(SUM(CASE WHEN c.metodo_pago = 'efectivo' THEN c.monto_centavos END), 0), " +
       "IFNULL(SUM(CASE WHEN c.metodo_pago = 'transferencia' THEN c.monto_centavos END), 0), " +
       "IFNULL(SUM(CASE WHEN c.metodo_pago = 'fiado' THEN c.monto_centavos END), 0)) " +
@@ -270,7 +253,7 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
       "de_ventas ->> '$[4]' AS descuento, de_iva AS iva, de_cobros ->> '$[0]' AS efectivo, " +
       "de_cobros ->> '$[1]' AS transferencia, de_cobros ->> '$[2]' AS fiado, de_devoluciones ->> '$[1]' AS devoluciones " +
       "FROM cifras WHERE de_ventas ->> '$[0]' > 0 OR de_devoluciones ->> '$[0]' > 0 ORDER BY dia",
-    [...p, negocioId, negocioId, negocioId, negocioId],
+    [...p, negocioId, negocioId, negocioId, negocioId, negocioId, negocioId],
   );
   const total = cero();
   const lista = filas.map((f) => {
