@@ -1147,14 +1147,16 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion30CadaRenglonTomaElInstanteDeSuVentaV
             (std::vector<Fila>{{"'d1'", "'2024-05-01T10:00:00.000Z'"}, {"'d2'", "NULL"}}));
   // Los renglones vigentes de un producto en un periodo salen del índice, sin la venta ni la tabla.
   std::string plan;
-  for (const auto& f : b.filas("EXPLAIN QUERY PLAN SELECT SUM(importe_centavos) FROM detalle_venta WHERE negocio_id = 'n1' "
-                               "AND articulo_id = 'a1' AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-06-01'"))
+  for (const auto& f :
+       b.filas("EXPLAIN QUERY PLAN SELECT SUM(importe_centavos) FROM detalle_venta WHERE negocio_id = 'n1' "
+               "AND articulo_id = 'a1' AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-06-01'"))
     plan += f.back() + ";";
   EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_articulo"), std::string::npos) << plan;
   plan.clear();
-  for (const auto& f : b.filas("EXPLAIN QUERY PLAN SELECT SUM(iva_centavos), SUM(importe_centavos - descuento_centavos) "
-                               "FROM detalle_venta WHERE negocio_id = 'n1' AND iva_puntos_base = 1600 "
-                               "AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-05-02'"))
+  for (const auto& f :
+       b.filas("EXPLAIN QUERY PLAN SELECT SUM(iva_centavos), SUM(importe_centavos - descuento_centavos) "
+               "FROM detalle_venta WHERE negocio_id = 'n1' AND iva_puntos_base = 1600 "
+               "AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-05-02'"))
     plan += f.back() + ";";
   EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_tasa"), std::string::npos) << plan;
 }
@@ -1852,9 +1854,13 @@ TEST_F(EsquemaReglas, CadaRenglonLlevaElInstanteDeSuVentaSoloMientrasSigueVigent
   EXPECT_EQ(copia("d1"), "'T'");
 
   // Cancelarla la saca de los renglones; deshacer la cancelación la regresa.
-  ASSERT_EQ(b.ejecutar("UPDATE venta SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = 'Error' WHERE id = 'v1'"), "");
+  ASSERT_EQ(
+      b.ejecutar("UPDATE venta SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = 'Error' WHERE id = 'v1'"),
+      "");
   EXPECT_EQ(copia("d1"), "NULL");
-  ASSERT_EQ(b.ejecutar("UPDATE venta SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL WHERE id = 'v1'"), "");
+  ASSERT_EQ(
+      b.ejecutar("UPDATE venta SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL WHERE id = 'v1'"),
+      "");
   EXPECT_EQ(copia("d1"), "'T'");
   ASSERT_EQ(b.ejecutar("UPDATE venta SET creado_en = 'T3' WHERE id = 'v1'"), "");
   EXPECT_EQ(copia("d1"), "'T3'");
@@ -1862,12 +1868,13 @@ TEST_F(EsquemaReglas, CadaRenglonLlevaElInstanteDeSuVentaSoloMientrasSigueVigent
   // Los renglones que llegan antes que su venta (una restauración sin llaves) la toman al llegar ella,
   // ya cancelada o no; los de otro negocio nunca.
   ASSERT_EQ(b.ejecutar("PRAGMA foreign_keys = OFF"), "");
-  ASSERT_EQ(b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
-                       "precio_unitario_centavos, importe_centavos, venta_vigente_en) VALUES "
-                       "('d8', 'n1', 'T', 'v8', 'a1', 1000, 1800, 1800, 'inventado'), "
-                       "('d9', 'n1', 'T', 'v9', 'a1', 1000, 1800, 1800, NULL), "
-                       "('d10', 'n2', 'T', 'v8', 'a1', 1000, 1800, 1800, NULL)"),
-            "");
+  ASSERT_EQ(
+      b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
+                 "precio_unitario_centavos, importe_centavos, venta_vigente_en) VALUES "
+                 "('d8', 'n1', 'T', 'v8', 'a1', 1000, 1800, 1800, 'inventado'), "
+                 "('d9', 'n1', 'T', 'v9', 'a1', 1000, 1800, 1800, NULL), "
+                 "('d10', 'n2', 'T', 'v8', 'a1', 1000, 1800, 1800, NULL)"),
+      "");
   EXPECT_EQ(copia("d8"), "NULL");
   ASSERT_EQ(b.ejecutar("INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, "
                        "cambio_centavos, folio, anulado_en, anulado_por, motivo_anulacion) VALUES "
@@ -1884,9 +1891,10 @@ TEST_F(EsquemaReglas, CadaRenglonLlevaElInstanteDeSuVentaSoloMientrasSigueVigent
   ASSERT_EQ(b.ejecutar("UPDATE venta SET id = 'v7' WHERE id = 'v8'"), "");
   EXPECT_EQ(copia("d10"), "NULL");
   ASSERT_EQ(b.ejecutar("DELETE FROM detalle_venta WHERE venta_id = 'v9'; DELETE FROM venta WHERE id = 'v9'"), "");
-  ASSERT_EQ(b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
-                       "precio_unitario_centavos, importe_centavos) VALUES ('d11', 'n1', 'T', 'v7', 'a1', 1000, 1800, 1800)"),
-            "");
+  ASSERT_EQ(
+      b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
+                 "precio_unitario_centavos, importe_centavos) VALUES ('d11', 'n1', 'T', 'v7', 'a1', 1000, 1800, 1800)"),
+      "");
   EXPECT_EQ(copia("d11"), "'T8'");
   ASSERT_EQ(b.ejecutar("DELETE FROM venta WHERE id = 'v7'"), "");
   EXPECT_EQ(copia("d11"), "NULL");
