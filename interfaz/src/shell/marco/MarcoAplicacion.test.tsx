@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useEffect, useState } from 'react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
 vi.mock('../../plataforma/ventana', () => ({ ventanaActual: () => ({ arrastrar: async () => {}, alternarMaximizar: async () => {}, estaMaximizada: async () => true }) }));
 
@@ -17,8 +18,8 @@ afterEach(() => {
 
 const nube = { tono: 'bien' as const, titulo: 'Todo guardado y sincronizado', detalle: null };
 
-function contextoDe(permisos: Permisos): Contexto {
-  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar: async () => [], ejecutarLote: async () => {}, cerrar: async () => {} };
+function contextoDe(permisos: Permisos, consultar: Contexto['adaptador']['consultar'] = async () => []): Contexto {
+  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar, ejecutarLote: async () => {}, cerrar: async () => {} };
   return {
     adaptador,
     versionEsquema: 27,
@@ -140,5 +141,30 @@ describe('MarcoAplicacion', () => {
     expect(screen.queryByText('Vender')).toBeNull();
     tecla('t');
     expect(screen.queryByText('terminal sin cotización')).toBeNull();
+  });
+
+  it('las alertas esperan a que la pantalla termine de leer: el host contesta en orden y la retrasarían', async () => {
+    const pedidas: string[] = [];
+    let contestar: () => void = () => {};
+    const lecturaPantalla = new Promise<[]>((r) => (contestar = () => r([])));
+    const consultar = (sql: string) => {
+      pedidas.push(sql);
+      return sql === 'SELECT pantalla' ? lecturaPantalla : Promise.resolve([]);
+    };
+    const Lee: Pantalla = ({ contexto }) => {
+      const [leido, setLeido] = useState(false);
+      useEffect(() => {
+        void contexto.adaptador.consultar('SELECT pantalla').then(() => setLeido(true));
+      }, [contexto.adaptador]);
+      return <p>{leido ? 'pantalla leída' : 'leyendo'}</p>;
+    };
+    render(<MarcoAplicacion contexto={contextoDe(permisosDueno, consultar)} nube={nube} Terminal={Terminal} pantallas={{ 'inicio.Resumen': Lee }} />);
+    await act(() => new Promise((r) => setTimeout(r, 300)));
+    expect(pedidas).toEqual(['SELECT pantalla']);
+
+    act(() => contestar());
+    expect(await screen.findByText('pantalla leída')).toBeTruthy();
+    await waitFor(() => expect(pedidas.length).toBeGreaterThan(1));
+    expect(pedidas[0]).toBe('SELECT pantalla');
   });
 });

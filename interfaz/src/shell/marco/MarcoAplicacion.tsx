@@ -27,6 +27,7 @@ import { BarraSuperior } from './BarraSuperior';
 import { MenuLateral } from './MenuLateral';
 import { menuPermitido, nombreModulo, opcionDisponible, primeraOpcion } from './modulos';
 import { navegacionInicial, navegar, recargar, regresar } from './navegacion';
+import { lecturasPantalla } from './lecturasPantalla';
 import { pantallaDe, registroPantallas } from './pantallas';
 import { TerminalProvisional } from './TerminalProvisional';
 import './marco.css';
@@ -100,16 +101,21 @@ export function MarcoAplicacion({ contexto, nube, pantallas = registroPantallas,
   const cerrarTerminal = useCallback(() => setTerminal(null), []);
 
   const { destino } = nav;
+  // Las pantallas leen por un adaptador que cuenta sus consultas: las alertas esperan a que terminen.
+  const lecturas = useMemo(() => lecturasPantalla(), []);
+  const adaptadorPantalla = useMemo(() => lecturas.envolver(contexto.adaptador), [lecturas, contexto.adaptador]);
   const contextoPantalla = useMemo<Contexto>(() => {
-    const c: Contexto = { ...contexto, venderCotizacion, abrirOpcion, puedeAbrir };
+    const c: Contexto = { ...contexto, adaptador: adaptadorPantalla, venderCotizacion, abrirOpcion, puedeAbrir };
     if (destino.intencion) c.intencion = destino.intencion;
     else delete c.intencion;
     if (vende) c.abrirTerminal = abrirTerminal;
     else delete c.abrirTerminal;
     return c;
-  }, [contexto, destino.intencion, venderCotizacion, abrirOpcion, puedeAbrir, vende, abrirTerminal]);
+  }, [contexto, adaptadorPantalla, destino.intencion, venderCotizacion, abrirOpcion, puedeAbrir, vende, abrirTerminal]);
 
-  const alertas = usarAlertas(contexto.adaptador, contexto.negocio.id, menu, `${destino.visita}:${terminal ? 'abierta' : 'cerrada'}`);
+  const alertas = usarAlertas(contexto.adaptador, contexto.negocio.id, menu, `${destino.visita}:${terminal ? 'abierta' : 'cerrada'}`, {
+    esperar: lecturas.calma,
+  });
 
   const servicio = contexto.actualizaciones;
   const estadoActualizacion = useSyncExternalStore(
