@@ -1,4 +1,4 @@
-// Esquema de la base: las 30 migraciones incrustadas, la forma final que
+// Esquema de la base: las 31 migraciones incrustadas, la forma final que
 // dejan, las actualizaciones desde versiones viejas sin perder filas y las
 // reglas de negocio que cargan los CHECK, índices y disparadores.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUltimaVersion = 30;
+constexpr int kUltimaVersion = 31;
 
 using Fila = std::vector<std::string>;
 
@@ -205,7 +205,7 @@ void esperar_filas_intactas(const Foto& antes, const Foto& despues) {
 // ---------------------------------------------------------------------------
 // Lista de migraciones incrustadas
 
-TEST(EsquemaMigraciones, SonTreintaEnOrdenYLasPublicadasNoCambian) {
+TEST(EsquemaMigraciones, SonTreintaYUnaEnOrdenYLasPublicadasNoCambian) {
   ASSERT_GE(sodium_init(), 0);
   // Una migración publicada nunca se edita: un cambio de idea es una migración nueva.
   static const char* const kHuellas[] = {
@@ -239,6 +239,7 @@ TEST(EsquemaMigraciones, SonTreintaEnOrdenYLasPublicadasNoCambian) {
       "a597db943b4a93e6f07a6dc3b9a430cc0478726400c5cac4a5c423116d6fe51c",  // 028
       "48e03c644a775eb55defc1cd94a8c7279376eb0fd9fec1fe07cb73de37204bd2",  // 029
       "e3e07b7b0b9f6701ff17df16a96882625ca67b01b553e7e090154199feedf7ff",  // 030
+      "992ddf68857440016fa94213e090661ac40a1083f8d83c16116e3326f44b1627",  // 031
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -439,11 +440,16 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "descuento_centavos INTEGER NN =0", "iva_puntos_base INTEGER NN =0", "iva_centavos INTEGER NN =0",
         "presentacion_id TEXT", "presentacion_nombre TEXT", "presentacion_factor_milesimas INTEGER",
         "presentacion_precio_centavos INTEGER", "presentacion_cantidad INTEGER", "costo_unitario_centavos INTEGER",
-        "promocion_id TEXT", "ahorro_centavos INTEGER NN =0"},
+        "promocion_id TEXT", "ahorro_centavos INTEGER NN =0", "venta_vigente_en TEXT"},
        {"venta_id>venta.id", "articulo_id>articulo.id", "presentacion_id>presentacion.id"},
        {"detalle_venta_por_venta (venta_id,negocio_id,articulo_id,cantidad_milesimas,importe_centavos,"
         "descuento_centavos,costo_unitario_centavos,iva_puntos_base,iva_centavos)",
-        "detalle_venta_por_articulo (negocio_id,articulo_id,venta_id)"}},
+        "detalle_venta_por_articulo (negocio_id,articulo_id,venta_id)",
+        "detalle_venta_vigente_por_articulo (negocio_id,articulo_id,venta_vigente_en,cantidad_milesimas,"
+        "importe_centavos,descuento_centavos,costo_unitario_centavos,iva_puntos_base,iva_centavos) "
+        "WHERE venta_vigente_en IS NOT NULL",
+        "detalle_venta_vigente_por_tasa (negocio_id,iva_puntos_base,venta_vigente_en,iva_centavos,importe_centavos,"
+        "descuento_centavos) WHERE venta_vigente_en IS NOT NULL"}},
       {"cobro",
        true,
        false,
@@ -622,7 +628,7 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
   const auto reales = tablas(b);
   EXPECT_EQ(std::set<std::string>(reales.begin(), reales.end()), esperadas);
   EXPECT_EQ(reales.size(), 38u);
-  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 66);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 68);
   EXPECT_EQ(b.entero("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                      "AND name NOT LIKE 'sqlite_%' AND strict = 1"),
             38)
@@ -642,7 +648,13 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
 
   EXPECT_EQ(b.filas("SELECT name, tbl_name FROM sqlite_schema WHERE type = 'trigger' ORDER BY name"),
             (std::vector<Fila>{{"'bitacora_auditoria_sin_borrado'", "'bitacora_auditoria'"},
-                               {"'bitacora_auditoria_sin_cambios'", "'bitacora_auditoria'"}}));
+                               {"'bitacora_auditoria_sin_cambios'", "'bitacora_auditoria'"},
+                               {"'detalle_venta_vigente_al_escribir'", "'detalle_venta'"},
+                               {"'detalle_venta_vigente_al_mover'", "'detalle_venta'"},
+                               {"'detalle_venta_vigente_solo_de_su_venta'", "'detalle_venta'"},
+                               {"'venta_vigente_en_renglones_al_borrar'", "'venta'"},
+                               {"'venta_vigente_en_renglones_al_cambiar'", "'venta'"},
+                               {"'venta_vigente_en_renglones_al_escribir'", "'venta'"}}));
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'view'"), 0);
 }
 
@@ -834,10 +846,10 @@ class EsquemaActualizacion : public ConCarpeta {
   }
 
   // Migra a la última versión y comprueba que cada fila y valor siguen ahí.
-  void migrar_conservando(Base& b) {
+  void migrar_conservando(Base& b, int hasta = kUltimaVersion) {
     const Foto antes = fotografiar(b);
-    ASSERT_EQ(migrar(b), "");
-    EXPECT_EQ(b.entero("PRAGMA user_version"), kUltimaVersion);
+    ASSERT_EQ(migrar(b, hasta), "");
+    EXPECT_EQ(b.entero("PRAGMA user_version"), hasta);
     esperar_filas_intactas(antes, fotografiar(b));
   }
 };
@@ -1007,7 +1019,7 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion27SoloSeAgreganLosIndicesDeLosHijosPo
       VALUES ('mi1', 'n1', 'T', 'a1', -1000, 'venta', 'v1');
   )sql"}});
   const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
-  migrar_conservando(b);
+  migrar_conservando(b, 28);
   // Ninguna tabla cambia: solo hay cuatro índices más.
   EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN ("
@@ -1033,7 +1045,7 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
       VALUES ('mi1', 'n1', 'T', 'a1', 5000, 'ajuste', 'Conteo'), ('mi2', 'n1', 'T', 'a1', -2000, 'ajuste', 'Merma');
   )sql"}});
   const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
-  migrar_conservando(b);
+  migrar_conservando(b, 29);
   EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
   EXPECT_EQ(
       b.entero(
@@ -1076,7 +1088,7 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion29LosReportesLeenVentasRenglonesYCobr
       VALUES ('c1', 'n1', 'T', 'v1', 'fiado', 3000, 0);
   )sql"}});
   const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
-  migrar_conservando(b);
+  migrar_conservando(b, 30);
   EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
   const auto plan = [&](const std::string& sql) {
     std::string detalle;
@@ -1114,6 +1126,39 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion29LosReportesLeenVentasRenglonesYCobr
     EXPECT_EQ(p.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << sql << ": " << p;
   }
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'venta_por_negocio_fecha'"), 0);
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion30CadaRenglonTomaElInstanteDeSuVentaVigente) {
+  Base b(ruta());
+  preparar(b, {{30, R"sql(
+    INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
+    INSERT INTO usuario (id, negocio_id, creado_en, nombre, rol) VALUES ('u1', 'n1', 'T', 'Lupita', 'dueno');
+    INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos) VALUES ('a1', 'n1', 'T', 'Jabón', 1500);
+    INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, cambio_centavos, folio,
+                       anulado_en, anulado_por, motivo_anulacion)
+      VALUES ('v1', 'n1', '2024-05-01T10:00:00.000Z', 'eq1', 'u1', 3000, 0, 1, NULL, NULL, NULL),
+             ('v2', 'n1', '2024-05-02T10:00:00.000Z', 'eq1', 'u1', 1500, 0, 2, 'T', 'u1', 'Error');
+    INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas,
+      precio_unitario_centavos, importe_centavos)
+      VALUES ('d1', 'n1', 'T', 'v1', 'a1', 2000, 1500, 3000), ('d2', 'n1', 'T', 'v2', 'a1', 1000, 1500, 1500);
+  )sql"}});
+  migrar_conservando(b);
+  EXPECT_EQ(b.filas("SELECT id, venta_vigente_en FROM detalle_venta ORDER BY id"),
+            (std::vector<Fila>{{"'d1'", "'2024-05-01T10:00:00.000Z'"}, {"'d2'", "NULL"}}));
+  // Los renglones vigentes de un producto en un periodo salen del índice, sin la venta ni la tabla.
+  std::string plan;
+  for (const auto& f :
+       b.filas("EXPLAIN QUERY PLAN SELECT SUM(importe_centavos) FROM detalle_venta WHERE negocio_id = 'n1' "
+               "AND articulo_id = 'a1' AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-06-01'"))
+    plan += f.back() + ";";
+  EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_articulo"), std::string::npos) << plan;
+  plan.clear();
+  for (const auto& f :
+       b.filas("EXPLAIN QUERY PLAN SELECT SUM(iva_centavos), SUM(importe_centavos - descuento_centavos) "
+               "FROM detalle_venta WHERE negocio_id = 'n1' AND iva_puntos_base = 1600 "
+               "AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-05-02'"))
+    plan += f.back() + ";";
+  EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_tasa"), std::string::npos) << plan;
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {
@@ -1797,6 +1842,71 @@ TEST_F(EsquemaReglas, PromocionesSegunSuClaseYCotizaciones) {
        "CHECK constraint failed: cotizacion_nombre_cliente"},
       {"cotización vigente hasta un día mal escrito", "UPDATE cotizacion SET vigente_hasta = '2024-05-8'",
        "CHECK constraint failed: cotizacion_vigente_hasta"},
+  });
+}
+
+TEST_F(EsquemaReglas, CadaRenglonLlevaElInstanteDeSuVentaSoloMientrasSigueVigente) {
+  Base& b = *base_;
+  const auto copia = [&](const std::string& renglon) {
+    return b.filas("SELECT venta_vigente_en FROM detalle_venta WHERE id = '" + renglon + "'").at(0).at(0);
+  };
+  // La venta ya estaba cuando se escribió su renglón.
+  EXPECT_EQ(copia("d1"), "'T'");
+
+  // Cancelarla la saca de los renglones; deshacer la cancelación la regresa.
+  ASSERT_EQ(
+      b.ejecutar("UPDATE venta SET anulado_en = 'T2', anulado_por = 'u1', motivo_anulacion = 'Error' WHERE id = 'v1'"),
+      "");
+  EXPECT_EQ(copia("d1"), "NULL");
+  ASSERT_EQ(
+      b.ejecutar("UPDATE venta SET anulado_en = NULL, anulado_por = NULL, motivo_anulacion = NULL WHERE id = 'v1'"),
+      "");
+  EXPECT_EQ(copia("d1"), "'T'");
+  ASSERT_EQ(b.ejecutar("UPDATE venta SET creado_en = 'T3' WHERE id = 'v1'"), "");
+  EXPECT_EQ(copia("d1"), "'T3'");
+
+  // Los renglones que llegan antes que su venta (una restauración sin llaves) la toman al llegar ella,
+  // ya cancelada o no; los de otro negocio nunca.
+  ASSERT_EQ(b.ejecutar("PRAGMA foreign_keys = OFF"), "");
+  ASSERT_EQ(
+      b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
+                 "precio_unitario_centavos, importe_centavos, venta_vigente_en) VALUES "
+                 "('d8', 'n1', 'T', 'v8', 'a1', 1000, 1800, 1800, 'inventado'), "
+                 "('d9', 'n1', 'T', 'v9', 'a1', 1000, 1800, 1800, NULL), "
+                 "('d10', 'n2', 'T', 'v8', 'a1', 1000, 1800, 1800, NULL)"),
+      "");
+  EXPECT_EQ(copia("d8"), "NULL");
+  ASSERT_EQ(b.ejecutar("INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, "
+                       "cambio_centavos, folio, anulado_en, anulado_por, motivo_anulacion) VALUES "
+                       "('v8', 'n1', 'T8', 'eq1', 'u2', 1800, 0, 8, NULL, NULL, NULL), "
+                       "('v9', 'n1', 'T9', 'eq1', 'u2', 1800, 0, 9, 'T9', 'u1', 'Error')"),
+            "");
+  EXPECT_EQ(copia("d8"), "'T8'");
+  EXPECT_EQ(copia("d9"), "NULL");
+  EXPECT_EQ(copia("d10"), "NULL");
+
+  // Mover un renglón a otra venta toma la de la nueva; borrar la venta lo deja sin ella.
+  ASSERT_EQ(b.ejecutar("UPDATE detalle_venta SET venta_id = 'v1' WHERE id = 'd8'"), "");
+  EXPECT_EQ(copia("d8"), "'T3'");
+  ASSERT_EQ(b.ejecutar("UPDATE venta SET id = 'v7' WHERE id = 'v8'"), "");
+  EXPECT_EQ(copia("d10"), "NULL");
+  ASSERT_EQ(b.ejecutar("DELETE FROM detalle_venta WHERE venta_id = 'v9'; DELETE FROM venta WHERE id = 'v9'"), "");
+  ASSERT_EQ(
+      b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
+                 "precio_unitario_centavos, importe_centavos) VALUES ('d11', 'n1', 'T', 'v7', 'a1', 1000, 1800, 1800)"),
+      "");
+  EXPECT_EQ(copia("d11"), "'T8'");
+  ASSERT_EQ(b.ejecutar("DELETE FROM venta WHERE id = 'v7'"), "");
+  EXPECT_EQ(copia("d11"), "NULL");
+  ASSERT_EQ(b.ejecutar("PRAGMA foreign_keys = ON"), "");
+
+  // Nadie más la escribe.
+  revisar({
+      {"otro instante", "UPDATE detalle_venta SET venta_vigente_en = 'T0' WHERE id = 'd1'",
+       "La fecha de la venta en el renglón solo la pone la base"},
+      {"quitarla", "UPDATE detalle_venta SET venta_vigente_en = NULL WHERE id = 'd1'",
+       "La fecha de la venta en el renglón solo la pone la base"},
+      {"la misma", "UPDATE detalle_venta SET venta_vigente_en = 'T3' WHERE id = 'd1'", nullptr},
   });
 }
 

@@ -265,7 +265,9 @@ Cifras choques_migracion(const fs::path& raiz, int vueltas, std::mt19937& azar) 
     if (auto i = integridad(archivo); i != "ok") morir("integrity_check tras matar la migración: " + i);
     Sqlite s(archivo);
     int version = std::stoi(s.filas("PRAGMA user_version")[0][0]);
-    if (version != 5 && version != 30) morir("migración a medias: versión " + std::to_string(version));
+    // La última versión es la de la última migración incrustada.
+    const int ultima = quelma::migraciones().back().version;
+    if (version != 5 && version != ultima) morir("migración a medias: versión " + std::to_string(version));
     (version == 5 ? versiones_viejas : migradas)++;
     if (s.filas("SELECT count(*) FROM relleno")[0][0] != "60000") morir("se perdieron filas del relleno");
     if (!s.filas("PRAGMA foreign_key_check").empty()) morir("foreign_key_check con filas");
@@ -280,7 +282,7 @@ Cifras choques_migracion(const fs::path& raiz, int vueltas, std::mt19937& azar) 
     Host otra(datos);
     otra.enviar({{"id", 2}, {"comando", "abrir_base"}, {"args", {{"archivo", "quelma.db"}}}});
     auto r = otra.esperar(2);
-    if (!r.contains("ok") || r["ok"]["version"] != 30) morir("no abre tras la muerte: " + r.dump());
+    if (!r.contains("ok") || r["ok"]["version"] != ultima) morir("no abre tras la muerte: " + r.dump());
     fs::remove_all(datos);
   }
   c.encontrados = migradas;

@@ -416,6 +416,8 @@ const declaraciones: Readonly<Record<string, DeclaracionTabla>> = {
     // Sin promoción el ahorro guardado (0) no viaja.
     opcionales: [['costo_unitario_centavos'], ['promocion_id', 'ahorro_centavos']],
     predeterminados: { ahorro_centavos: 0 },
+    // Copia del instante de su venta vigente que ponen los disparadores para los reportes.
+    locales: ['venta_vigente_en'],
   },
   cobro: {
     modo: 'si_falta',

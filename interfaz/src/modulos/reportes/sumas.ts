@@ -3,7 +3,7 @@
 // mismo que el lector de renglones con su agregación: cada redondeo se hace
 // por renglón dentro de la consulta, como lo haría la regla.
 import { z } from 'zod';
-import { entero, enteroONulo, leerFilas, texto, textoONulo } from '../../plataforma/filas';
+import { entero, leerFilas, texto, textoONulo } from '../../plataforma/filas';
 import { compararSinAcentos, rangoInstantes } from './periodo';
 import { rangoDelDia, restarDias } from '../../nucleo';
 import { PUBLICO_EN_GENERAL, rentabilidadDeGrupos } from './agregaciones';
@@ -25,11 +25,23 @@ const DEVUELTO =
   'LEFT JOIN (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle ' +
   'WHERE negocio_id = ? GROUP BY detalle_venta_id) dv ON dv.detalle_venta_id = d.id ';
 
-// Las ventas del periodo que cuentan, por el índice de fecha, y de cada una sus renglones o sus
-// cobros por el índice de la venta, sin volver a las tablas. CROSS JOIN fija ese orden: si no, el
-// motor puede preferir recorrer los renglones por producto y buscar la venta de cada uno.
-const VENTAS_VIGENTES = 'venta v CROSS JOIN detalle_venta d ON d.venta_id = v.id AND d.negocio_id = v.negocio_id';
+// Las ventas del periodo que cuentan (con su venta a la mano, como las de los cobros).
 const VIGENTE_EN_RANGO = `v.anulado_en IS NULL AND ${EN_RANGO}`;
+
+// Los productos con renglones de ventas vigentes, uno por uno por el índice de producto e instante
+// de la venta: cada paso salta al producto siguiente.
+const PRODUCTOS_VENDIDOS =
+  'productos(id) AS (SELECT (SELECT MIN(articulo_id) FROM detalle_venta WHERE negocio_id = ? AND venta_vigente_en IS NOT NULL) ' +
+  'UNION ALL SELECT (SELECT MIN(articulo_id) FROM detalle_venta WHERE negocio_id = ? AND venta_vigente_en IS NOT NULL ' +
+  'AND articulo_id > productos.id) FROM productos WHERE productos.id IS NOT NULL)';
+// Los renglones de un producto (x.id) de las ventas vigentes del periodo, sin buscar su venta.
+const VIGENTE_DEL_PRODUCTO = 'd.negocio_id = ? AND d.articulo_id = x.id AND d.venta_vigente_en >= ? AND d.venta_vigente_en < ?';
+
+// Las tasas de IVA de los renglones de ventas vigentes, una por una por el índice de tasa.
+const TASAS_VENDIDAS =
+  'tasas(tasa) AS MATERIALIZED (SELECT (SELECT MIN(iva_puntos_base) FROM detalle_venta WHERE negocio_id = ? ' +
+  'AND venta_vigente_en IS NOT NULL) UNION ALL SELECT (SELECT MIN(iva_puntos_base) FROM detalle_venta WHERE negocio_id = ? ' +
+  'AND venta_vigente_en IS NOT NULL AND iva_puntos_base > tasas.tasa) FROM tasas WHERE tasas.tasa IS NOT NULL)';
 
 // El costo de hoy del producto solo se busca para los renglones que no guardaron el suyo.
 const COSTO_DE_HOY = 'LEFT JOIN articulo a ON d.costo_unitario_centavos IS NULL AND a.id = d.articulo_id AND a.negocio_id = d.negocio_id ';
@@ -42,9 +54,11 @@ const costoDe = (cantidad: string) => `CASE WHEN costo IS NULL THEN 0 ELSE (${ca
 /**
  * Como rentabilidadPorProducto(leerRenglonesVendidos(...)), sumado por artículo en la base. Cada
  * renglón se suma entero y luego se corrige el de los pocos que tienen devoluciones (con lo
- * devuelto de cuando sea): así el año de renglones no busca devoluciones una por una. Los
- * renglones sin costo guardado se juntan por artículo y cantidad: todos los de un grupo redondean
- * igual con el costo de hoy, que se busca una vez por grupo y no una por renglón.
+ * devuelto de cuando sea): así el año de renglones no busca devoluciones una por una.
+ * Los renglones de ventas vigentes se leen por el índice de producto e instante de su venta: se
+ * salta de un producto al siguiente y de cada uno se suman solo los del periodo, sin buscar la
+ * venta de cada renglón ni ordenar el año de renglones. El costo de hoy se lee una vez por
+ * producto, para los renglones que no guardaron el suyo.
  */
 export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<Rentabilidad> {
   const p = parametros(negocioId, periodo);
@@ -60,16 +74,18 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       sin_costo: entero,
       estimado: entero,
     }),
-    'WITH renglon AS (SELECT d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END AS sin_guardar, ' +
-      'SUM(d.cantidad_milesimas) AS cantidad, SUM(d.importe_centavos - d.descuento_centavos) AS venta, ' +
-      'SUM(CASE WHEN d.costo_unitario_centavos IS NULL THEN 0 ELSE (d.cantidad_milesimas * d.costo_unitario_centavos + 999) / 1000 END) AS costo, ' +
-      `COUNT(*) AS renglones FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} ` +
-      'GROUP BY d.articulo_id, CASE WHEN d.costo_unitario_centavos IS NULL THEN d.cantidad_milesimas END), ' +
-      'principal AS (SELECT r.articulo_id, r.cantidad, r.venta, r.costo + CASE WHEN r.sin_guardar IS NULL OR a.costo_centavos IS NULL THEN 0 ' +
-      'ELSE r.renglones * ((r.sin_guardar * a.costo_centavos + 999) / 1000) END AS costo, ' +
-      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NULL THEN r.renglones ELSE 0 END AS sin_costo, ' +
-      'CASE WHEN r.sin_guardar IS NOT NULL AND a.costo_centavos IS NOT NULL THEN r.renglones ELSE 0 END AS estimado, r.renglones FROM renglon r ' +
-      'LEFT JOIN articulo a ON r.sin_guardar IS NOT NULL AND a.id = r.articulo_id AND a.negocio_id = ?), ' +
+    `WITH RECURSIVE ${PRODUCTOS_VENDIDOS}, ` +
+      // Cuántos renglones, cantidad, lo pagado, el costo (el guardado o el de hoy; nulo si no hay) y
+      // cuántos guardaron su costo: con eso salen también los renglones sin costo y los estimados.
+      'sumas AS MATERIALIZED (SELECT x.id AS articulo_id, a.costo_centavos AS costo_hoy, (SELECT json_array(COUNT(*), ' +
+      'SUM(d.cantidad_milesimas), SUM(d.importe_centavos - d.descuento_centavos), ' +
+      'IFNULL(SUM((d.cantidad_milesimas * IFNULL(d.costo_unitario_centavos, a.costo_centavos) + 999) / 1000), 0), ' +
+      `COUNT(d.costo_unitario_centavos)) FROM detalle_venta d WHERE ${VIGENTE_DEL_PRODUCTO}) AS s ` +
+      'FROM productos x LEFT JOIN articulo a ON a.id = x.id AND a.negocio_id = ? WHERE x.id IS NOT NULL), ' +
+      "principal AS (SELECT articulo_id, s ->> '$[1]' AS cantidad, s ->> '$[2]' AS venta, s ->> '$[3]' AS costo, " +
+      "CASE WHEN costo_hoy IS NULL THEN (s ->> '$[0]') - (s ->> '$[4]') ELSE 0 END AS sin_costo, " +
+      "CASE WHEN costo_hoy IS NULL THEN 0 ELSE (s ->> '$[0]') - (s ->> '$[4]') END AS estimado, " +
+      "s ->> '$[0]' AS renglones FROM sumas WHERE s ->> '$[0]' > 0), " +
       'dv AS (SELECT detalle_venta_id, SUM(cantidad_milesimas) AS devuelta FROM devolucion_detalle WHERE negocio_id = ? GROUP BY detalle_venta_id), ' +
       `devuelto AS (SELECT ${COLUMNAS_RENGLON}, d.cantidad_milesimas - x.devuelta AS neta FROM dv x ` +
       'CROSS JOIN detalle_venta d ON d.id = x.detalle_venta_id AND d.negocio_id = ? ' +
@@ -84,7 +100,7 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
       'g AS (SELECT articulo_id, SUM(cantidad) AS cantidad, SUM(venta) AS venta, SUM(costo) AS costo, SUM(sin_costo) AS sin_costo, ' +
       'SUM(estimado) AS estimado FROM partes GROUP BY articulo_id HAVING SUM(renglones) > 0) ' +
       'SELECT g.*, a.nombre FROM g LEFT JOIN articulo a ON a.id = g.articulo_id AND a.negocio_id = ?',
-    [...p, negocioId, negocioId, negocioId, p[1], p[2], negocioId],
+    [negocioId, negocioId, ...p, negocioId, negocioId, negocioId, p[1], p[2], negocioId],
   );
   // Un artículo que ya no está toma el nombre guardado en su primer renglón que cuenta.
   const sinNombre = filas.filter((f) => f.nombre === null).map((f) => f.articulo_id);
@@ -124,36 +140,17 @@ export async function leerRentabilidad(adaptador: AdaptadorReportes, negocioId: 
  */
 export async function leerIvaSumado(adaptador: AdaptadorReportes, negocioId: string, periodo: PeriodoReporte): Promise<IvaDelPeriodo> {
   const p = parametros(negocioId, periodo);
-  // Casi todo renglón lleva la tasa del negocio o ninguna: esas dos se suman en una sola pasada,
-  // sin ordenar el año de renglones por tasa; las demás (de cuando la tasa era otra), si hay, aparte.
-  const [negocio] = await leerFilas(adaptador, z.object({ tasa: entero }), 'SELECT iva_puntos_base AS tasa FROM negocio WHERE id = ?', [negocioId]);
-  const conocidas = [...new Set([0, negocio?.tasa ?? 0])];
-  const columnas = conocidas.map(
-    (_, i) =>
-      `SUM(d.iva_puntos_base = ?) AS n${i}, SUM(CASE WHEN d.iva_puntos_base = ? THEN d.iva_centavos END) AS iva${i}, ` +
-      `SUM(CASE WHEN d.iva_puntos_base = ? THEN d.importe_centavos - d.descuento_centavos END) AS pagado${i}`,
-  );
-  const fuera = `d.iva_puntos_base NOT IN (${conocidas.map(() => '?').join(', ')})`;
-  const [juntas] = await leerFilas(
+  // Los renglones de las ventas vigentes del periodo, tasa por tasa por su índice: se salta de una
+  // tasa a la siguiente y de cada una se suman los del periodo, sin buscar su venta ni ordenarlos.
+  const renglones = await leerFilas(
     adaptador,
-    z.record(z.string(), enteroONulo),
-    `SELECT ${columnas.join(', ')}, SUM(${fuera}) AS otras FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO}`,
-    [...conocidas.flatMap((t) => [t, t, t]), ...conocidas, ...p],
+    z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
+    `WITH RECURSIVE ${TASAS_VENDIDAS}, sumas AS MATERIALIZED (SELECT x.tasa, (SELECT json_array(COUNT(*), SUM(d.iva_centavos), ` +
+      'SUM(d.importe_centavos - d.descuento_centavos)) FROM detalle_venta d WHERE d.negocio_id = ? AND d.iva_puntos_base = x.tasa ' +
+      'AND d.venta_vigente_en >= ? AND d.venta_vigente_en < ?) AS s FROM tasas x WHERE x.tasa IS NOT NULL) ' +
+      "SELECT tasa AS iva_puntos_base, s ->> '$[1]' AS iva_centavos, s ->> '$[2]' AS pagado_centavos FROM sumas WHERE s ->> '$[0]' > 0",
+    [negocioId, negocioId, ...p],
   );
-  const renglones = conocidas.flatMap((t, i) =>
-    (juntas?.[`n${i}`] ?? 0) > 0 ? [{ iva_puntos_base: t, iva_centavos: juntas?.[`iva${i}`] ?? 0, pagado_centavos: juntas?.[`pagado${i}`] ?? 0 }] : [],
-  );
-  if ((juntas?.otras ?? 0) > 0) {
-    renglones.push(
-      ...(await leerFilas(
-        adaptador,
-        z.object({ iva_puntos_base: entero, iva_centavos: entero, pagado_centavos: entero }),
-        'SELECT d.iva_puntos_base, SUM(d.iva_centavos) AS iva_centavos, SUM(d.importe_centavos - d.descuento_centavos) AS pagado_centavos ' +
-          `FROM ${VENTAS_VIGENTES} WHERE v.negocio_id = ? AND ${VIGENTE_EN_RANGO} AND ${fuera} GROUP BY d.iva_puntos_base`,
-        [...p, ...conocidas],
-      )),
-    );
-  }
   const devueltos = await leerFilas(
     adaptador,
     z.object({ iva_puntos_base: entero, monto_centavos: entero, veces: entero }),
@@ -221,6 +218,8 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
   // Cada día suma sus ventas, sus cobros y sus devoluciones en una subconsulta que recorre solo
   // ese día por el índice de fecha (y de cada venta sus renglones y cobros por el de venta): las
   // cifras de un día salen juntas en un arreglo y ningún renglón del año pasa por un ordenamiento.
+  // El IVA del día sale de los renglones de cada tasa por el instante de su venta vigente, sin
+  // buscar la venta.
   // MATERIALIZED hace que cada subconsulta corra una vez por día y no una por cifra que se saca.
   const delDia = 'v.negocio_id = ? AND v.creado_en >= x.desde AND v.creado_en < x.hasta';
   const filas = await leerFilas(
@@ -237,12 +236,13 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
       fiado: entero,
       devoluciones: entero,
     }),
-    `${dias}, cifras AS MATERIALIZED (SELECT x.dia, ` +
+    `${dias}, ${TASAS_VENDIDAS}, cifras AS MATERIALIZED (SELECT x.dia, ` +
       '(SELECT json_array(COUNT(*), IFNULL(SUM(v.anulado_en IS NULL), 0), IFNULL(SUM(v.anulado_en IS NOT NULL), 0), ' +
       'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.total_centavos END), 0), ' +
-      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos END), 0), ' +
-      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN (SELECT SUM(d.iva_centavos) FROM detalle_venta d ' +
-      `WHERE d.venta_id = v.id AND d.negocio_id = v.negocio_id) END), 0)) FROM venta v WHERE ${delDia}) AS de_ventas, ` +
+      'IFNULL(SUM(CASE WHEN v.anulado_en IS NULL THEN v.descuento_centavos END), 0)) ' +
+      `FROM venta v WHERE ${delDia}) AS de_ventas, ` +
+      '(SELECT IFNULL(SUM(d.iva_centavos), 0) FROM tasas t CROSS JOIN detalle_venta d ON d.negocio_id = ? ' +
+      'AND d.iva_puntos_base = t.tasa AND d.venta_vigente_en >= x.desde AND d.venta_vigente_en < x.hasta) AS de_iva, ' +
       "(SELECT json_array(IFNULL(SUM(CASE WHEN c.metodo_pago = 'efectivo' THEN c.monto_centavos END), 0), " +
       "IFNULL(SUM(CASE WHEN c.metodo_pago = 'transferencia' THEN c.monto_centavos END), 0), " +
       "IFNULL(SUM(CASE WHEN c.metodo_pago = 'fiado' THEN c.monto_centavos END), 0)) " +
@@ -250,10 +250,10 @@ export async function leerVentasPorDia(adaptador: AdaptadorReportes, negocioId: 
       '(SELECT json_array(COUNT(*), IFNULL(SUM(r.monto_centavos), 0)) FROM devolucion r ' +
       'WHERE r.negocio_id = ? AND r.creado_en >= x.desde AND r.creado_en < x.hasta) AS de_devoluciones FROM dias x) ' +
       "SELECT dia, de_ventas ->> '$[1]' AS tickets, de_ventas ->> '$[2]' AS canceladas, de_ventas ->> '$[3]' AS ventas, " +
-      "de_ventas ->> '$[4]' AS descuento, de_ventas ->> '$[5]' AS iva, de_cobros ->> '$[0]' AS efectivo, " +
+      "de_ventas ->> '$[4]' AS descuento, de_iva AS iva, de_cobros ->> '$[0]' AS efectivo, " +
       "de_cobros ->> '$[1]' AS transferencia, de_cobros ->> '$[2]' AS fiado, de_devoluciones ->> '$[1]' AS devoluciones " +
       "FROM cifras WHERE de_ventas ->> '$[0]' > 0 OR de_devoluciones ->> '$[0]' > 0 ORDER BY dia",
-    [...p, negocioId, negocioId, negocioId],
+    [...p, negocioId, negocioId, negocioId, negocioId, negocioId, negocioId],
   );
   const total = cero();
   const lista = filas.map((f) => {
