@@ -25,12 +25,14 @@ int correr() {
   quelma::BaseDatos base;
   std::mutex salida;
   auto escribir = [&](const json& id, const quelma::Respuesta& r) {
-    std::string linea = "{\"id\":" + id.dump() +
-                        (r.ok ? ",\"ok\":" + r.texto
-                              : ",\"error\":" + json(r.texto).dump(-1, ' ', false, json::error_handler_t::replace)) +
-                        "}\n";
+    // La respuesta de una consulta puede medir megas: se escribe tal cual, sin copiarla a la línea.
+    const std::string inicio = "{\"id\":" + id.dump() + (r.ok ? ",\"ok\":" : ",\"error\":");
+    const std::string error = r.ok ? std::string() : json(r.texto).dump(-1, ' ', false, json::error_handler_t::replace);
     std::lock_guard l(salida);
-    std::cout << linea << std::flush;
+    std::cout << inicio;
+    const std::string& cuerpo = r.ok ? r.texto : error;
+    std::cout.write(cuerpo.data(), static_cast<std::streamsize>(cuerpo.size()));
+    std::cout << "}\n" << std::flush;
   };
   {
     quelma::Despachador despachador(*configuracion, base);
