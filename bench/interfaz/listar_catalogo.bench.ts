@@ -38,15 +38,17 @@ const adaptador: typeof base = {
   ...base,
   ejecutarLote: (s) => base.ejecutarLote(s),
   cerrar: () => base.cerrar(),
-  async consultar(sql, parametros) {
-    if (enVuelo++ === 0) desdeVuelo = performance.now();
-    try {
-      return await base.consultar(sql, parametros);
-    } finally {
-      if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
-    }
-  },
+  consultar: (sql, parametros) => enVueloMientras(base.consultar(sql, parametros)),
+  consultarListas: (sql, parametros) => enVueloMientras(base.consultarListas(sql, parametros)),
 };
+async function enVueloMientras<T>(respuesta: Promise<T>): Promise<T> {
+  if (enVuelo++ === 0) desdeVuelo = performance.now();
+  try {
+    return await respuesta;
+  } finally {
+    if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
+  }
+}
 const generarId = crearGeneradorId();
 await vincularEquipoANegocio(adaptador, {
   negocio: { id: NEGOCIO, nombre: 'Abarrotes de medición' },

@@ -18,7 +18,7 @@ afterEach(() => {
 const nube = { tono: 'bien' as const, titulo: 'Todo guardado y sincronizado', detalle: null };
 
 function contextoDe(permisos: Permisos): Contexto {
-  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar: async () => [], ejecutarLote: async () => {}, cerrar: async () => {} };
+  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar: async () => [], consultarListas: async () => ({ columnas: [], filas: [] }), ejecutarLote: async () => {}, cerrar: async () => {} };
   return {
     adaptador,
     versionEsquema: 27,
