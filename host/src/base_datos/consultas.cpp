@@ -318,15 +318,19 @@ Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_v
     for (std::size_t k = 0; k < columnas.size(); ++k) {
       const auto& [nombre, i] = columnas[k];
       salida.agregar(claves[k]);
-      switch (sqlite3_column_type(s, i)) {
+      // Un valor por celda y de él el tipo y el contenido: cada llamada por columna pasa otra vez
+      // por la revisión de la sentencia, y son cientos de miles de celdas. La conexión es de este
+      // comando mientras tiene el candado, así que nadie más la toca mientras se lee el valor.
+      sqlite3_value* valor = sqlite3_column_value(s, i);
+      switch (sqlite3_value_type(valor)) {
         case SQLITE_INTEGER: {
           char* d = salida.libre(24);
-          auto [fin, ec] = std::to_chars(d, d + 24, static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+          auto [fin, ec] = std::to_chars(d, d + 24, static_cast<std::int64_t>(sqlite3_value_int64(valor)));
           salida.avanzar(static_cast<std::size_t>(fin - d));
           break;
         }
         case SQLITE_FLOAT: {
-          double d = sqlite3_column_double(s, i);
+          double d = sqlite3_value_double(valor);
           if (!std::isfinite(d)) {
             salida.agregar("null");
             break;
@@ -340,8 +344,8 @@ Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_v
           break;
         }
         case SQLITE_TEXT: {
-          const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-          std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+          const char* t = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+          std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(valor)));
           if (salida.size() + texto.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
           if (ascii_sin_escapes(texto)) {
             salida.agregar_cadena(texto);
