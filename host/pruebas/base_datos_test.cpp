@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -408,6 +409,28 @@ TEST_F(ConBase, LasLlamadasConcurrentesNoSeIntercalan) {
   for (auto& t : grupo) t.join();
   for (auto& e : errores) EXPECT_EQ(e, "");
   EXPECT_EQ(contar("hijo"), hilos * vueltas);
+}
+
+TEST_F(ConBase, ElCandadoAtiendeEnElOrdenEnQueSePidio) {
+  // Mientras uno tiene la conexión, otros cuatro la piden uno tras otro (con tiempo de sobra para
+  // que cada uno ya espere antes de que llegue el siguiente): la reciben en ese orden.
+  std::vector<int> orden;
+  std::vector<std::thread> grupo;
+  {
+    auto primero = base.tomar();
+    ASSERT_TRUE(primero);
+    for (int h = 0; h < 4; ++h) {
+      grupo.emplace_back([&, h] {
+        auto acceso = base.tomar();
+        orden.push_back(h);
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+  for (auto& t : grupo) t.join();
+  EXPECT_EQ(orden, (std::vector<int>{0, 1, 2, 3}));
+  // Y se puede volver a tomar: cada turno se soltó.
+  EXPECT_TRUE(consultar("SELECT 1 AS n"));
 }
 
 TEST_F(ConBase, LaCacheGuarda16SentenciasYDescartaLaMenosReciente) {

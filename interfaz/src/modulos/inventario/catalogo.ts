@@ -208,25 +208,34 @@ async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: stri
   const preciosLista = pedir(filasPreciosLista, SQL_PRECIOS_LISTA);
 
   const armados = Promise.all([categorias, unidades, productos]).then(([c, u, p]) => armarProductos(negocioId, c, u, p));
-  // Las filas de cada producto llegan juntas: se busca el producto solo cuando
-  // cambia. Los de productos dados de baja no tienen a quién ir y se quedan fuera.
-  const repartir = <F extends readonly [string, ...unknown[]]>(filas: Promise<F[]>, poner: (articulo: ArticuloCatalogo, fila: F) => void) =>
+  // Las filas de cada producto llegan juntas: se busca el producto una vez por
+  // tanda y su lista se arma del largo justo (crecer de a uno cuesta memoria en
+  // 100,000 filas). Los de productos dados de baja no tienen a quién ir y se quedan fuera.
+  const repartir = <F extends readonly [string, ...unknown[]], T>(
+    filas: Promise<F[]>,
+    armar: (fila: F) => T,
+    poner: (articulo: ArticuloCatalogo, de: T[]) => void,
+  ) =>
     Promise.all([armados, filas]).then(([{ porId }, lista]) => {
-      let id: string | null = null;
-      let articulo: ArticuloCatalogo | undefined;
-      for (const f of lista) {
-        if (f[0] !== id) {
-          id = f[0];
-          articulo = porId.get(id);
+      for (let desde = 0; desde < lista.length; ) {
+        const id = lista[desde]![0];
+        let hasta = desde + 1;
+        while (hasta < lista.length && lista[hasta]![0] === id) hasta++;
+        const articulo = porId.get(id);
+        if (articulo) {
+          const de = new Array<T>(hasta - desde);
+          for (let j = desde; j < hasta; j++) de[j - desde] = armar(lista[j]!);
+          poner(articulo, de);
         }
-        if (articulo) poner(articulo, f);
+        desde = hasta;
       }
     });
   const [{ lista }] = await Promise.all([
     armados,
     // Con índices y no desestructurando: desestructurar una lista recorre su iterador, y son 100,000 filas.
-    repartir(empaques, (articulo, e) =>
-      articulo.presentaciones.push({
+    repartir(
+      empaques,
+      (e): PresentacionCatalogo => ({
         id: e[1],
         nombre: e[2],
         factorMilesimas: e[3],
@@ -235,9 +244,18 @@ async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: stri
         costoCentavos: e[6],
         seVende: e[7] === 1,
       }),
+      (articulo, de) => (articulo.presentaciones = de),
     ),
-    repartir(escalones, (articulo, q) => articulo.preciosCantidad.push({ desdeMilesimas: q[1], precioCentavos: q[2] })),
-    repartir(preciosLista, (articulo, l) => articulo.preciosLista.push({ listaPreciosId: l[1], precioCentavos: l[2] })),
+    repartir(
+      escalones,
+      (q) => ({ desdeMilesimas: q[1], precioCentavos: q[2] }),
+      (articulo, de) => (articulo.preciosCantidad = de),
+    ),
+    repartir(
+      preciosLista,
+      (l) => ({ listaPreciosId: l[1], precioCentavos: l[2] }),
+      (articulo, de) => (articulo.preciosLista = de),
+    ),
   ]);
   return lista;
 }
