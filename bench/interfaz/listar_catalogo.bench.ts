@@ -124,6 +124,10 @@ for (const n of TAMANOS) {
         const t0 = performance.now();
         await adaptador.consultar(SQL_DESNUDA, [NEGOCIO]);
         const desnuda = performance.now() - t0;
+        // La misma consulta desnuda con las filas en listas, como las pide el catálogo: se informa al lado.
+        const tl = performance.now();
+        await adaptador.consultarListas(SQL_DESNUDA, [NEGOCIO]);
+        const desnudaEnListas = performance.now() - tl;
         tiempoCanal = 0;
         const t1 = performance.now();
         const lista = await listarCatalogo(adaptador, NEGOCIO);
@@ -134,6 +138,8 @@ for (const n of TAMANOS) {
         const deExistencias = performance.now() - t2;
         if (lista.length !== n || existencias.length !== n) throw new Error(`se esperaban ${n} productos y llegaron ${lista.length} y ${existencias.length}`);
         anotar(`desnuda ${n}`, desnuda);
+        anotar(`desnuda en listas ${n}`, desnudaEnListas);
+        anotar(`razon listas ${n}`, listar / desnudaEnListas);
         anotar(`listar ${n}`, listar);
         anotar(`canal ${n}`, canal);
         anotar(`existencias ${n}`, deExistencias);
@@ -153,6 +159,10 @@ afterAll(async () => {
       `listarCatalogo ${n}: mediana ${m(`listar ${n}`).toFixed(1)} ms (mínimo ${minimo(`listar ${n}`).toFixed(1)}; ` +
         `${m(`canal ${n}`).toFixed(1)} ms con consultas en el canal); consulta desnuda de los productos ` +
         `${m(`desnuda ${n}`).toFixed(1)} ms (mínimo ${minimo(`desnuda ${n}`).toFixed(1)}); razón ${m(`razon ${n}`).toFixed(2)}× (mediana de las vueltas)`,
+    );
+    console.log(
+      `  la misma consulta desnuda con las filas en listas: ${m(`desnuda en listas ${n}`).toFixed(1)} ms; ` +
+        `listarCatalogo ${m(`razon listas ${n}`).toFixed(2)}× esa`,
     );
     console.log(
       `listarCatalogoExistencias ${n}: mediana ${m(`existencias ${n}`).toFixed(1)} ms (mínimo ${minimo(`existencias ${n}`).toFixed(1)}); ` +

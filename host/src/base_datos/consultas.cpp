@@ -155,9 +155,9 @@ bool ascii_sin_escapes(std::string_view t) {
 
 // El texto de la respuesta, que crece de a mucho: escribir cada fila sin preguntar por la
 // capacidad en cada byte es lo que más pesa cuando la respuesta trae miles de filas.
-class Respuesta {
+class TextoRespuesta {
  public:
-  Respuesta() { texto_.resize(std::size_t{1} << 16); }
+  TextoRespuesta() { texto_.resize(std::size_t{1} << 16); }
   // Deja al menos `k` bytes libres y devuelve dónde escribirlos.
   char* libre(std::size_t k) {
     if (usados_ + k > texto_.size()) texto_.resize(std::max(texto_.size() * 2, usados_ + k));
@@ -175,7 +175,7 @@ class Respuesta {
   // Lo que usa escribir_cadena.
   void push_back(char c) { agregar(c); }
   void append(const char* t, std::size_t n) { agregar(std::string_view(t, n)); }
-  Respuesta& operator+=(std::string_view t) {
+  TextoRespuesta& operator+=(std::string_view t) {
     agregar(t);
     return *this;
   }
@@ -299,7 +299,7 @@ Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_v
     }
     claves.push_back(std::move(c));
   }
-  Respuesta salida;
+  TextoRespuesta salida;
   if (listas) {
     salida.agregar("{\"columnas\":[");
     for (std::size_t k = 0; k < columnas.size(); ++k) {

@@ -4,7 +4,6 @@ import { z } from 'zod';
 import { formatearCantidad, normalizarBusqueda } from '../../nucleo';
 import type { PreciosArticulo } from './tipos';
 import type { AdaptadorBase, FilasEnListas, ValorColumna, ValorSql } from '../../plataforma/baseDatos';
-import type { AdaptadorCatalogo } from './repositorio';
 import type { Articulo } from './tipos';
 
 export interface PresentacionCatalogo {
@@ -339,35 +338,42 @@ const SQL_EXISTENCIAS =
   'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
   'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
 
-const filasExistencias = filasRevisadas('existencias', {
-  i: esTexto, // id
-  n: esTexto, // nombre
-  c: esTextoONulo, // código
-  g: esTextoONulo, // nombre de la categoría
-  u: esTextoONulo, // abreviatura de la unidad
-  p: esEntero, // precio
-  k: esEnteroONulo, // costo
-  m: esEnteroONulo, // mínimo
-  e: esEntero, // existencia
-  en: esTextoONulo, // nombre del empaque más grande
-  ef: esEnteroONulo, // su factor
-});
+const filasExistencias = listasRevisadas('existencias', [
+  ['i', esTexto], // id
+  ['n', esTexto], // nombre
+  ['c', esTextoONulo], // código
+  ['g', esTextoONulo], // nombre de la categoría
+  ['u', esTextoONulo], // abreviatura de la unidad
+  ['p', esEntero], // precio
+  ['k', esEnteroONulo], // costo
+  ['m', esEnteroONulo], // mínimo
+  ['e', esEntero], // existencia
+  ['en', esTextoONulo], // nombre del empaque más grande
+  ['ef', esEnteroONulo], // su factor
+]);
 
 /** Los productos vigentes del negocio por nombre, con lo que muestra la lista de existencias. */
-export async function listarCatalogoExistencias(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloExistencias[]> {
-  const filas = filasExistencias.parse(await adaptador.consultar(SQL_EXISTENCIAS, [negocioId]));
-  return filas.map((f) => ({
-    id: f.i,
-    nombre: f.n,
-    codigo: f.c,
-    categoriaNombre: f.g,
-    unidadAbreviatura: f.u,
-    precioCentavos: f.p,
-    costoCentavos: f.k,
-    minimoMilesimas: f.m,
-    existenciaMilesimas: f.e,
-    presentaciones: f.en === null || f.ef === null ? [] : [{ nombre: f.en, factorMilesimas: f.ef }],
-  }));
+export async function listarCatalogoExistencias(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloExistencias[]> {
+  const { esquema, columnas } = filasExistencias;
+  const filas = esquema.parse(await consultarEnListas(adaptador, SQL_EXISTENCIAS, [negocioId], columnas));
+  const lista: ArticuloExistencias[] = [];
+  for (const f of filas) {
+    const en = f[9];
+    const ef = f[10];
+    lista.push({
+      id: f[0],
+      nombre: f[1],
+      codigo: f[2],
+      categoriaNombre: f[3],
+      unidadAbreviatura: f[4],
+      precioCentavos: f[5],
+      costoCentavos: f[6],
+      minimoMilesimas: f[7],
+      existenciaMilesimas: f[8],
+      presentaciones: en === null || ef === null ? [] : [{ nombre: en, factorMilesimas: ef }],
+    });
+  }
+  return lista;
 }
 
 // ------------------------------------------------------------ existencias
