@@ -3,14 +3,17 @@
 // renglón del ticket, y "Cobrar" hasta "Venta guardada" (sin la impresión) con
 // la recarga que sigue. Cada mediana se compara con una consulta sola al host; la recarga
 // tras una venta, además, con una lectura del catálogo: no debe tardar más que ella (a 20,000
-// productos), y leyendo solo lo que la venta cambió, mucho menos.
+// productos), y leyendo solo lo que la venta cambió, mucho menos. Igual las recargas tras
+// poner o cancelar un ticket en espera, dar de alta a un cliente, abrir la caja y cerrar el
+// corte, que antes eran la carga completa.
 // Cuántos productos: QUELMA_BENCH_PRODUCTOS (por omisión 50000).
 import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
 import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
 import { establecerTransporte } from '../../interfaz/src/plataforma';
 import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
 import { crearGeneradorId, reloj } from '../../interfaz/src/nucleo';
-import { abrirCaja, dependenciasCaja } from '../../interfaz/src/modulos/caja';
+import { abrirCaja, dependenciasCaja, hacerCorte, leerResumenSesion } from '../../interfaz/src/modulos/caja';
+import { crearCliente, dependenciasClientes } from '../../interfaz/src/modulos/clientes';
 import { listarCatalogo } from '../../interfaz/src/modulos/inventario';
 import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
 import { dependenciasVenta, registrarVenta } from '../../interfaz/src/modulos/ventas/registrar';
@@ -21,8 +24,12 @@ import {
   buscarPorCodigo,
   calcularTicketTerminal,
   cargarDatosTerminal,
+  guardarTicketEspera,
   maxProductosMostrados,
+  recargarTerminal,
   recargarTrasVenta,
+  resolverTicketEspera,
+  type CambioTerminal,
   type DatosTerminal,
 } from '../../interfaz/src/modulos/ventas/terminal';
 
@@ -108,6 +115,43 @@ async function cobrar(parcial: boolean) {
   if (parcial) recargas.push(performance.now() - t0);
 }
 
+// Cada paso de verdad y después la recarga que le sigue en la terminal; se mide solo la recarga.
+const pasos: number[] = [];
+async function recargaTras(paso: () => Promise<unknown>, cambio: CambioTerminal): Promise<void> {
+  await paso();
+  const t0 = performance.now();
+  datos = await recargarTerminal(adaptador, NEGOCIO, datos, cambio);
+  pasos.push(performance.now() - t0);
+}
+async function medirPaso(veces: number, paso: (i: number) => Promise<unknown>, cambio: CambioTerminal): Promise<number> {
+  pasos.length = 0;
+  for (let i = 0; i < veces; i++) await recargaTras(() => paso(i), cambio);
+  return mediana(pasos);
+}
+const enEspera: string[] = [];
+const ponerEnEspera = () => {
+  const id = generarId();
+  enEspera.push(id);
+  return guardarTicketEspera(adaptador, {
+    id,
+    negocioId: NEGOCIO,
+    usuarioId: DUENO,
+    contenido: { renglones: [{ articuloId: datos.catalogo.productos[0]!.id, presentacionId: null, cantidadMilesimas: 1000 }], descuento: null, clienteId: null },
+    creadoEn: reloj(),
+  });
+};
+const cancelarEspera = () => resolverTicketEspera(adaptador, NEGOCIO, enEspera.shift()!, reloj());
+const depsClientes = { ...dependenciasClientes(adaptador), generarId };
+const clienteNuevo = (i: number) =>
+  crearCliente({ ...accion, datos: { nombre: `Cliente ${i}`, telefono: null, limiteCreditoCentavos: 0, diasCredito: null, listaPreciosId: null } }, depsClientes);
+const depsCaja = { ...dependenciasCaja(adaptador), generarId };
+async function corte() {
+  const sesion = datos.sesion!;
+  const resumen = await leerResumenSesion(adaptador, NEGOCIO, sesion.id);
+  await hacerCorte({ ...accion, contadoCentavos: resumen?.esperadoCentavos ?? 0 }, depsCaja);
+}
+const apertura = () => abrirCaja({ ...accion, fondoInicialCentavos: 0 }, depsCaja);
+
 // La vuelta más corta al host, y la búsqueda de un código en la tabla tal como la haría una consulta.
 const consultaSola = () => adaptador.consultar('SELECT 1 AS uno', []);
 const consultaCodigo = () => adaptador.consultar('SELECT id FROM articulo WHERE negocio_id = ? AND codigo = ?', [NEGOCIO, codigos[0]!]);
@@ -122,6 +166,10 @@ const m = {
   codigoARenglon: await medir(200, codigoARenglon),
   cobrarConRecargaParcial: await medir(20, () => cobrar(true)),
   cobrarConRecargaCompleta: await medir(5, () => cobrar(false)),
+  trasPonerEnEspera: await medirPaso(10, ponerEnEspera, { tipo: 'espera' }),
+  trasCancelarEspera: await medirPaso(10, cancelarEspera, { tipo: 'espera' }),
+  trasClienteNuevo: await medirPaso(10, clienteNuevo, { tipo: 'cliente' }),
+  trasCorteYApertura: await medirPaso(10, (i) => (i % 2 === 0 ? corte() : apertura()), { tipo: 'caja' }),
   cargaCompleta: await medir(5, () => cargarDatosTerminal(adaptador, NEGOCIO)),
   lecturaCatalogo: await medir(5, () => listarCatalogo(adaptador, NEGOCIO)),
 };
@@ -140,6 +188,14 @@ console.log(
     fila('carga completa sola', m.cargaCompleta, base),
     fila('lectura del catálogo', m.lecturaCatalogo, base),
     `${'recarga tras la venta'.padEnd(28)} ${recarga.toFixed(3).padStart(10)} ms  ×${(recarga / m.lecturaCatalogo).toFixed(3)} la lectura del catálogo`,
+    ...(
+      [
+        ['tras poner en espera', m.trasPonerEnEspera],
+        ['tras cancelar en espera', m.trasCancelarEspera],
+        ['tras un cliente nuevo', m.trasClienteNuevo],
+        ['tras el corte o la apertura', m.trasCorteYApertura],
+      ] as const
+    ).map(([nombre, ms]) => `${('recarga ' + nombre).padEnd(36)} ${ms.toFixed(3).padStart(10)} ms  ×${(ms / m.lecturaCatalogo).toFixed(3)} la lectura del catálogo (antes: la carga completa, ×${(m.cargaCompleta / m.lecturaCatalogo).toFixed(2)})`),
   ].join('\n'),
 );
 

@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { Contexto } from '../../src/contexto';
 import { PantallaCotizaciones } from '../../src/modulos/cotizaciones';
@@ -174,9 +174,11 @@ describe('pantalla de cotizaciones', () => {
     expect(within(detalle).getByText('Ya venció: al venderla, renovarla o editarla van los precios de hoy.')).toBeTruthy();
     await u.click(within(detalle).getByRole('button', { name: 'Renovar 7 días' }));
     expect(await screen.findByText('Listo. C-0000002 vale 7 días más, con los precios de hoy.')).toBeTruthy();
-    detalle = (await screen.findByRole('heading', { name: 'C-0000002' })).closest('section')!;
-    // Hoy el refresco cuesta 18.50: ya no van los 15.00 cotizados.
-    expect((await within(detalle).findAllByText('$37.00')).length).toBe(2);
+    // Hoy el refresco cuesta 18.50: ya no van los 15.00 cotizados. El total llega con la lista y el
+    // renglón con el detalle, que se vuelve a leer aparte: se espera a los dos.
+    const detalleActual = () => screen.getByRole('heading', { name: 'C-0000002' }).closest('section')!;
+    await waitFor(() => expect(within(detalleActual()).getAllByText('$37.00')).toHaveLength(2));
+    detalle = detalleActual();
     expect(within(detalle).queryByRole('button', { name: 'Renovar 7 días' })).toBeNull();
 
     await u.click(within(detalle).getByRole('button', { name: 'Opciones de C-0000002' }));

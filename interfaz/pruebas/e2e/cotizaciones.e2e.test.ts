@@ -208,4 +208,25 @@ async function recorrido(): Promise<void> {
   });
   const [cotizacion] = await comando<{ id: string }[]>('consultar', { sql: 'SELECT id FROM cotizacion WHERE folio = 1', parametros: [] });
   expect(ventas).toEqual([{ cotizacion_id: cotizacion?.id, total_centavos: 9100 }]);
+
+  // Se sale de la terminal: la lista de cotizaciones, que siguió abierta debajo, ya la da por vendida.
+  let seguir = '';
+  await hasta(async () => {
+    const texto = await app.ejecutar<string | null>(
+      `const b = [...document.querySelectorAll('button')].find((x) => /^(Nueva venta|Seguir sin ticket) \\(Enter\\)$/.test(x.textContent.trim()) && !x.disabled);
+       return b ? b.textContent.trim() : null;`,
+    );
+    seguir = texto ?? '';
+    return texto !== null;
+  }, 20000);
+  await pulsarTexto('button', seguir);
+  await pulsarTexto('button', 'Menú');
+  await hasta(() => hayTexto('Terminal de venta').then((hay) => !hay), 10000);
+  expect(await pantalla()).toBe('ventas.Cotizaciones');
+  await hasta(
+    () => app.ejecutar<boolean>("return [...document.querySelectorAll('tr')].some((tr) => tr.textContent.includes('C-0000001') && tr.textContent.includes('Vendida'))"),
+    15000,
+  );
+  expect(await hayTexto('Convertir en venta')).toBe(false);
+  await app.captura('cotizacion-vendida.png');
 }

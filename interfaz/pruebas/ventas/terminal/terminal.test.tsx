@@ -12,6 +12,7 @@ import type { Contexto } from '../../../src/contexto';
 import { instalarBloqueoTeclas } from '../../../src/kit';
 import { abrirEscenarioVenta, NEGOCIO, type EscenarioVenta } from '../../ayudantes/escenarios/venta';
 import { contextoDeUsuario } from '../../ayudantes/contexto';
+import { hacerCorte, leerResumenSesion } from '../../../src/modulos/caja';
 
 // Cada espera incluye lecturas al host, que en una máquina cargada tardan más de un segundo.
 configure({ asyncUtilTimeout: 8000 });
@@ -315,5 +316,43 @@ describe('encabezado', () => {
     await u.click(await screen.findByRole('button', { name: 'Abrir cajón' }));
     expect(await screen.findByText('No se abrió el cajón. Aún no eliges impresora: ve a Configuración → Impresoras y hardware.')).toBeTruthy();
     expect((await e.filas("SELECT count(*) AS n FROM bitacora_auditoria WHERE accion = 'abrir_cajon'"))[0]!.n).toBe(antes + 1);
+  });
+});
+
+describe('lo que se vuelve a leer tras cada paso', () => {
+  it('cancelar un ticket en espera lo quita de la cuenta y deja el inventario igual; abrir la caja quita el aviso y la da por abierta', async () => {
+    await e.ejecutar('INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en) VALUES (?, ?, ?, ?, ?)', [
+      'para-cancelar',
+      NEGOCIO,
+      e.cajera,
+      JSON.stringify({ renglones: [{ articuloId: P.vela, presentacionId: null, cantidadMilesimas: 2000 }], descuento: null, clienteId: null }),
+      ahora(),
+    ]);
+    // El corte ya se hizo: la terminal abre con la caja cerrada y lo que quedó en el cajón.
+    const [s] = await e.filas('SELECT id FROM sesion_caja WHERE negocio_id = ? AND cerrada_en IS NULL', [NEGOCIO]);
+    if (s) {
+      const resumen = await leerResumenSesion(e.adaptador, NEGOCIO, s.id as string);
+      await hacerCorte({ ...e.como(e.cajera), contadoCentavos: resumen?.esperadoCentavos ?? 0, dejaCentavos: 0 }, e.caja);
+    }
+    const { u } = await abrir();
+    expect(await screen.findByText('La caja está cerrada. ¿Con cuánto efectivo empiezas?')).toBeTruthy();
+    expect(screen.getByText('Caja cerrada')).toBeTruthy();
+
+    await u.click(await screen.findByRole('button', { name: 'En espera 1' }));
+    await u.click(within(await dialogo('Tickets en espera')).getByRole('button', { name: 'Cancelar' }));
+    expect(await screen.findByRole('button', { name: 'En espera 0' })).toHaveProperty('disabled', true);
+    expect(await e.filas('SELECT id FROM ticket_espera WHERE resuelto_en IS NULL')).toEqual([]);
+    await u.keyboard('{Escape}');
+    await u.type(busqueda(), 'vela');
+    expect(await screen.findByText('2 pz')).toBeTruthy();
+
+    const fondo = screen.getByLabelText<HTMLInputElement>('Fondo inicial');
+    await u.clear(fondo);
+    await u.type(fondo, '250');
+    await u.click(screen.getByRole('button', { name: 'Abrir caja' }));
+    expect(await screen.findByText('Abierta · Carla')).toBeTruthy();
+    expect(screen.queryByText('La caja está cerrada. ¿Con cuánto efectivo empiezas?')).toBeNull();
+    await u.type(busqueda(), `{Control>}a{/Control}${CODIGO_ACEITE}{Enter}`);
+    expect(await screen.findByRole('button', { name: /^Cobrar \$103\.30/ })).toHaveProperty('disabled', false);
   });
 });

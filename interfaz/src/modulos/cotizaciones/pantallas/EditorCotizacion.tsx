@@ -23,7 +23,8 @@ import {
 } from '../../../kit';
 import { formatearCantidad, formatearPesos, interpretarCantidad, milesimasPorUnidad } from '../../../nucleo';
 import { CasillaConNota } from '../../inventario';
-import { buscarEnCatalogo, buscarPorCodigo, type Encontrado } from '../../ventas';
+import type { Encontrado } from '../../ventas';
+import { coincidenciasCotizacion, elegirConEnter } from '../busqueda';
 import { listaActivaDe, type DatosPantallaCotizaciones } from '../datos';
 import { dependenciasCotizaciones } from '../dependencias';
 import {
@@ -38,8 +39,6 @@ import { crearCotizacion, editarCotizacion } from '../operaciones';
 import { limitesCotizacion, numeroCotizacion, sumarDias } from '../reglas';
 import type { CotizacionCompleta } from '../tipos';
 import { sinEnter } from './teclas';
-
-const MAX_COINCIDENCIAS = 8;
 
 export interface PropsEditor {
   contexto: Contexto;
@@ -98,10 +97,7 @@ export function EditorCotizacion({ contexto, datos, guardada, alVolver, alGuarda
     [renglones, catalogo, guardados, listaPreciosId, forzados],
   );
 
-  const coincidencias = useMemo(
-    () => (busqueda.trim() === '' ? [] : buscarEnCatalogo(catalogo, busqueda, null).slice(0, MAX_COINCIDENCIAS)),
-    [catalogo, busqueda],
-  );
+  const coincidencias = useMemo(() => coincidenciasCotizacion(catalogo, busqueda), [catalogo, busqueda]);
 
   // Activos por nombre; el que ya estaba en la cotización se queda aunque se haya dado de baja.
   const opcionesCliente = useMemo(() => {
@@ -127,13 +123,10 @@ export function EditorCotizacion({ contexto, datos, guardada, alVolver, alGuarda
     if (e.key !== 'Enter') return;
     // El Enter del lector agrega el producto; nunca envía el formulario.
     e.preventDefault();
-    const texto = busqueda.trim();
-    if (texto === '') return;
-    const exacto = buscarPorCodigo(catalogo, texto);
-    if (exacto) return agregar(exacto);
-    const todas = buscarEnCatalogo(catalogo, texto, null);
-    if (todas.length === 1 && todas[0]) return agregar(todas[0]);
-    setAvisoBusqueda(todas.length === 0 ? `No se encontró "${texto}".` : 'Elige uno de la lista.');
+    const elegido = elegirConEnter(catalogo, busqueda);
+    if (elegido === null) return;
+    if (typeof elegido !== 'string') return agregar(elegido);
+    setAvisoBusqueda(elegido === 'ninguno' ? `No se encontró "${busqueda.trim()}".` : 'Elige uno de la lista.');
   }
 
   const envio = envioFormulario(async () => {

@@ -1,6 +1,8 @@
 // "Cotizaciones": la lista con sus cifras y filtros, el detalle de la elegida y
 // el editor. Abierta con la intención de una nueva, empieza en el editor.
-import { useCallback, useState } from 'react';
+// La terminal se abre encima sin desmontarla: al guardarse la venta de una
+// cotización se vuelve a leer la lista, para que al cerrar la terminal diga "Vendida".
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { FileText } from 'lucide-react';
 import type { Contexto } from '../../../contexto';
 import {
@@ -20,9 +22,11 @@ import {
   type ColumnaTabla,
 } from '../../../kit';
 import { diaRelativo, formatearPesos, puedeEscribir } from '../../../nucleo';
-import { cargarDatosCotizaciones } from '../datos';
+import { alGuardarseVenta } from '../../ventas';
+import { cargarDatosCotizaciones, type DatosPantallaCotizaciones } from '../datos';
 import { cifrasCotizaciones, filtrarCotizaciones, filtrosCotizaciones, type FiltroCotizaciones } from '../lista';
 import { CLAVE_COTIZACIONES, numeroCotizacion, PUBLICO_GENERAL } from '../reglas';
+import { leerCotizaciones } from '../repositorio';
 import type { CotizacionCompleta, CotizacionListada } from '../tipos';
 import { DetalleCotizacion, EstadoDeCotizacion } from './DetalleCotizacion';
 import { EditorCotizacion } from './EditorCotizacion';
@@ -34,6 +38,25 @@ export function PantallaCotizaciones({ contexto }: { contexto: Contexto }) {
   const escritor = puedeEscribir(contexto.permisos, CLAVE_COTIZACIONES);
   const cargador = useCallback(() => cargarDatosCotizaciones(contexto.adaptador, contexto.negocio.id), [contexto.adaptador, contexto.negocio.id]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
+  // La lista releída tras una venta vale solo sobre los datos con que se leyó.
+  const [releida, setReleida] = useState<{ de: DatosPantallaCotizaciones; cotizaciones: CotizacionListada[] } | null>(null);
+  const vistos = useRef(datos);
+  vistos.current = datos;
+  const lectura = useRef(0);
+  useEffect(() => {
+    const negocioId = contexto.negocio.id;
+    return alGuardarseVenta((venta) => {
+      const de = vistos.current;
+      if (venta.cotizacionId === null || venta.negocioId !== negocioId || !de) return;
+      const mia = ++lectura.current;
+      leerCotizaciones(contexto.adaptador, negocioId, de.hoy).then(
+        (cotizaciones) => {
+          if (mia === lectura.current) setReleida({ de, cotizaciones });
+        },
+        (error: unknown) => console.error('No se pudo volver a leer la lista de cotizaciones', error),
+      );
+    });
+  }, [contexto.adaptador, contexto.negocio.id]);
   const [vista, setVista] = useState<Vista>(() =>
     contexto.intencion?.tipo === 'nuevo' && escritor ? { tipo: 'editor', guardada: null } : { tipo: 'lista' },
   );
@@ -70,7 +93,8 @@ export function PantallaCotizaciones({ contexto }: { contexto: Contexto }) {
     );
   }
 
-  const { cotizaciones, hoy } = datos;
+  const { hoy } = datos;
+  const cotizaciones = releida?.de === datos ? releida.cotizaciones : datos.cotizaciones;
   if (cotizaciones.length === 0) {
     return (
       <Tarjeta>

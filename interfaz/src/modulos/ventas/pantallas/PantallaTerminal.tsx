@@ -57,7 +57,7 @@ import {
   type ComboTerminal,
   type Encontrado,
 } from '../terminal/catalogo';
-import { cargarDatosTerminal, recargarTrasVenta, type DatosTerminal } from '../terminal/datos';
+import { cargarDatosTerminal, recargarTerminal, type CambioTerminal, type DatosTerminal } from '../terminal/datos';
 import { guardarTicketEspera, resolverTicketEspera, type TicketEspera } from '../terminal/espera';
 import { reimprimirUltimo } from '../terminal/impresionVenta';
 import type { FormaPago } from '../terminal/pago';
@@ -138,22 +138,37 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
   const ticketRef = useRef<HTMLUListElement>(null);
   const cotizacionPedida = useRef(false);
 
+  // Las recargas van en fila: cada una parte de lo que dejó la anterior, así una recarga
+  // parcial nunca pisa lo que otra acaba de leer. Tras una que falló se lee todo.
+  const ultimos = useRef<DatosTerminal | null>(null);
+  const fila = useRef<Promise<unknown>>(Promise.resolve());
+  const completa = useRef(true);
   const cargar = useCallback(
-    async (previo?: { datos: DatosTerminal; vendidos: string[]; conCliente: boolean }): Promise<DatosTerminal | null> => {
-      const mio = ++turno.current;
-      try {
-        const nuevos = previo
-          ? await recargarTrasVenta(adaptador, negocio.id, previo.datos, previo.vendidos, previo.conCliente)
-          : await cargarDatosTerminal(adaptador, negocio.id);
+    (cambio?: CambioTerminal): Promise<DatosTerminal | null> => {
+      const mio = turno.current;
+      const paso = fila.current.then(async (): Promise<DatosTerminal | null> => {
         if (mio !== turno.current) return null;
-        setDatos(nuevos);
-        setFallo(false);
-        return nuevos;
-      } catch (error) {
-        console.error('No se pudieron leer los datos de la terminal', error);
-        if (mio === turno.current) setFallo(true);
-        return null;
-      }
+        const antes = ultimos.current;
+        try {
+          const nuevos =
+            cambio && antes && !completa.current
+              ? await recargarTerminal(adaptador, negocio.id, antes, cambio)
+              : await cargarDatosTerminal(adaptador, negocio.id);
+          if (mio !== turno.current) return null;
+          ultimos.current = nuevos;
+          completa.current = false;
+          setDatos(nuevos);
+          setFallo(false);
+          return nuevos;
+        } catch (error) {
+          console.error('No se pudieron leer los datos de la terminal', error);
+          completa.current = true;
+          if (mio === turno.current) setFallo(true);
+          return null;
+        }
+      });
+      fila.current = paso;
+      return paso;
     },
     [adaptador, negocio.id],
   );
@@ -353,7 +368,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
         creadoEn: reloj(),
       });
       limpiar();
-      await cargar();
+      await cargar({ tipo: 'espera' });
       enfocarBusqueda();
     } catch (error) {
       console.error('No se pudo poner en espera', error);
@@ -375,7 +390,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     setClienteId(t.contenido.clienteId);
     setCotizacion(null);
     setDialogo(null);
-    const d = await cargar();
+    const d = await cargar({ tipo: 'espera' });
     if (d && t.contenido.cotizacionId) {
       await ponerCotizacion(t.contenido.cotizacionId, d, { renglones: t.contenido.renglones, descuento: t.contenido.descuento });
     }
@@ -388,7 +403,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
     } catch (error) {
       console.error('No se pudo cancelar el ticket en espera', error);
     }
-    await cargar();
+    await cargar({ tipo: 'espera' });
   }
 
   // ------------------------------------------------------------ encabezado
@@ -488,7 +503,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
 
   const cobrarEstable = usarFuncionEstable(cobrar);
   const ponerEnEsperaEstable = usarFuncionEstable(() => void ponerEnEspera());
-  const recargar = usarFuncionEstable(() => void cargar());
+  const trasAbrirCaja = usarFuncionEstable(() => void cargar({ tipo: 'caja' }));
   const alMenu = usarFuncionEstable(() => (carritoVacio ? alCerrar() : setDialogo({ tipo: 'salir' })));
   const alCorte = useCallback(() => setDialogo({ tipo: 'corte' }), []);
   const alCajon = usarFuncionEstable(() => void abrirCajonAhora());
@@ -579,7 +594,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
                   { ...contexto.accion, datos: { nombre, telefono: null, limiteCreditoCentavos: 0, diasCredito: null, listaPreciosId: null } },
                   dependenciasClientes(adaptador),
                 );
-                await cargar();
+                await cargar({ tipo: 'cliente' });
                 setClienteId(id);
                 setDialogo(dialogo.desdeCobro ? { tipo: 'cobro', forma: 'fiado' } : null);
               } catch (error) {
@@ -656,7 +671,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
             ancho={1120}
             alCerrar={() => {
               setDialogo(null);
-              void cargar();
+              void cargar({ tipo: 'caja' });
             }}
           >
             <PantallaCorte
@@ -685,11 +700,10 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
             }}
             alGuardada={(resultado) => {
               const vendidos = carrito.map((l) => l.articuloId);
-              const previo = datos;
               const conCliente = clienteId !== null;
               limpiar();
               setDialogo({ tipo: 'guardada', resultado, clienteNombre: cliente?.nombre ?? null });
-              if (previo) void cargar({ datos: previo, vendidos, conCliente });
+              void cargar({ tipo: 'venta', vendidos, conCliente });
             }}
           />
         );
@@ -733,7 +747,7 @@ export function PantallaTerminal({ contexto, cotizacionId, alCerrar }: PropsTerm
       <div className="terminal-cuerpo">
         <section className="terminal-productos">
           {aviso && (aviso.error ? <AlertaError>{aviso.texto}</AlertaError> : <AvisoRapido texto={aviso.texto} />)}
-          {!datos.sesion && <BannerCajaCerrada contexto={contexto} dejado={datos.dejadoCentavos} alAbrir={recargar} />}
+          {!datos.sesion && <BannerCajaCerrada contexto={contexto} dejado={datos.dejadoCentavos} alAbrir={trasAbrirCaja} />}
           {datos.sesion && corteExigido && textoCorte && (
             <CuadroAviso
               tono="rojo"

@@ -17,6 +17,7 @@ import {
 import { armarRegistrosVenta, guardarRegistrosVenta, type RegistrosVentaGuardados, type RenglonEntradaVenta } from '../reglas';
 import type { DependenciasVenta } from './dependencias';
 import { VentaGuardadaSinFolio } from './repositorio';
+import { avisarVentaGuardada } from './avisos';
 import type { ArticuloParaVenta, CotizacionConRenglones, EntradaRegistrarVenta, RenglonVenta } from './tipos';
 
 /** Clave de permiso del módulo de venta. */
@@ -278,7 +279,16 @@ export async function registrarVenta(entrada: EntradaRegistrarVenta, d: Dependen
   }
   if (rastroCredito) rastros.push(rastroCredito);
 
-  return guardarRegistrosVenta(registros, d, rastros);
+  const aviso = { negocioId, cotizacionId };
+  try {
+    const guardados = await guardarRegistrosVenta(registros, d, rastros);
+    avisarVentaGuardada(aviso);
+    return guardados;
+  } catch (error) {
+    // Guardada aunque sin folio legible: también cuenta.
+    if (ventaQuedoGuardada(error)) avisarVentaGuardada(aviso);
+    throw error;
+  }
 }
 
 /** Si el error llegó después de escribir la venta: volver a cobrar la duplicaría. */

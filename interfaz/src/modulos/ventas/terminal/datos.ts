@@ -1,6 +1,7 @@
-// La carga de la terminal: todo lo que muestra, leído de una vez. Se repite
-// después de cada venta, de poner o retomar un ticket en espera, de dar de
-// alta a un cliente, de abrir la caja y al cerrar el corte.
+// La carga de la terminal: todo lo que muestra, leído de una vez al abrirla.
+// Después de una venta, de poner, retomar o cancelar un ticket en espera, de
+// dar de alta a un cliente, de abrir la caja o de cerrar el corte se vuelve a
+// leer solo lo que ese paso cambió.
 import { diaEnZona, zonaHorariaNegocio } from '../../../nucleo';
 import type { AdaptadorBase } from '../../../plataforma/baseDatos';
 import { leerResumenSesion, leerReglaCorte, leerSesionAbierta, leerUltimoCorte, leerVentaSinExistencias, type ReglaCorte, type ResumenSesion, type SesionCaja } from '../../caja';
@@ -97,12 +98,50 @@ export async function leerExistencias(adaptador: Adaptador, negocioId: string, i
   return mapa;
 }
 
+/** Lo que cambió desde la última carga: de ello depende qué se vuelve a leer. */
+export type CambioTerminal =
+  /** Una venta guardada: la existencia de lo vendido, el resumen de la caja y, con cliente, los saldos. */
+  | { tipo: 'venta'; vendidos: readonly string[]; conCliente: boolean }
+  /** Se puso, retomó o canceló un ticket en espera: no mueven dinero ni existencias. */
+  | { tipo: 'espera' }
+  /** Un cliente nuevo. */
+  | { tipo: 'cliente' }
+  /** Se abrió la caja o se cerró el corte (que también puede abrirla). */
+  | { tipo: 'caja' };
+
 /**
- * Después de una venta solo cambian la existencia (y con ella las caducidades)
- * de lo vendido y, si hubo cliente, su saldo. Si cambió el día, las
- * promociones de hoy son otras: entonces se lee todo otra vez.
+ * Vuelve a leer solo lo que cambió. Si cambió el día, las promociones de hoy,
+ * las caducidades y los vencidos de los clientes son otros: entonces se lee todo.
  */
-export async function recargarTrasVenta(
+export async function recargarTerminal(
+  adaptador: Adaptador,
+  negocioId: string,
+  antes: DatosTerminal,
+  cambio: CambioTerminal,
+  ahora: Date = new Date(),
+): Promise<DatosTerminal> {
+  const hoy = diaEnZona(ahora, zonaHorariaNegocio);
+  if (hoy !== antes.hoy) return cargarDatosTerminal(adaptador, negocioId, ahora);
+  switch (cambio.tipo) {
+    case 'venta':
+      return trasVenta(adaptador, negocioId, antes, cambio.vendidos, cambio.conCliente, ahora);
+    case 'espera':
+      return { ...antes, tickets: await leerTicketsEspera(adaptador, negocioId) };
+    case 'cliente':
+      return { ...antes, clientes: await leerClientesConSaldo(adaptador, negocioId, ahora, zonaHorariaNegocio) };
+    case 'caja': {
+      const sesion = await leerSesionAbierta(adaptador, negocioId);
+      const [resumen, ultimo] = await Promise.all([
+        sesion ? leerResumenSesion(adaptador, negocioId, sesion.id) : Promise.resolve(null),
+        sesion ? Promise.resolve(null) : leerUltimoCorte(adaptador, negocioId),
+      ]);
+      return { ...antes, sesion, resumen, dejadoCentavos: ultimo?.dejadoCentavos ?? null };
+    }
+  }
+}
+
+/** Después de una venta: lo que ella cambió (ver `recargarTerminal`). */
+export function recargarTrasVenta(
   adaptador: Adaptador,
   negocioId: string,
   antes: DatosTerminal,
@@ -110,8 +149,19 @@ export async function recargarTrasVenta(
   conCliente: boolean,
   ahora: Date = new Date(),
 ): Promise<DatosTerminal> {
-  const hoy = diaEnZona(ahora, zonaHorariaNegocio);
-  if (hoy !== antes.hoy) return cargarDatosTerminal(adaptador, negocioId, ahora);
+  return recargarTerminal(adaptador, negocioId, antes, { tipo: 'venta', vendidos, conCliente }, ahora);
+}
+
+// Después de una venta solo cambian la existencia (y con ella las caducidades)
+// de lo vendido, el resumen de la caja y, si hubo cliente, su saldo.
+async function trasVenta(
+  adaptador: Adaptador,
+  negocioId: string,
+  antes: DatosTerminal,
+  vendidos: readonly string[],
+  conCliente: boolean,
+  ahora: Date,
+): Promise<DatosTerminal> {
   const [existencias, clientes, resumen] = await Promise.all([
     leerExistencias(adaptador, negocioId, vendidos),
     conCliente ? leerClientesConSaldo(adaptador, negocioId, ahora, zonaHorariaNegocio) : Promise.resolve(antes.clientes),
@@ -126,7 +176,7 @@ export async function recargarTrasVenta(
   const conLotes = cambiados.filter((p) => p.tieneCaducidad);
   if (conLotes.length > 0) {
     for (const p of conLotes) caducidades.delete(p.id);
-    for (const [id, texto] of await leerCaducidades(adaptador, negocioId, conLotes, hoy)) caducidades.set(id, texto);
+    for (const [id, texto] of await leerCaducidades(adaptador, negocioId, conLotes, antes.hoy)) caducidades.set(id, texto);
   }
   return { ...antes, catalogo: actualizarProductos(antes.catalogo, cambiados), clientes, resumen, caducidades };
 }

@@ -1,0 +1,125 @@
+// La búsqueda de productos del editor de cotizaciones con un catálogo grande
+// leído del host de comandos real: lo que corre en cada tecla (los botones bajo
+// la caja) y en el Enter del lector. Cada mediana va junto a su piso: recorrer
+// una vez los textos ya normalizados buscando las mismas palabras.
+// Cuántos productos: QUELMA_BENCH_PRODUCTOS (por omisión 20000).
+import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
+import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
+import { establecerTransporte } from '../../interfaz/src/plataforma';
+import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
+import { crearGeneradorId, normalizarBusqueda, reloj } from '../../interfaz/src/nucleo';
+import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
+import { cargarDatosCotizaciones } from '../../interfaz/src/modulos/cotizaciones';
+import { coincidenciasCotizacion, elegirConEnter } from '../../interfaz/src/modulos/cotizaciones/busqueda';
+
+const CUANTOS = Math.max(1, Number.parseInt(process.env.QUELMA_BENCH_PRODUCTOS ?? '', 10) || 20000);
+const NEGOCIO = '01900000-0000-7000-8000-0000000000d1';
+const DUENO = '01900000-0000-7000-8000-0000000000d2';
+
+const host = await abrirHost();
+establecerTransporte((nombre, args) => host.invocar(nombre, args));
+const adaptador = await abrirBaseDatos('quelma.db');
+const generarId = crearGeneradorId();
+await vincularEquipoANegocio(adaptador, { negocio: { id: NEGOCIO, nombre: 'Medición' }, dueno: { id: DUENO, nombre: 'Dueña' }, ahora: reloj(), generarId });
+const pieza = generarId();
+await adaptador.ejecutarLote([
+  { sql: "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES (?, ?, ?, 'Pieza', 'pz', 0)", parametros: [pieza, NEGOCIO, reloj()] },
+]);
+const palabras = ['Arroz', 'Frijol', 'Aceite', 'Jabón', 'Galleta', 'Refresco', 'Atún', 'Café', 'Leche', 'Pasta'];
+for (let inicio = 0; inicio < CUANTOS; inicio += 1000) {
+  const lote = [];
+  const ahora = reloj();
+  for (let i = inicio; i < Math.min(CUANTOS, inicio + 1000); i++) {
+    const id = generarId();
+    const codigo = `75${String(i).padStart(11, '0')}`;
+    lote.push({
+      sql: 'INSERT INTO articulo (id, negocio_id, creado_en, nombre, codigo, precio_centavos, unidad_id, lleva_iva) VALUES (?, ?, ?, ?, ?, ?, ?, 1)',
+      parametros: [id, NEGOCIO, ahora, `${palabras[i % palabras.length]} marca ${i}`, codigo, 1000 + (i % 900), pieza],
+    });
+    if (i % 5 === 0) {
+      lote.push({
+        sql: 'INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo, precio_centavos, se_vende) VALUES (?, ?, ?, ?, ?, 12000, ?, ?, 1)',
+        parametros: [generarId(), NEGOCIO, ahora, id, 'Caja 12', `${codigo}C`, 11000],
+      });
+    }
+  }
+  await adaptador.ejecutarLote(lote);
+}
+
+const { catalogo } = await cargarDatosCotizaciones(adaptador, NEGOCIO);
+
+function mediana(muestras: number[]): number {
+  const o = [...muestras].sort((a, b) => a - b);
+  return o[Math.floor(o.length / 2)] ?? 0;
+}
+function medir(veces: number, f: () => unknown): number {
+  const muestras: number[] = [];
+  for (let i = 0; i < veces; i++) {
+    const t = performance.now();
+    f();
+    muestras.push(performance.now() - t);
+  }
+  return mediana(muestras);
+}
+
+// Lo que escribe quien cotiza, letra por letra, y lo que escribiría para empezar otra búsqueda.
+const teclas = ['a', 'ac', 'ace', 'acei', 'aceit', 'aceite', 'aceite m', 'aceite ma', 'aceite marca 1', 'c', 'ca', 'caj', 'caja'];
+let tecla = 0;
+const unaTecla = () => coincidenciasCotizacion(catalogo, teclas[tecla++ % teclas.length]!);
+// La primera letra de una búsqueda nueva: casi todo el catálogo coincide.
+let primera = 0;
+const primeraLetra = () => coincidenciasCotizacion(catalogo, primera++ % 2 === 0 ? 'a' : 'c');
+// Escribir un nombre entero, letra por letra.
+const escrito = 'aceite marca 1';
+const nombreEntero = () => {
+  for (let i = 1; i <= escrito.length; i++) coincidenciasCotizacion(catalogo, escrito.slice(0, i));
+};
+// Enter con un nombre que da muchos (el caso más caro) y con un código.
+const enterVarios = () => elegirConEnter(catalogo, 'marca');
+const enterCodigo = () => elegirConEnter(catalogo, `75${String(CUANTOS - 1).padStart(11, '0')}`);
+
+// El piso: una sola pasada por los textos normalizados con indexOf, sin armar nada.
+const textos = catalogo.productos.map((p) => `${normalizarBusqueda(p.nombre)}\n${normalizarBusqueda(p.codigo ?? '')}`);
+let piso = 0;
+const pasada = () => {
+  const ws = normalizarBusqueda(teclas[piso++ % teclas.length]!).split(/\s+/).filter((w) => w !== '');
+  let n = 0;
+  for (const t of textos) if (ws.every((w) => t.indexOf(w) >= 0)) n++;
+  return n;
+};
+
+const m = {
+  piso: medir(200, pasada),
+  tecla: medir(200, unaTecla),
+  primeraLetra: medir(100, primeraLetra),
+  nombreEntero: medir(50, nombreEntero),
+  enterVarios: medir(50, enterVarios),
+  enterCodigo: medir(200, enterCodigo),
+};
+const fila = (nombre: string, ms: number) => `${nombre.padEnd(36)} ${ms.toFixed(3).padStart(9)} ms  ×${(ms / m.piso).toFixed(2)} el piso`;
+console.log(
+  [
+    `Búsqueda del editor de cotizaciones con ${CUANTOS} productos (medianas)`,
+    fila('piso: una pasada por los textos', m.piso),
+    fila('una tecla → botones', m.tecla),
+    fila('primera letra (casi todo coincide)', m.primeraLetra),
+    fila(`"${escrito}" letra por letra`, m.nombreEntero),
+    fila('Enter con muchos que coinciden', m.enterVarios),
+    fila('Enter con un código exacto', m.enterCodigo),
+  ].join('\n'),
+);
+
+describe(`editor de cotizaciones con ${CUANTOS} productos`, () => {
+  afterAll(async () => {
+    await host.cerrar();
+  });
+  bench('una tecla en la búsqueda', () => {
+    unaTecla();
+  });
+  bench('la primera letra de una búsqueda', () => {
+    primeraLetra();
+  });
+  bench('Enter con muchos que coinciden', () => {
+    enterVarios();
+  });
+});
