@@ -156,9 +156,11 @@ TEST_F(ConBase, EnListasCadaColumnaVaEnSuOrdenYSuNombreUnaVez) {
       {"SELECT 1 AS b, 2 AS a", R"({"columnas":["b","a"],"filas":[[1,2]]})"},
       // En listas no se pierde ninguna columna aunque repita nombre.
       {"SELECT 1 AS a, 2 AS a", R"({"columnas":["a","a"],"filas":[[1,2]]})"},
-      {"SELECT NULL AS n, 7 AS i, 1.5 AS r, 'x\"y' AS s, 9e999 AS mas", R"({"columnas":["n","i","r","s","mas"],"filas":[[null,7,1.5,"x\"y",null]]})"},
+      {"SELECT NULL AS n, 7 AS i, 1.5 AS r, 'x\"y' AS s, 9e999 AS mas",
+       R"({"columnas":["n","i","r","s","mas"],"filas":[[null,7,1.5,"x\"y",null]]})"},
       {"SELECT 1 AS \"é\" WHERE 0", R"({"columnas":["é"],"filas":[]})"},
-      {"SELECT value AS v, 'Jabón' AS t FROM json_each('[3,1]')", R"({"columnas":["v","t"],"filas":[[3,"Jabón"],[1,"Jabón"]]})"},
+      {"SELECT value AS v, 'Jabón' AS t FROM json_each('[3,1]')",
+       R"({"columnas":["v","t"],"filas":[[3,"Jabón"],[1,"Jabón"]]})"},
   };
   for (const auto& c : casos) {
     auto r = comando_consultar_listas_texto(json{{"sql", c.sql}, {"parametros", json::array()}}, base);
@@ -167,7 +169,8 @@ TEST_F(ConBase, EnListasCadaColumnaVaEnSuOrdenYSuNombreUnaVez) {
   }
   // Con parámetros y sobre una tabla, igual que consultar.
   ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (id, n, s) VALUES (1, 5, 'uno'), (2, 6, NULL)")})));
-  auto r = comando_consultar_listas(json{{"sql", "SELECT id, s FROM t WHERE n >= ? ORDER BY id"}, {"parametros", {5}}}, base);
+  auto r = comando_consultar_listas(json{{"sql", "SELECT id, s FROM t WHERE n >= ? ORDER BY id"}, {"parametros", {5}}},
+                                    base);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->dump(), R"({"columnas":["id","s"],"filas":[[1,"uno"],[2,null]]})");
 }
@@ -178,12 +181,9 @@ TEST_F(ConBase, EnListasLosRechazosSonLosDeConsultar) {
     const char* sql;
     json parametros;
   } casos[] = {
-      {"SELECT b AS dato FROM t", json::array()},
-      {"SELECT CAST(x'c328' AS TEXT) AS roto", json::array()},
-      {"SELECT ? AS a", json::array({1, 2})},
-      {"SELECT ? AS a", json::array({1.5})},
-      {"SELECT 1 AS a; SELECT 2 AS b", json::array()},
-      {"SELECT * FROM no_existe", json::array()},
+      {"SELECT b AS dato FROM t", json::array()},      {"SELECT CAST(x'c328' AS TEXT) AS roto", json::array()},
+      {"SELECT ? AS a", json::array({1, 2})},          {"SELECT ? AS a", json::array({1.5})},
+      {"SELECT 1 AS a; SELECT 2 AS b", json::array()}, {"SELECT * FROM no_existe", json::array()},
       {"ATTACH 'otra.db' AS otra", json::array()},
   };
   for (const auto& c : casos) {

@@ -23,8 +23,7 @@ class BaseDatos {
   // dentro de una transacción o con una migración a medias, y nadie debe volver a usarla.
   class Acceso {
    public:
-    Acceso(Acceso&& otro) noexcept
-        : base_(std::exchange(otro.base_, nullptr)), excepciones_(otro.excepciones_) {}
+    Acceso(Acceso&& otro) noexcept : base_(std::exchange(otro.base_, nullptr)), excepciones_(otro.excepciones_) {}
     Acceso& operator=(Acceso&&) = delete;
     ~Acceso() {
       if (!base_) return;
