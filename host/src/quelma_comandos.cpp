@@ -17,6 +17,9 @@ namespace {
 int correr() {
   using nlohmann::json;
   std::ios::sync_with_stdio(false);
+  // Leer stdin no vacía stdout: lo vaciaría el hilo que lee, fuera del candado de la salida,
+  // mientras otro hilo escribe una respuesta a pedazos.
+  std::cin.tie(nullptr);
   auto configuracion = quelma::contexto_generado();
   if (!configuracion) {
     std::cerr << configuracion.error() << "\n";
