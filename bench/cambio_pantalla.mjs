@@ -46,21 +46,26 @@ try {
     if (!window.__pendientes) {
       window.__pendientes = 0;
       const original = h.postMessage.bind(h);
+      // Sin esta referencia el recolector puede soltar el objeto del canal y el siguiente que da
+      // la página ya no lleva la cuenta: los cambios dejarían de contar sus llamadas.
+      window.__canalMedido = h;
       window.__ultima = performance.now();
       h.postMessage = (m) => { window.__pendientes++; window.__llamadas = (window.__llamadas ?? 0) + 1; return original(m).finally(() => { window.__pendientes--; window.__ultima = performance.now(); }); };
     }
-    // Quieta: 150 ms sin llamadas pendientes; el cambio termina con la última respuesta.
+    // Quieta: 400 ms sin llamadas pendientes; el cambio termina con la última respuesta. El marco
+    // relee las alertas 150 ms después de que la pantalla deja de leer: la espera las alcanza.
     const quieto = async () => {
       for (;;) {
         while (window.__pendientes > 0) await new Promise((r) => setTimeout(r, 1));
         const marca = window.__ultima;
-        await new Promise((r) => setTimeout(r, 150));
+        await new Promise((r) => setTimeout(r, 400));
         if (window.__pendientes === 0 && window.__ultima === marca) return;
       }
     };
     const ir = (nombre) => [...document.querySelectorAll('[data-menu-elemento="opcion"][data-modulo="inicio"]')].find((b) => b.textContent === nombre).click();
     await quieto();
     const tiempos = [];
+    const dibujos = [];
     const llamadas = [];
     const destinos = ['Accesos rápidos', 'Actividad'];
     for (let i = 0; i < ${CAMBIOS} + 2; i++) {
@@ -72,14 +77,17 @@ try {
       const dibujada = performance.now();
       await quieto();
       if (i >= 2) tiempos.push(Math.max(dibujada, window.__ultima) - t);
+      if (i >= 2) dibujos.push(dibujada - t);
       if (i >= 2) llamadas.push((window.__llamadas ?? 0) - antes);
     }
     tiempos.sort((a, b) => a - b);
-    return { llamadas: llamadas.sort((a, b) => a - b)[Math.floor(llamadas.length / 2)], mediana: tiempos[Math.floor(tiempos.length / 2)], minimo: tiempos[0], maximo: tiempos[tiempos.length - 1],
+    dibujos.sort((a, b) => a - b);
+    return { dibujada: dibujos[Math.floor(dibujos.length / 2)], llamadas: llamadas.sort((a, b) => a - b)[Math.floor(llamadas.length / 2)], mediana: tiempos[Math.floor(tiempos.length / 2)], minimo: tiempos[0], maximo: tiempos[tiempos.length - 1],
       insignia: document.querySelector('.menu-lateral .insignia')?.textContent ?? null };`);
   console.log(
     `cambio de pantalla con la relectura de alertas, ${PRODUCTOS} productos: mediana ${resultado.mediana.toFixed(1)} ms ` +
-      `(mínimo ${resultado.minimo.toFixed(1)}, máximo ${resultado.maximo.toFixed(1)}, ${CAMBIOS} cambios; ${resultado.llamadas} llamadas al host por cambio; insignia del inventario ${resultado.insignia})`,
+      `(mínimo ${resultado.minimo.toFixed(1)}, máximo ${resultado.maximo.toFixed(1)}, ${CAMBIOS} cambios; ${resultado.llamadas} llamadas al host por cambio; insignia del inventario ${resultado.insignia}); ` +
+      `la pantalla nueva en el área: mediana ${resultado.dibujada.toFixed(1)} ms`,
   );
 } catch (error) {
   console.error('cambio_pantalla:', error);

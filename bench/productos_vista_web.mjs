@@ -4,7 +4,8 @@
 // logró), y mientras la página mide el guion la interroga poco, cada 100 ms (cada pregunta de
 // WebDriver corre en el hilo de la página).
 // Por corrida: la lectura del catálogo sola (el piso, `listarCatalogo` desde la página por el
-// mismo canal), la pantalla desde el clic hasta pintada, y cuatro teclas en la búsqueda ("9",
+// mismo canal), la pantalla desde el clic en su opción del menú (con el módulo ya desplegado)
+// hasta pintada, y cuatro teclas en la búsqueda ("9",
 // "99", "9", "") hasta pintar el resultado. Cada tecla se parte en lo nuestro (el trabajo
 // síncrono de la página tras la tecla) y lo demás, que se compara con lo que le cuesta a la
 // vista pintar un cambio mínimo (una letra en una celda) en la misma pantalla.
@@ -52,12 +53,18 @@ const CORRIDA = `
     }
     return cuadro;
   };
-  const ir = async (modulo, nombre) => {
+  const desplegar = async (modulo) => {
     const m = document.querySelector('[data-menu-elemento="modulo"][data-modulo="' + modulo + '"]');
     if (m && m.getAttribute('aria-expanded') === 'false') { m.click(); await dormir(50); }
+  };
+  const opcionDe = (modulo, nombre) => {
     const b = [...document.querySelectorAll('[data-menu-elemento="opcion"][data-modulo="' + modulo + '"]')].find((x) => x.textContent === nombre);
     if (!b) throw new Error('no está la opción ' + modulo + '.' + nombre);
-    b.click();
+    return b;
+  };
+  const ir = async (modulo, nombre) => {
+    await desplegar(modulo);
+    opcionDe(modulo, nombre).click();
   };
   // Sin sondear con temporizadores: avisa el primer cambio del área que deja filas en la tabla.
   const hastaFilas = (clave) => new Promise((r) => {
@@ -72,9 +79,12 @@ const CORRIDA = `
   const t0 = performance.now();
   const leidos = await window.__catalogo(negocio);
   const piso = performance.now() - t0;
+  // El módulo se despliega antes de la calma: lo que se mide empieza en el clic en la opción.
+  await desplegar('inventario');
+  const boton = opcionDe('inventario', opcion);
   const calmaAbrir = await calma();
   const t = performance.now();
-  await ir('inventario', opcion);
+  boton.click();
   await hastaFilas('inventario.' + opcion);
   const abierta = (await pintado()) - t;
   const caja = area().querySelector('input[type=search]');

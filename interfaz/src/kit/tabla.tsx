@@ -1,4 +1,4 @@
-import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
+import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
@@ -81,6 +81,16 @@ const FILAS_EXTRA = 5;
 /** Sin medidas (sin diseño, o antes del primer pintado) se supone una ventana de este tamaño. */
 const RECT_RESPALDO: Rect = { width: 1024, height: 720 };
 
+/**
+ * El alto que tendrá la ventana según tabla.css (`max(18rem, 100vh - 16rem)`): con él la primera
+ * pintada ya monta las filas que caben y no se rehace al medir la ventana de verdad.
+ */
+function rectInicial(): Rect {
+  const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  const alto = Math.max(18 * rem, window.innerHeight - 16 * rem);
+  return alto > 0 ? { width: window.innerWidth, height: alto } : RECT_RESPALDO;
+}
+
 function observarConRespaldo(instancia: Virtualizer<HTMLDivElement, Element>, cb: (r: Rect) => void) {
   return observeElementRect(instancia, (r) => cb(r.height > 0 ? r : RECT_RESPALDO));
 }
@@ -128,13 +138,14 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
   const focoPendiente = useRef<number | null>(null);
   const elegible = alElegir !== undefined;
   const enVentana = filas.length > FILAS_SIN_VENTANA;
+  const [rect] = useState(() => (enVentana ? rectInicial() : RECT_RESPALDO));
 
   const ventana = useVirtualizer({
     count: filas.length,
     getScrollElement: () => desplazable.current,
     estimateSize: () => ALTO_FILA,
     overscan: FILAS_EXTRA,
-    initialRect: RECT_RESPALDO,
+    initialRect: rect,
     observeElementRect: observarConRespaldo,
     enabled: enVentana,
   });

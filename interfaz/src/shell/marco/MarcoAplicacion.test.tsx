@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useCallback, useEffect, useState } from 'react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
 vi.mock('../../plataforma/ventana', () => ({ ventanaActual: () => ({ arrastrar: async () => {}, alternarMaximizar: async () => {}, estaMaximizada: async () => true }) }));
 
 import type { Contexto, Pantalla } from '../../contexto';
 import { permisosDueno, type Permisos } from '../../nucleo';
+import { cargarDatos } from '../../kit';
 import { nivelesCajero } from '../../modulos/usuarios';
 import { crearServicioActualizaciones } from '../actualizaciones';
 import { MarcoAplicacion, textoSinPantalla, type PantallaTerminalProps } from './MarcoAplicacion';
@@ -17,8 +19,8 @@ afterEach(() => {
 
 const nube = { tono: 'bien' as const, titulo: 'Todo guardado y sincronizado', detalle: null };
 
-function contextoDe(permisos: Permisos): Contexto {
-  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar: async () => [], consultarListas: async () => ({ columnas: [], filas: [] }), ejecutarLote: async () => {}, cerrar: async () => {} };
+function contextoDe(permisos: Permisos, consultar: Contexto['adaptador']['consultar'] = async () => []): Contexto {
+  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar, consultarListas: async () => ({ columnas: [], filas: [] }), ejecutarLote: async () => {}, cerrar: async () => {} };
   return {
     adaptador,
     versionEsquema: 27,
@@ -140,5 +142,68 @@ describe('MarcoAplicacion', () => {
     expect(screen.queryByText('Vender')).toBeNull();
     tecla('t');
     expect(screen.queryByText('terminal sin cotización')).toBeNull();
+  });
+
+  it('las alertas esperan a que la pantalla termine de leer: el host contesta en orden y la retrasarían', async () => {
+    const pedidas: string[] = [];
+    let contestar: () => void = () => {};
+    const lecturaPantalla = new Promise<[]>((r) => (contestar = () => r([])));
+    const consultar = (sql: string) => {
+      pedidas.push(sql);
+      return sql === 'SELECT pantalla' ? lecturaPantalla : Promise.resolve([]);
+    };
+    const Lee: Pantalla = ({ contexto }) => {
+      const [leido, setLeido] = useState(false);
+      useEffect(() => {
+        void contexto.adaptador.consultar('SELECT pantalla').then(() => setLeido(true));
+      }, [contexto.adaptador]);
+      return <p>{leido ? 'pantalla leída' : 'leyendo'}</p>;
+    };
+    render(<MarcoAplicacion contexto={contextoDe(permisosDueno, consultar)} nube={nube} Terminal={Terminal} pantallas={{ 'inicio.Resumen': Lee }} />);
+    await act(() => new Promise((r) => setTimeout(r, 300)));
+    expect(pedidas).toEqual(['SELECT pantalla']);
+
+    act(() => contestar());
+    expect(await screen.findByText('pantalla leída')).toBeTruthy();
+    await waitFor(() => expect(pedidas.length).toBeGreaterThan(1));
+    expect(pedidas[0]).toBe('SELECT pantalla');
+  });
+  it.each([
+    { caso: 'la terminal escribió: la pantalla de abajo vuelve a leer y conserva lo que tenía', escribe: true, lecturas: 2 },
+    { caso: 'la terminal no escribió: la pantalla no vuelve a leer', escribe: false, lecturas: 1 },
+  ])('al cerrar la terminal, $caso', async ({ escribe, lecturas }) => {
+    let leidas = 0;
+    const consultar = async (sql: string) => (sql === 'SELECT existencia' ? [{ n: ++leidas }] : []);
+    const Existencias: Pantalla = ({ contexto }) => {
+      const [busqueda, setBusqueda] = useState('');
+      const cargador = useCallback(async () => (await contexto.adaptador.consultar('SELECT existencia'))[0]?.n, [contexto.adaptador]);
+      const { datos } = cargarDatos(cargador);
+      return (
+        <>
+          <input aria-label="Buscar" value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />
+          <p>lectura {String(datos ?? 'ninguna')}</p>
+        </>
+      );
+    };
+    const Vende = ({ contexto, alCerrar }: PantallaTerminalProps) => (
+      <button
+        type="button"
+        onClick={async () => {
+          if (escribe) await contexto.adaptador.ejecutarLote([{ sql: 'INSERT venta', parametros: [] }]);
+          alCerrar();
+        }}
+      >
+        cobrar y salir
+      </button>
+    );
+    render(<MarcoAplicacion contexto={contextoDe(permisosDueno, consultar)} nube={nube} Terminal={Vende} pantallas={{ 'inicio.Resumen': Existencias }} />);
+    expect(await screen.findByText('lectura 1')).toBeTruthy();
+    fireEvent.change(screen.getByLabelText('Buscar'), { target: { value: 'arroz' } });
+    tecla('t');
+    await act(async () => fireEvent.click(screen.getByText('cobrar y salir')));
+    expect(await screen.findByText(`lectura ${lecturas}`)).toBeTruthy();
+    await act(() => new Promise((r) => setTimeout(r, 50)));
+    expect(leidas).toBe(lecturas);
+    expect((screen.getByLabelText('Buscar') as HTMLInputElement).value).toBe('arroz');
   });
 });

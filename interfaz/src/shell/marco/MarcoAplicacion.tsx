@@ -27,6 +27,7 @@ import { BarraSuperior } from './BarraSuperior';
 import { MenuLateral } from './MenuLateral';
 import { menuPermitido, nombreModulo, opcionDisponible, primeraOpcion } from './modulos';
 import { navegacionInicial, navegar, recargar, regresar } from './navegacion';
+import { lecturasPantalla } from './lecturasPantalla';
 import { pantallaDe, registroPantallas } from './pantallas';
 import { TerminalProvisional } from './TerminalProvisional';
 import './marco.css';
@@ -84,12 +85,16 @@ export function MarcoAplicacion({ contexto, nube, pantallas = registroPantallas,
   const [pedidoFoco, setPedidoFoco] = useState(0);
   const focoAnterior = useRef<HTMLElement | null>(null);
   const vende = puedeVender(permisos);
+  // Lo que la terminal escribe (ventas, cortes, clientes) cambia lo que muestra la pantalla de abajo.
+  const escribioTerminal = useRef(false);
+  const [generacion, setGeneracion] = useState(0);
 
   const puedeAbrir = useCallback((m: string, o: string) => opcionDisponible(menu, m, o), [menu]);
   const abrirOpcion = useCallback(
     (moduloId: string, opcion: string, intencion?: Intencion) => {
       // Un enlace viejo nunca abre una pantalla que el usuario no puede ver.
       if (!opcionDisponible(menu, moduloId, opcion)) return;
+      escribioTerminal.current = false;
       setTerminal(null);
       setNav((n) => navegar(n, { moduloId, opcion, ...(intencion ? { intencion } : {}) }));
     },
@@ -97,19 +102,41 @@ export function MarcoAplicacion({ contexto, nube, pantallas = registroPantallas,
   );
   const abrirTerminal = useCallback(() => setTerminal((t) => t ?? { cotizacionId: null }), []);
   const venderCotizacion = useCallback((cotizacionId: string) => setTerminal({ cotizacionId }), []);
-  const cerrarTerminal = useCallback(() => setTerminal(null), []);
+  const cerrarTerminal = useCallback(() => {
+    setTerminal(null);
+    if (!escribioTerminal.current) return;
+    escribioTerminal.current = false;
+    setGeneracion((g) => g + 1);
+  }, []);
 
   const { destino } = nav;
+  // Las pantallas leen por un adaptador que cuenta sus consultas: las alertas esperan a que terminen.
+  const lecturas = useMemo(() => lecturasPantalla(), []);
+  // Tras cerrar una terminal que escribió, la pantalla recibe otro adaptador: sus cargadores cambian
+  // y vuelve a leer sin desmontarse, con la búsqueda y la vista que el usuario tenía.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const adaptadorPantalla = useMemo(() => lecturas.envolver(contexto.adaptador), [lecturas, contexto.adaptador, generacion]);
   const contextoPantalla = useMemo<Contexto>(() => {
-    const c: Contexto = { ...contexto, venderCotizacion, abrirOpcion, puedeAbrir };
+    const c: Contexto = { ...contexto, adaptador: adaptadorPantalla, venderCotizacion, abrirOpcion, puedeAbrir };
     if (destino.intencion) c.intencion = destino.intencion;
     else delete c.intencion;
     if (vende) c.abrirTerminal = abrirTerminal;
     else delete c.abrirTerminal;
     return c;
-  }, [contexto, destino.intencion, venderCotizacion, abrirOpcion, puedeAbrir, vende, abrirTerminal]);
+  }, [contexto, adaptadorPantalla, destino.intencion, venderCotizacion, abrirOpcion, puedeAbrir, vende, abrirTerminal]);
 
-  const alertas = usarAlertas(contexto.adaptador, contexto.negocio.id, menu, `${destino.visita}:${terminal ? 'abierta' : 'cerrada'}`);
+  const contextoTerminal = useMemo<Contexto>(() => {
+    const adaptador = Object.create(adaptadorPantalla) as Contexto['adaptador'];
+    adaptador.ejecutarLote = (sentencias) => {
+      escribioTerminal.current = true;
+      return adaptadorPantalla.ejecutarLote(sentencias);
+    };
+    return { ...contextoPantalla, adaptador };
+  }, [contextoPantalla, adaptadorPantalla]);
+
+  const alertas = usarAlertas(contexto.adaptador, contexto.negocio.id, menu, `${destino.visita}:${terminal ? 'abierta' : 'cerrada'}`, {
+    esperar: lecturas.calma,
+  });
 
   const servicio = contexto.actualizaciones;
   const estadoActualizacion = useSyncExternalStore(
@@ -226,7 +253,7 @@ export function MarcoAplicacion({ contexto, nube, pantallas = registroPantallas,
           <BuscadorGlobal contexto={contexto} menu={menu} alCerrar={() => setBuscador(false)} abrir={abrirOpcion} />
         </div>
       )}
-      {terminal && <Terminal contexto={contextoPantalla} cotizacionId={terminal.cotizacionId} alCerrar={cerrarTerminal} />}
+      {terminal && <Terminal contexto={contextoTerminal} cotizacionId={terminal.cotizacionId} alCerrar={cerrarTerminal} />}
       {atajos && <VentanaAtajos alCerrar={() => setAtajos(false)} />}
     </div>
   );

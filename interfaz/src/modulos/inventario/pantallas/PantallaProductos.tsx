@@ -30,6 +30,7 @@ import { formatearPesos, puedeEscribir, puedeHacer, puedeVer, textoPorcentaje } 
 import { CLAVE_PRODUCTOS, darDeBajaArticulo } from '../articulos';
 import { estadoExistencia, listarCatalogo, type ArticuloCatalogo } from '../catalogo';
 import { coincide, textoParaBuscar } from '../indiceBusqueda';
+import { trasPrimeraRespuesta } from './trasPrimeraRespuesta';
 import { usarIndiceBusqueda } from './usarIndiceBusqueda';
 import { dependenciasCatalogo } from '../dependencias';
 import { leerListasVigentes, leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
@@ -131,13 +132,17 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
   const intencion = contexto.intencion ?? null;
 
   const cargador = useCallback(async () => {
-    const [productos, categorias, unidades, iva, listas] = await Promise.all([
-      listarCatalogo(adaptador, negocioId),
-      listarCategorias(adaptador, negocioId),
-      listarUnidades(adaptador, negocioId),
-      leerTasaIva(adaptador, negocioId),
-      leerListasVigentes(adaptador, negocioId),
-    ]);
+    // Lo de apoyo se pide detrás del catálogo, que es lo que más tarda.
+    const catalogo = trasPrimeraRespuesta(adaptador);
+    const apoyo = catalogo.primeraRespuesta.then(() =>
+      Promise.all([
+        listarCategorias(adaptador, negocioId),
+        listarUnidades(adaptador, negocioId),
+        leerTasaIva(adaptador, negocioId),
+        leerListasVigentes(adaptador, negocioId),
+      ]),
+    );
+    const [productos, [categorias, unidades, iva, listas]] = await Promise.all([listarCatalogo(catalogo.adaptador, negocioId), apoyo]);
     return { productos, categorias, unidades, iva, listas };
   }, [adaptador, negocioId]);
   const { datos, fallo, recargar } = cargarDatos(cargador);

@@ -11,10 +11,12 @@ export function usarIndiceBusqueda(lista: readonly { nombre: string; codigo: str
   }, [lista]);
   useEffect(() => {
     if (lista.length === 0) return;
-    // Tras el cuadro siguiente: la lista ya quedó pintada.
+    // Tras dos cuadros: la lista ya quedó pintada y en pantalla, y armar el índice no retrasa ese cuadro.
     let espera: ReturnType<typeof setTimeout> | undefined;
-    const cuadro = requestAnimationFrame(() => {
-      espera = setTimeout(leer, 0);
+    let cuadro = requestAnimationFrame(() => {
+      cuadro = requestAnimationFrame(() => {
+        espera = setTimeout(leer, 0);
+      });
     });
     return () => {
       cancelAnimationFrame(cuadro);
