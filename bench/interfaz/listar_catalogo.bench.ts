@@ -38,15 +38,17 @@ const adaptador: typeof base = {
   ...base,
   ejecutarLote: (s) => base.ejecutarLote(s),
   cerrar: () => base.cerrar(),
-  async consultar(sql, parametros) {
-    if (enVuelo++ === 0) desdeVuelo = performance.now();
-    try {
-      return await base.consultar(sql, parametros);
-    } finally {
-      if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
-    }
-  },
+  consultar: (sql, parametros) => enVueloMientras(base.consultar(sql, parametros)),
+  consultarListas: (sql, parametros) => enVueloMientras(base.consultarListas(sql, parametros)),
 };
+async function enVueloMientras<T>(respuesta: Promise<T>): Promise<T> {
+  if (enVuelo++ === 0) desdeVuelo = performance.now();
+  try {
+    return await respuesta;
+  } finally {
+    if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
+  }
+}
 const generarId = crearGeneradorId();
 await vincularEquipoANegocio(adaptador, {
   negocio: { id: NEGOCIO, nombre: 'Abarrotes de medición' },
@@ -122,6 +124,10 @@ for (const n of TAMANOS) {
         const t0 = performance.now();
         await adaptador.consultar(SQL_DESNUDA, [NEGOCIO]);
         const desnuda = performance.now() - t0;
+        // La misma consulta desnuda con las filas en listas, como las pide el catálogo: se informa al lado.
+        const tl = performance.now();
+        await adaptador.consultarListas(SQL_DESNUDA, [NEGOCIO]);
+        const desnudaEnListas = performance.now() - tl;
         tiempoCanal = 0;
         const t1 = performance.now();
         const lista = await listarCatalogo(adaptador, NEGOCIO);
@@ -132,6 +138,8 @@ for (const n of TAMANOS) {
         const deExistencias = performance.now() - t2;
         if (lista.length !== n || existencias.length !== n) throw new Error(`se esperaban ${n} productos y llegaron ${lista.length} y ${existencias.length}`);
         anotar(`desnuda ${n}`, desnuda);
+        anotar(`desnuda en listas ${n}`, desnudaEnListas);
+        anotar(`razon listas ${n}`, listar / desnudaEnListas);
         anotar(`listar ${n}`, listar);
         anotar(`canal ${n}`, canal);
         anotar(`existencias ${n}`, deExistencias);
@@ -151,6 +159,10 @@ afterAll(async () => {
       `listarCatalogo ${n}: mediana ${m(`listar ${n}`).toFixed(1)} ms (mínimo ${minimo(`listar ${n}`).toFixed(1)}; ` +
         `${m(`canal ${n}`).toFixed(1)} ms con consultas en el canal); consulta desnuda de los productos ` +
         `${m(`desnuda ${n}`).toFixed(1)} ms (mínimo ${minimo(`desnuda ${n}`).toFixed(1)}); razón ${m(`razon ${n}`).toFixed(2)}× (mediana de las vueltas)`,
+    );
+    console.log(
+      `  la misma consulta desnuda con las filas en listas: ${m(`desnuda en listas ${n}`).toFixed(1)} ms; ` +
+        `listarCatalogo ${m(`razon listas ${n}`).toFixed(2)}× esa`,
     );
     console.log(
       `listarCatalogoExistencias ${n}: mediana ${m(`existencias ${n}`).toFixed(1)} ms (mínimo ${minimo(`existencias ${n}`).toFixed(1)}); ` +

@@ -3,14 +3,16 @@
 // que se comparan "Productos" y "Existencias", y la consulta desnuda de las
 // mismas filas de productos, el piso de la lectura; también la lectura angosta
 // de la lista de existencias.
-import { listarCatalogo, listarCatalogoExistencias } from '../../interfaz/src/modulos/inventario/catalogo';
+import { listarCatalogo, listarCatalogoExistencias, type AdaptadorLecturaCatalogo } from '../../interfaz/src/modulos/inventario/catalogo';
 import type { AdaptadorCatalogo } from '../../interfaz/src/modulos/inventario/repositorio';
-import type { Fila } from '../../interfaz/src/plataforma/baseDatos';
+import type { Fila, FilasEnListas } from '../../interfaz/src/plataforma/baseDatos';
 import { invocar } from '../../interfaz/src/plataforma/invocar';
 import { SQL_DESNUDA } from './consultaDesnuda';
 
-const adaptador: AdaptadorCatalogo = {
+// Los mismos comandos que el adaptador de la base de la aplicación.
+const adaptador: AdaptadorCatalogo & AdaptadorLecturaCatalogo = {
   consultar: (sql, parametros = []) => invocar<Fila[]>('consultar', { sql, parametros }),
+  consultarListas: (sql, parametros = []) => invocar<FilasEnListas>('consultar_listas', { sql, parametros }),
   ejecutarLote: async (sentencias) => {
     await invocar('ejecutar_lote', { sentencias });
   },

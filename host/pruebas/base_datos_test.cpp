@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -127,6 +128,70 @@ TEST_F(ConBase, FilasConMiembrosEnOrdenDeBytesYElUltimoNombreRepetido) {
     auto r = consultar(c.sql);
     ASSERT_TRUE(r) << c.sql << ": " << r.error();
     EXPECT_EQ(r->dump(), c.respuesta) << c.sql;
+  }
+}
+
+// Los textos salen con los mismos escapes que el escritor JSON, esté lo que haya que escapar al
+// principio, en medio o al final de un bloque de ocho bytes, y también los textos ASCII que no
+// necesitan ninguno (los que se copian tal cual).
+TEST_F(ConBase, LosTextosSalenConLosEscapesDelEscritorJson) {
+  const std::string especiales[] = {"\"", "\\", "\n", "\t", "\x01", "\x1f", "\x7f", "ñ", "€", "😀", "/", " "};
+  for (const auto& e : especiales) {
+    for (std::size_t antes : {0u, 1u, 7u, 8u, 13u}) {
+      for (std::size_t despues : {0u, 3u, 9u}) {
+        const std::string texto = std::string(antes, 'a') + e + std::string(despues, 'z');
+        auto r = comando_consultar_texto(json{{"sql", "SELECT ? AS s"}, {"parametros", {texto}}}, base);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(*r, "[{\"s\":" + json(texto).dump() + "}]") << antes << " " << json(e).dump() << " " << despues;
+      }
+    }
+  }
+}
+
+TEST_F(ConBase, EnListasCadaColumnaVaEnSuOrdenYSuNombreUnaVez) {
+  struct Caso {
+    const char* sql;
+    const char* respuesta;
+  } casos[] = {
+      {"SELECT 1 AS b, 2 AS a", R"({"columnas":["b","a"],"filas":[[1,2]]})"},
+      // En listas no se pierde ninguna columna aunque repita nombre.
+      {"SELECT 1 AS a, 2 AS a", R"({"columnas":["a","a"],"filas":[[1,2]]})"},
+      {"SELECT NULL AS n, 7 AS i, 1.5 AS r, 'x\"y' AS s, 9e999 AS mas",
+       R"({"columnas":["n","i","r","s","mas"],"filas":[[null,7,1.5,"x\"y",null]]})"},
+      {"SELECT 1 AS \"é\" WHERE 0", R"({"columnas":["é"],"filas":[]})"},
+      {"SELECT value AS v, 'Jabón' AS t FROM json_each('[3,1]')",
+       R"({"columnas":["v","t"],"filas":[[3,"Jabón"],[1,"Jabón"]]})"},
+  };
+  for (const auto& c : casos) {
+    auto r = comando_consultar_listas_texto(json{{"sql", c.sql}, {"parametros", json::array()}}, base);
+    ASSERT_TRUE(r) << c.sql << ": " << r.error();
+    EXPECT_EQ(*r, c.respuesta) << c.sql;
+  }
+  // Con parámetros y sobre una tabla, igual que consultar.
+  ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (id, n, s) VALUES (1, 5, 'uno'), (2, 6, NULL)")})));
+  auto r = comando_consultar_listas(json{{"sql", "SELECT id, s FROM t WHERE n >= ? ORDER BY id"}, {"parametros", {5}}},
+                                    base);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->dump(), R"({"columnas":["id","s"],"filas":[[1,"uno"],[2,null]]})");
+}
+
+TEST_F(ConBase, EnListasLosRechazosSonLosDeConsultar) {
+  ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (id, n, b) VALUES (2, 2, x'00ff')")})));
+  struct Caso {
+    const char* sql;
+    json parametros;
+  } casos[] = {
+      {"SELECT b AS dato FROM t", json::array()},      {"SELECT CAST(x'c328' AS TEXT) AS roto", json::array()},
+      {"SELECT ? AS a", json::array({1, 2})},          {"SELECT ? AS a", json::array({1.5})},
+      {"SELECT 1 AS a; SELECT 2 AS b", json::array()}, {"SELECT * FROM no_existe", json::array()},
+      {"ATTACH 'otra.db' AS otra", json::array()},
+  };
+  for (const auto& c : casos) {
+    auto objetos = consultar(c.sql, c.parametros);
+    auto listas = comando_consultar_listas_texto(json{{"sql", c.sql}, {"parametros", c.parametros}}, base);
+    ASSERT_FALSE(objetos) << c.sql;
+    ASSERT_FALSE(listas) << c.sql;
+    EXPECT_EQ(listas.error(), objetos.error()) << c.sql;
   }
 }
 
@@ -344,6 +409,28 @@ TEST_F(ConBase, LasLlamadasConcurrentesNoSeIntercalan) {
   for (auto& t : grupo) t.join();
   for (auto& e : errores) EXPECT_EQ(e, "");
   EXPECT_EQ(contar("hijo"), hilos * vueltas);
+}
+
+TEST_F(ConBase, ElCandadoAtiendeEnElOrdenEnQueSePidio) {
+  // Mientras uno tiene la conexión, otros cuatro la piden uno tras otro (con tiempo de sobra para
+  // que cada uno ya espere antes de que llegue el siguiente): la reciben en ese orden.
+  std::vector<int> orden;
+  std::vector<std::thread> grupo;
+  {
+    auto primero = base.tomar();
+    ASSERT_TRUE(primero);
+    for (int h = 0; h < 4; ++h) {
+      grupo.emplace_back([&, h] {
+        auto acceso = base.tomar();
+        orden.push_back(h);
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+  for (auto& t : grupo) t.join();
+  EXPECT_EQ(orden, (std::vector<int>{0, 1, 2, 3}));
+  // Y se puede volver a tomar: cada turno se soltó.
+  EXPECT_TRUE(consultar("SELECT 1 AS n"));
 }
 
 TEST_F(ConBase, LaCacheGuarda16SentenciasYDescartaLaMenosReciente) {

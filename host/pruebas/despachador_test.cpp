@@ -75,6 +75,11 @@ TEST_F(Despacho, DecodificaArgumentosConLosTextosExactos) {
        "invalid args `sql` for command `consultar`: invalid type: integer `5`, expected a string"},
       {"consultar", R"({"sql":"x","parametros":{}})",
        "invalid args `parametros` for command `consultar`: invalid type: map, expected a sequence"},
+      {"consultar_listas", R"({"sql":"select 1"})",
+       "invalid args `parametros` for command `consultar_listas`: command consultar_listas missing required key "
+       "parametros"},
+      {"consultar_listas", R"({"sql":[],"parametros":[]})",
+       "invalid args `sql` for command `consultar_listas`: invalid type: sequence, expected a string"},
       {"imprimir_crudo", R"({"impresora":"T","datos":[1,256]})",
        "invalid args `datos` for command `imprimir_crudo`: invalid value: integer `256`, expected u8"},
       {"imprimir_crudo", R"({"impresora":"T","datos":[-1]})",
@@ -150,7 +155,7 @@ TEST_F(Despacho, AdmisionYEmparejamiento) {
   EXPECT_EQ(buscar_comando("listar_copia"), nullptr);
 }
 
-TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
+TEST_F(Despacho, LaTablaTieneLos22ComandosConSuClase) {
   int inmediatos = 0, trabajadores = 0, propias = 0, en_orden = 0;
   for (auto nombre : nombres_comandos()) {
     const Comando* c = buscar_comando(nombre);
@@ -173,9 +178,9 @@ TEST_F(Despacho, LaTablaTieneLos21ComandosConSuClase) {
         break;
     }
   }
-  EXPECT_EQ(nombres_comandos().size(), 21u);
+  EXPECT_EQ(nombres_comandos().size(), 22u);
   EXPECT_EQ(inmediatos, 1);
-  EXPECT_EQ(trabajadores, 15);
+  EXPECT_EQ(trabajadores, 16);
   EXPECT_EQ(propias, 2);
   // El llavero puede tardar en contestar: los secretos no corren en el hilo de la ventana, pero
   // sí uno tras otro, en el orden en que llegan.

@@ -17,6 +17,9 @@ namespace {
 int correr() {
   using nlohmann::json;
   std::ios::sync_with_stdio(false);
+  // Leer stdin no vacía stdout: lo vaciaría el hilo que lee, fuera del candado de la salida,
+  // mientras otro hilo escribe una respuesta a pedazos.
+  std::cin.tie(nullptr);
   auto configuracion = quelma::contexto_generado();
   if (!configuracion) {
     std::cerr << configuracion.error() << "\n";
@@ -25,12 +28,14 @@ int correr() {
   quelma::BaseDatos base;
   std::mutex salida;
   auto escribir = [&](const json& id, const quelma::Respuesta& r) {
-    std::string linea = "{\"id\":" + id.dump() +
-                        (r.ok ? ",\"ok\":" + r.texto
-                              : ",\"error\":" + json(r.texto).dump(-1, ' ', false, json::error_handler_t::replace)) +
-                        "}\n";
+    // La respuesta de una consulta puede medir megas: se escribe tal cual, sin copiarla a la línea.
+    const std::string inicio = "{\"id\":" + id.dump() + (r.ok ? ",\"ok\":" : ",\"error\":");
+    const std::string error = r.ok ? std::string() : json(r.texto).dump(-1, ' ', false, json::error_handler_t::replace);
     std::lock_guard l(salida);
-    std::cout << linea << std::flush;
+    std::cout << inicio;
+    const std::string& cuerpo = r.ok ? r.texto : error;
+    std::cout.write(cuerpo.data(), static_cast<std::streamsize>(cuerpo.size()));
+    std::cout << "}\n" << std::flush;
   };
   {
     quelma::Despachador despachador(*configuracion, base);

@@ -1,9 +1,12 @@
 #pragma once
 // Estado administrado del host: un candado alrededor de la conexión opcional. No guarda ruta:
 // cada comando la deriva otra vez de su argumento `archivo`.
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "base_datos/conexion.hpp"
 #include "nucleo/resultado.hpp"
@@ -20,11 +23,12 @@ class BaseDatos {
   // dentro de una transacción o con una migración a medias, y nadie debe volver a usarla.
   class Acceso {
    public:
-    Acceso(Acceso&& otro) noexcept
-        : base_(otro.base_), cerrojo_(std::move(otro.cerrojo_)), excepciones_(otro.excepciones_) {}
+    Acceso(Acceso&& otro) noexcept : base_(std::exchange(otro.base_, nullptr)), excepciones_(otro.excepciones_) {}
     Acceso& operator=(Acceso&&) = delete;
     ~Acceso() {
-      if (cerrojo_.owns_lock() && std::uncaught_exceptions() > excepciones_) base_->envenenada_ = true;
+      if (!base_) return;
+      if (std::uncaught_exceptions() > excepciones_) base_->envenenada_ = true;
+      base_->soltar();
     }
 
     // Vacía cuando no hay base abierta.
@@ -32,11 +36,9 @@ class BaseDatos {
 
    private:
     friend class BaseDatos;
-    explicit Acceso(BaseDatos& base)
-        : base_(&base), cerrojo_(base.candado_), excepciones_(std::uncaught_exceptions()) {}
+    explicit Acceso(BaseDatos& base) : base_(&base), excepciones_(std::uncaught_exceptions()) { base.esperar_turno(); }
 
     BaseDatos* base_;
-    std::unique_lock<std::mutex> cerrojo_;
     int excepciones_;
   };
 
@@ -59,7 +61,25 @@ class BaseDatos {
   }
 
  private:
-  std::mutex candado_;
+  // El candado atiende por turno, en el orden en que se pidió: las consultas que la interfaz manda
+  // juntas se contestan en el orden en que las mandó, y ninguna espera para siempre detrás de otras.
+  void esperar_turno() {
+    std::unique_lock l(turnos_);
+    const std::uint64_t mio = siguiente_++;
+    cambio_.wait(l, [&] { return atendido_ == mio; });
+  }
+  void soltar() {
+    {
+      std::lock_guard l(turnos_);
+      ++atendido_;
+    }
+    cambio_.notify_all();
+  }
+
+  std::mutex turnos_;
+  std::condition_variable cambio_;
+  std::uint64_t siguiente_ = 0;
+  std::uint64_t atendido_ = 0;
   bool envenenada_ = false;
   std::optional<Conexion> conexion_;
 };

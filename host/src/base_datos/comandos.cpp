@@ -30,6 +30,23 @@ Resultado<std::string> comando_consultar_texto(const Json& args, BaseDatos& base
   return consultar_texto_en(*acceso->conexion(), sql, parametros);  // NOLINT(bugprone-unchecked-optional-access)
 }
 
+// Las mismas filas en listas, con los nombres de las columnas una sola vez: para lecturas de miles
+// de filas, donde repetir cada nombre en cada fila pesa al escribir la respuesta y al leerla.
+Resultado<std::string> comando_consultar_listas_texto(const Json& args, BaseDatos& base) {
+  const auto& sql = args.at("sql").get_ref<const std::string&>();
+  const Json& parametros = args.at("parametros");
+  auto acceso = base.tomar_abierta();
+  if (!acceso) return fallo(acceso.error());
+  return consultar_texto_en(*acceso->conexion(), sql, parametros,  // NOLINT(bugprone-unchecked-optional-access)
+                            FormaFilas::listas);
+}
+
+Resultado<Json> comando_consultar_listas(const Json& args, BaseDatos& base) {
+  auto texto = comando_consultar_listas_texto(args, base);
+  if (!texto) return fallo(texto.error());
+  return Json::parse(*texto);
+}
+
 Resultado<Json> comando_ejecutar_lote(const Json& args, BaseDatos& base) {
   const Json& sentencias = args.at("sentencias");
   auto acceso = base.tomar_abierta();

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -87,7 +88,8 @@ std::vector<std::pair<std::string, int>> orden_columnas(sqlite3_stmt* s) {
 }
 
 // Agrega `t` como cadena JSON con los mismos escapes que el escritor JSON (UTF-8 tal cual).
-void escribir_cadena(std::string& salida, std::string_view t) {
+template <typename Salida>
+void escribir_cadena(Salida& salida, std::string_view t) {
   static constexpr char HEX[] = "0123456789abcdef";
   salida.push_back('"');
   std::size_t inicio = 0;
@@ -127,6 +129,74 @@ void escribir_cadena(std::string& salida, std::string_view t) {
   salida.append(t.data() + inicio, t.size() - inicio);
   salida.push_back('"');
 }
+
+// Si el texto es ASCII sin comillas, barras inversas ni controles: así va tal cual entre comillas
+// (los ids, los códigos y casi todos los nombres). Se revisan ocho bytes a la vez.
+bool ascii_sin_escapes(std::string_view t) {
+  constexpr std::uint64_t UNOS = 0x0101010101010101ULL;
+  constexpr std::uint64_t ALTOS = 0x8080808080808080ULL;
+  auto hay_cero = [](std::uint64_t x) { return (x - UNOS) & ~x & ALTOS; };
+  const char* p = t.data();
+  std::size_t n = t.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    // Un byte alto, uno menor que 0x20, una comilla o una barra inversa.
+    if ((v & ALTOS) | ((v - UNOS * 0x20) & ~v & ALTOS) | hay_cero(v ^ (UNOS * '"')) | hay_cero(v ^ (UNOS * '\\')))
+      return false;
+  }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// El texto de la respuesta, que crece de a mucho: escribir cada fila sin preguntar por la
+// capacidad en cada byte es lo que más pesa cuando la respuesta trae miles de filas.
+class TextoRespuesta {
+ public:
+  TextoRespuesta() { texto_.resize(std::size_t{1} << 16); }
+  // Deja al menos `k` bytes libres y devuelve dónde escribirlos.
+  char* libre(std::size_t k) {
+    if (usados_ + k > texto_.size()) texto_.resize(std::max(texto_.size() * 2, usados_ + k));
+    return texto_.data() + usados_;
+  }
+  void avanzar(std::size_t k) { usados_ += k; }
+  void agregar(std::string_view t) {
+    std::memcpy(libre(t.size()), t.data(), t.size());
+    usados_ += t.size();
+  }
+  void agregar(char c) {
+    *libre(1) = c;
+    ++usados_;
+  }
+  // Lo que usa escribir_cadena.
+  void push_back(char c) { agregar(c); }
+  void append(const char* t, std::size_t n) { agregar(std::string_view(t, n)); }
+  TextoRespuesta& operator+=(std::string_view t) {
+    agregar(t);
+    return *this;
+  }
+  // Entre comillas: tal cual si se puede, y si no con los escapes del escritor JSON.
+  void agregar_cadena(std::string_view t) {
+    char* d = libre(t.size() + 2);
+    d[0] = '"';
+    std::memcpy(d + 1, t.data(), t.size());
+    d[t.size() + 1] = '"';
+    usados_ += t.size() + 2;
+  }
+  std::size_t size() const { return usados_; }
+  std::string tomar() && {
+    texto_.resize(usados_);
+    return std::move(texto_);
+  }
+
+ private:
+  std::string texto_;
+  std::size_t usados_ = 0;
+};
 
 // Una sentencia del lote: convertir, preparar, enlazar y correr una vez sin que devuelva filas.
 Resultado<void> correr_sentencia(Conexion& conexion, const Json& sentencia) {
@@ -197,58 +267,90 @@ std::string texto_respuesta_grande() {
          " MiB; pide menos filas o columnas";
 }
 
-Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_view sql, const Json& parametros) {
+Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_view sql, const Json& parametros,
+                                               FormaFilas forma) {
   if (auto r = revisar_parametros(parametros); !r) return fallo(r.error());
   auto preparada = conexion.preparar(sql);
   if (!preparada) return fallo(preparada.error());
   sqlite3_stmt* s = preparada->get();
-  const auto columnas = orden_columnas(s);
+  const bool listas = forma == FormaFilas::listas;
+  // En objetos, una columna por nombre distinto en orden de bytes; en listas, todas en su orden.
+  std::vector<std::pair<std::string, int>> columnas;
+  if (listas) {
+    const int n = sqlite3_column_count(s);
+    for (int i = 0; i < n; ++i) {
+      const char* nombre = sqlite3_column_name(s, i);
+      columnas.emplace_back(nombre ? nombre : "", i);
+    }
+  } else {
+    columnas = orden_columnas(s);
+  }
   if (auto r = enlazar(conexion, s, parametros); !r) return fallo(r.error());
 
-  // Los nombres ya escritos como claves JSON, una vez por consulta.
+  // Lo que va antes de cada valor, armado una vez por consulta: en objetos la clave JSON de la
+  // columna (la primera con "{" delante y las demás con ","); en listas solo "[" o ",".
   std::vector<std::string> claves;
   claves.reserve(columnas.size());
-  for (const auto& [nombre, i] : columnas) {
-    std::string k;
-    escribir_cadena(k, nombre);
-    k.push_back(':');
-    claves.push_back(std::move(k));
+  for (std::size_t k = 0; k < columnas.size(); ++k) {
+    std::string c(k ? "," : (listas ? "[" : "{"));
+    if (!listas) {
+      escribir_cadena(c, columnas[k].first);
+      c.push_back(':');
+    }
+    claves.push_back(std::move(c));
   }
-  std::string salida = "[";
+  TextoRespuesta salida;
+  if (listas) {
+    salida.agregar("{\"columnas\":[");
+    for (std::size_t k = 0; k < columnas.size(); ++k) {
+      if (k) salida.agregar(',');
+      escribir_cadena(salida, columnas[k].first);
+    }
+    salida.agregar("],\"filas\":");
+  }
+  salida.agregar('[');
   int rc;
   bool primera = true;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    salida += primera ? "{" : ",{";
+    if (!primera) salida.agregar(',');
     primera = false;
+    if (columnas.empty()) salida.agregar(listas ? '[' : '{');
     for (std::size_t k = 0; k < columnas.size(); ++k) {
       const auto& [nombre, i] = columnas[k];
-      if (k) salida.push_back(',');
-      salida += claves[k];
-      switch (sqlite3_column_type(s, i)) {
+      salida.agregar(claves[k]);
+      // Un valor por celda y de él el tipo y el contenido: cada llamada por columna pasa otra vez
+      // por la revisión de la sentencia, y son cientos de miles de celdas. La conexión es de este
+      // comando mientras tiene el candado, así que nadie más la toca mientras se lee el valor.
+      sqlite3_value* valor = sqlite3_column_value(s, i);
+      switch (sqlite3_value_type(valor)) {
         case SQLITE_INTEGER: {
-          char buf[24];
-          auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
-          salida.append(buf, static_cast<std::size_t>(fin - buf));
+          char* d = salida.libre(24);
+          auto [fin, ec] = std::to_chars(d, d + 24, static_cast<std::int64_t>(sqlite3_value_int64(valor)));
+          salida.avanzar(static_cast<std::size_t>(fin - d));
           break;
         }
         case SQLITE_FLOAT: {
-          double d = sqlite3_column_double(s, i);
+          double d = sqlite3_value_double(valor);
           if (!std::isfinite(d)) {
-            salida += "null";
+            salida.agregar("null");
             break;
           }
           // El más corto que se lee de vuelta al mismo valor.
           char buf[32];
           auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, d);
           std::string_view n(buf, static_cast<std::size_t>(fin - buf));
-          salida += n;
-          if (n.find_first_of(".e") == std::string_view::npos) salida += ".0";
+          salida.agregar(n);
+          if (n.find_first_of(".e") == std::string_view::npos) salida.agregar(".0");
           break;
         }
         case SQLITE_TEXT: {
-          const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-          std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+          const char* t = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+          std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(valor)));
           if (salida.size() + texto.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
+          if (ascii_sin_escapes(texto)) {
+            salida.agregar_cadena(texto);
+            break;
+          }
           if (!utf8_valido(texto)) return fallo("La columna " + nombre + " no es texto UTF-8 válido");
           escribir_cadena(salida, texto);
           break;
@@ -256,25 +358,27 @@ Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_v
         case SQLITE_BLOB:
           return fallo("La columna " + nombre + " es binaria");
         default:
-          salida += "null";
+          salida.agregar("null");
       }
     }
-    salida.push_back('}');
+    salida.agregar(listas ? ']' : '}');
     // Se corta antes de que la respuesta agote la memoria del proceso.
     if (salida.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
   }
   if (rc != SQLITE_DONE) return fallo(error_motor(conexion.get()));
-  salida.push_back(']');
-  return salida;
+  salida.agregar(']');
+  if (listas) salida.agregar('}');
+  return std::move(salida).tomar();
 }
 
 }  // namespace
 
-Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros) {
+Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros,
+                                          FormaFilas forma) {
   // Sin memoria para la respuesta se responde un error: la sentencia vuelve a la caché reiniciada y
   // la conexión sigue sana, en vez de marcar el candado como inutilizable por una excepción.
   try {
-    return consultar_texto_acotado(conexion, sql, parametros);
+    return consultar_texto_acotado(conexion, sql, parametros, forma);
   } catch (const std::bad_alloc&) {
     return fallo("No hubo memoria para la respuesta de la consulta; pide menos filas o columnas");
   }

@@ -23,9 +23,17 @@ Resultado<void> revisar_parametro(const Json& valor);
 // con nombres repetidos gana la última columna) o el texto del error.
 Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Json& parametros);
 
+// Cómo van las filas en el texto de una consulta.
+enum class FormaFilas {
+  objetos,  // [{columna: valor, ...}, ...] como `consultar_en`
+  listas,   // {"columnas": [nombre, ...], "filas": [[valor, ...], ...]}: cada columna en el orden del
+            // SELECT, también las de nombre repetido, y su nombre una sola vez por respuesta
+};
+
 // La misma consulta escrita directo como texto JSON, sin armar el valor intermedio: es la respuesta
-// de `consultar`, que puede traer miles de filas.
-Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros);
+// de `consultar` (en objetos) y de `consultar_listas` (en listas), que pueden traer miles de filas.
+Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros,
+                                          FormaFilas forma = FormaFilas::objetos);
 
 // Un lote de Sentencia ({sql, parametros} o [sql, parametros]) en una sola transacción: todo o nada.
 Resultado<void> ejecutar_lote_en(Conexion& conexion, const Json& sentencias);

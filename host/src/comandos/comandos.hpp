@@ -1,5 +1,5 @@
 #pragma once
-// La tabla de los 21 comandos y la firma común de sus cuerpos.
+// La tabla de los 22 comandos y la firma común de sus cuerpos.
 #include <array>
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
@@ -58,6 +58,8 @@ Resultado<Json> comando_cerrar_base(const Json&, BaseDatos&);
 Resultado<Json> comando_borrar_base(const Json&, BaseDatos&);
 Resultado<Json> comando_consultar(const Json&, BaseDatos&);
 Resultado<std::string> comando_consultar_texto(const Json&, BaseDatos&);
+Resultado<Json> comando_consultar_listas(const Json&, BaseDatos&);
+Resultado<std::string> comando_consultar_listas_texto(const Json&, BaseDatos&);
 Resultado<Json> comando_ejecutar_lote(const Json&, BaseDatos&);
 Resultado<Json> comando_crear_copia(const Json&, BaseDatos&);
 Resultado<Json> comando_listar_copias(const Json&, BaseDatos&);

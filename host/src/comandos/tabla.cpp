@@ -9,7 +9,7 @@ namespace quelma {
 namespace {
 using enum ClaseComando;
 using T = TipoArgumento;
-constexpr std::array<Comando, 21> TABLA = {{
+constexpr std::array<Comando, 22> TABLA = {{
     {"abrir_base", tarea_trabajador, comando_abrir_base, {{{"archivo", T::texto}}}},
     {"cerrar_base", tarea_trabajador, comando_cerrar_base, {}},
     {"borrar_base", tarea_trabajador, comando_borrar_base, {{{"archivo", T::texto}}}},
@@ -18,6 +18,11 @@ constexpr std::array<Comando, 21> TABLA = {{
      comando_consultar,
      {{{"sql", T::texto}, {"parametros", T::lista}}},
      comando_consultar_texto},
+    {"consultar_listas",
+     tarea_trabajador,
+     comando_consultar_listas,
+     {{{"sql", T::texto}, {"parametros", T::lista}}},
+     comando_consultar_listas_texto},
     {"ejecutar_lote", tarea_trabajador, comando_ejecutar_lote, {{{"sentencias", T::sentencias}}}},
     {"crear_copia", tarea_trabajador, comando_crear_copia, {{{"archivo", T::texto}}}},
     {"listar_copias", tarea_trabajador, comando_listar_copias, {{{"archivo", T::texto}}}},

@@ -4,7 +4,6 @@ import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
 import type { Argumentos } from '../../src/plataforma/invocar';
 
 export const RUTA_COMANDOS =
@@ -39,14 +38,28 @@ export async function abrirHost(opciones: { datos?: string; entorno?: Record<str
   proceso.stderr.on('data', (b: Buffer) => {
     stderr += b.toString();
   });
-  const lineas = createInterface({ input: proceso.stdout });
-  lineas.on('line', (linea) => {
+  const atender = (linea: string) => {
     const r = JSON.parse(linea) as { id: number; ok?: unknown; error?: string };
     const p = pendientes.get(r.id);
     if (!p) return;
     pendientes.delete(r.id);
     if (typeof r.error === 'string') p.rechazar(r.error);
     else p.resolver(r.ok ?? null);
+  };
+  // Una respuesta por línea. Las líneas se cortan sobre los bytes y se decodifican enteras: una
+  // respuesta de miles de filas llega en cientos de trozos, y armarla como texto trozo a trozo
+  // (lo que hace readline) cuesta más que leerla.
+  let trozos: Buffer[] = [];
+  proceso.stdout.on('data', (b: Buffer) => {
+    let desde = 0;
+    for (let fin = b.indexOf(10); fin >= 0; fin = b.indexOf(10, desde)) {
+      trozos.push(b.subarray(desde, fin));
+      const linea = trozos.length === 1 ? trozos[0]! : Buffer.concat(trozos);
+      trozos = [];
+      desde = fin + 1;
+      if (linea.length > 0) atender(linea.toString('utf8'));
+    }
+    if (desde < b.length) trozos.push(b.subarray(desde));
   });
   let cerrado = false;
   const terminado = new Promise<void>((res) => proceso.on('close', () => res()));

@@ -132,10 +132,10 @@ describe('listarCatalogo', () => {
     let lecturasProductos = 0;
     const espia: typeof esc.adaptador = {
       ...esc.adaptador,
-      async consultar(sql, parametros) {
+      async consultarListas(sql, parametros) {
         if (sql.includes('FROM articulo a')) {
           lecturasProductos++;
-          const leidos = esc.adaptador.consultar(sql, parametros);
+          const leidos = esc.adaptador.consultarListas(sql, parametros);
           productosLeidos ??= leidos;
           return leidos;
         }
@@ -146,7 +146,7 @@ describe('listarCatalogo', () => {
           await esc.ejecutar('UPDATE articulo SET precio_centavos = 1900 WHERE id = ?', [refresco]);
           await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10500 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
         }
-        return esc.adaptador.consultar(sql, parametros);
+        return esc.adaptador.consultarListas(sql, parametros);
       },
     };
     try {
@@ -169,17 +169,39 @@ describe('listarCatalogo', () => {
 
 describe('el catálogo ante filas que no cuadran', () => {
   // Única forma de recibir del host una fila torcida: un adaptador que la inventa.
+  const fila = { i: 'p1', n: 'Pan', c: null, g: null, u: null, p: 100, k: null, m: null, v: 1, t: 0, d: null, e: 0, en: null, ef: null };
+  const COLUMNAS_PRODUCTOS = ['i', 'n', 'c', 'g', 'u', 'p', 'k', 'm', 'v', 't', 'd', 'e'];
+  const COLUMNAS_EXISTENCIAS = ['i', 'n', 'c', 'g', 'u', 'p', 'k', 'm', 'e', 'en', 'ef'];
   const torcido = (columna: string, valor: unknown) => ({
-    consultar: async (sql: string) =>
-      sql.includes('FROM articulo a')
-        ? [{ i: 'p1', n: 'Pan', c: null, g: null, u: null, p: 100, k: null, m: null, v: 1, t: 0, d: null, e: 0, en: null, ef: null, [columna]: valor }]
-        : [],
+    consultar: async (sql: string) => (sql.includes('FROM articulo a') ? [{ ...fila, [columna]: valor }] : []),
     ejecutarLote: async () => {},
+  });
+  // Lo mismo por el camino de las listas, el que toma el adaptador de la base. Las demás
+  // consultas del catálogo llegan vacías con sus columnas.
+  const VACIAS: [string, string[]][] = [
+    ['FROM categoria', ['id', 'nombre']],
+    ['FROM unidad', ['id', 'abreviatura', 'permite_fraccion']],
+    ['FROM presentacion', ['a', 'i', 'n', 'f', 'c', 'p', 'k', 's']],
+    ['FROM precio_cantidad', ['a', 'd', 'p']],
+    ['FROM precio_lista', ['a', 'l', 'p']],
+  ];
+  const torcidoEnListas = (columna: string, valor: unknown, columnas?: string[]) => ({
+    ...torcido(columna, valor),
+    consultarListas: async (sql: string) => {
+      if (sql.includes('FROM articulo a')) {
+        const cuales = columnas ?? (sql.includes(' AS en') ? COLUMNAS_EXISTENCIAS : COLUMNAS_PRODUCTOS);
+        const torcida: Record<string, unknown> = { ...fila, [columna]: valor };
+        return { columnas: cuales, filas: [cuales.map((c) => torcida[c])] };
+      }
+      return { columnas: VACIAS.find(([tabla]) => sql.includes(tabla))![1], filas: [] };
+    },
   });
 
   it('la misma fila sin torcer se lee', async () => {
     expect((await listarCatalogo(torcido('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
+    expect((await listarCatalogo(torcidoEnListas('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
     expect((await listarCatalogoExistencias(torcido('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
+    expect((await listarCatalogoExistencias(torcidoEnListas('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
   });
 
   it.each([
@@ -189,6 +211,15 @@ describe('el catálogo ante filas que no cuadran', () => {
   ])('rechaza la lectura con %s', async (_caso, columna, valor) => {
     for (const leer of [listarCatalogo, listarCatalogoExistencias])
       await expect(leer(torcido(columna, valor) as never, NEGOCIO)).rejects.toThrow(/no tiene la forma esperada/);
+    for (const leer of [listarCatalogo, listarCatalogoExistencias])
+      await expect(leer(torcidoEnListas(columna, valor) as never, NEGOCIO)).rejects.toThrow(/no tiene la forma esperada/);
+  });
+
+  it.each([
+    ['una columna de menos', COLUMNAS_PRODUCTOS.slice(0, -1)],
+    ['dos columnas cambiadas de lugar', ['n', 'i', ...COLUMNAS_PRODUCTOS.slice(2)]],
+  ])('rechaza las listas con %s', async (_caso, columnas) => {
+    await expect(listarCatalogo(torcidoEnListas('e', 0, columnas) as never, NEGOCIO)).rejects.toThrow(/productos del catálogo no tiene la forma esperada/);
   });
 });
 

@@ -18,6 +18,15 @@ export type ValorColumna = string | number | null;
 /** Una fila: un miembro por columna, con el nombre que da la consulta. */
 export type Fila = Record<string, ValorColumna>;
 
+/**
+ * Las filas de una consulta en listas: cada columna en el orden del SELECT (también las de
+ * nombre repetido) y su nombre una sola vez, en `columnas`.
+ */
+export interface FilasEnListas {
+  columnas: string[];
+  filas: ValorColumna[][];
+}
+
 /** Lo que respondió `abrir_base`. */
 export interface Apertura {
   versionAnterior: number;
@@ -32,6 +41,8 @@ export interface AdaptadorBase {
   /** Corre la lista como un solo lote: todo o nada. */
   ejecutarLote(sentencias: Sentencia[]): Promise<void>;
   consultar(sql: string, parametros?: ValorSql[]): Promise<Fila[]>;
+  /** La misma consulta con las filas en listas: para lecturas de miles de filas. */
+  consultarListas(sql: string, parametros?: ValorSql[]): Promise<FilasEnListas>;
   cerrar(): Promise<void>;
 }
 
@@ -49,6 +60,9 @@ const adaptador = (apertura: Apertura): AdaptadorBase => ({
   },
   consultar(sql, parametros = []) {
     return invocar<Fila[]>('consultar', { sql, parametros });
+  },
+  consultarListas(sql, parametros = []) {
+    return invocar<FilasEnListas>('consultar_listas', { sql, parametros });
   },
   async cerrar() {
     await invocar('cerrar_base');

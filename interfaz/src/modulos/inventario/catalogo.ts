@@ -2,9 +2,8 @@
 // categoría, su unidad, su existencia, sus empaques y sus reglas de precio.
 import { z } from 'zod';
 import { formatearCantidad, normalizarBusqueda } from '../../nucleo';
-import { leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 import type { PreciosArticulo } from './tipos';
-import type { AdaptadorCatalogo } from './repositorio';
+import type { AdaptadorBase, FilasEnListas, ValorColumna, ValorSql } from '../../plataforma/baseDatos';
 import type { Articulo } from './tipos';
 
 export interface PresentacionCatalogo {
@@ -29,57 +28,13 @@ export interface ArticuloCatalogo extends Articulo {
   preciosLista: PreciosArticulo['preciosLista'];
 }
 
-const SQL_PRESENTACIONES =
-  'SELECT id, articulo_id, nombre, factor_milesimas, codigo, precio_centavos, costo_centavos, se_vende FROM presentacion ' +
-  'WHERE negocio_id = ? AND anulado_en IS NULL ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id';
-
-/** Los empaques vigentes de cada producto del negocio, en el orden en que se muestran. */
-export async function leerPresentacionesPorArticulo(
-  adaptador: AdaptadorCatalogo,
-  negocioId: string,
-): Promise<Map<string, PresentacionCatalogo[]>> {
-  const lista = await filas(
-    adaptador,
-    z.object({
-      id: texto,
-      articulo_id: texto,
-      nombre: texto,
-      factor_milesimas: entero,
-      codigo: textoONulo,
-      precio_centavos: enteroONulo,
-      costo_centavos: enteroONulo,
-      se_vende: entero,
-    }),
-    SQL_PRESENTACIONES,
-    [negocioId],
-  );
-  const mapa = new Map<string, PresentacionCatalogo[]>();
-  for (const f of lista) {
-    let de = mapa.get(f.articulo_id);
-    if (!de) {
-      de = [];
-      mapa.set(f.articulo_id, de);
-    }
-    de.push({
-      id: f.id,
-      nombre: f.nombre,
-      factorMilesimas: f.factor_milesimas,
-      codigo: f.codigo,
-      precioCentavos: f.precio_centavos,
-      costoCentavos: f.costo_centavos,
-      seVende: f.se_vende === 1,
-    });
-  }
-  return mapa;
-}
-
 // El catálogo entero en pocas consultas de todo el negocio, una por tabla, que
 // viajan a la vez: mientras la interfaz arma los productos, el host ya lee los
 // empaques. Filas planas y no listas JSON armadas por el motor: agregar en SQL
 // le cuesta más al motor que al host escribir las filas, y en una lista JSON
-// cada texto viaja escapado dos veces. Las columnas llevan nombres de una
-// letra porque el nombre de cada columna viaja en cada fila (20,000 productos,
-// varias veces eso de empaques); cada esquema de abajo dice qué es cada una.
+// cada texto viaja escapado dos veces. Las filas llegan en listas (el nombre de
+// cada columna viaja una vez por respuesta y no en cada fila: 20,000 productos,
+// varias veces eso de empaques); cada lista de columnas de abajo dice qué es cada una.
 // La existencia se suma por producto leyendo solo el índice de sus movimientos.
 const SQL_PRODUCTOS =
   'SELECT a.id AS i, a.nombre AS n, a.codigo AS c, a.categoria_id AS g, a.unidad_id AS u, a.precio_centavos AS p, ' +
@@ -127,34 +82,82 @@ function filasRevisadas<C extends Record<string, Revisor<unknown>>>(que: string,
   return z.array(z.custom<FilaDe<C>>(esFila, { message: `Una fila de ${que} del catálogo no tiene la forma esperada` }));
 }
 
-const filasProductos = filasRevisadas('productos', {
-  i: esTexto, // id
-  n: esTexto, // nombre
-  c: esTextoONulo, // código
-  g: esTextoONulo, // categoría
-  u: esTextoONulo, // unidad
-  p: esEntero, // precio
-  k: esEnteroONulo, // costo
-  m: esEnteroONulo, // mínimo
-  v: esEntero, // lleva IVA
-  t: esEntero, // tiene caducidad
-  d: esEnteroONulo, // días de aviso de caducidad
-  e: esEntero, // existencia
-});
-const filasEmpaques = filasRevisadas('empaques', {
-  a: esTexto, // producto
-  i: esTexto, // id
-  n: esTexto, // nombre
-  f: esEntero, // factor
-  c: esTextoONulo, // código
-  p: esEnteroONulo, // precio
-  k: esEnteroONulo, // costo
-  s: esEntero, // se vende
-});
-const filasEscalones = filasRevisadas('precios por cantidad', { a: esTexto, d: esEntero, p: esEntero });
-const filasPreciosLista = filasRevisadas('precios de lista', { a: esTexto, l: esTexto, p: esEntero });
-const filasCategorias = filasRevisadas('categorías', { id: esTexto, nombre: esTexto });
-const filasUnidades = filasRevisadas('unidades', { id: esTexto, abreviatura: esTexto, permite_fraccion: esEntero });
+type ColumnasEnListas = readonly (readonly [string, Revisor<unknown>])[];
+type FilaEnLista<C extends ColumnasEnListas> = { -readonly [K in keyof C]: C[K] extends readonly [string, Revisor<infer T>] ? T : never };
+
+/**
+ * Las filas en listas de una consulta del catálogo: llegan las columnas pedidas, en su orden, y
+ * cada valor pasa la revisión de su columna; `que` nombra la consulta en el error.
+ */
+interface ListasRevisadas<T> {
+  esquema: z.ZodType<T>;
+  columnas: readonly string[];
+}
+
+function listasRevisadas<const C extends ColumnasEnListas>(que: string, columnas: C): ListasRevisadas<FilaEnLista<C>[]> {
+  const nombres = columnas.map(([n]) => n);
+  const revisores = columnas.map(([, r]) => r);
+  const n = columnas.length;
+  const sonLasFilas = (r: unknown): r is FilasEnListas => {
+    if (typeof r !== 'object' || r === null) return false;
+    const { columnas: llegadas, filas } = r as Partial<FilasEnListas>;
+    if (!Array.isArray(llegadas) || llegadas.length !== n || llegadas.some((c, j) => c !== nombres[j])) return false;
+    if (!Array.isArray(filas)) return false;
+    for (const f of filas as unknown[]) {
+      if (!Array.isArray(f) || f.length !== n) return false;
+      for (let j = 0; j < n; j++) if (!revisores[j]!(f[j])) return false;
+    }
+    return true;
+  };
+  const esquema = z
+    .custom<FilasEnListas>(sonLasFilas, { message: `Una fila de ${que} del catálogo no tiene la forma esperada` })
+    .transform((r) => r.filas as FilaEnLista<C>[]);
+  return { esquema, columnas: nombres };
+}
+
+const filasProductos = listasRevisadas('productos', [
+  ['i', esTexto], // id
+  ['n', esTexto], // nombre
+  ['c', esTextoONulo], // código
+  ['g', esTextoONulo], // categoría
+  ['u', esTextoONulo], // unidad
+  ['p', esEntero], // precio
+  ['k', esEnteroONulo], // costo
+  ['m', esEnteroONulo], // mínimo
+  ['v', esEntero], // lleva IVA
+  ['t', esEntero], // tiene caducidad
+  ['d', esEnteroONulo], // días de aviso de caducidad
+  ['e', esEntero], // existencia
+]);
+const filasEmpaques = listasRevisadas('empaques', [
+  ['a', esTexto], // producto
+  ['i', esTexto], // id
+  ['n', esTexto], // nombre
+  ['f', esEntero], // factor
+  ['c', esTextoONulo], // código
+  ['p', esEnteroONulo], // precio
+  ['k', esEnteroONulo], // costo
+  ['s', esEntero], // se vende
+]);
+const filasEscalones = listasRevisadas('precios por cantidad', [
+  ['a', esTexto],
+  ['d', esEntero],
+  ['p', esEntero],
+]);
+const filasPreciosLista = listasRevisadas('precios de lista', [
+  ['a', esTexto],
+  ['l', esTexto],
+  ['p', esEntero],
+]);
+const filasCategorias = listasRevisadas('categorías', [
+  ['id', esTexto],
+  ['nombre', esTexto],
+]);
+const filasUnidades = listasRevisadas('unidades', [
+  ['id', esTexto],
+  ['abreviatura', esTexto],
+  ['permite_fraccion', esEntero],
+]);
 
 // Las consultas del catálogo son varias y entre una y otra puede entrar un lote
 // (una venta, un producto editado, la sincronización): se cuentan los cambios
@@ -164,8 +167,21 @@ const SQL_CAMBIOS = 'SELECT total_changes() AS n';
 const filasCambios = filasRevisadas('cambios', { n: esEntero });
 const LECTURAS_CATALOGO = 3;
 
+/**
+ * Lo que el catálogo completo necesita del adaptador. El de la base siempre trae
+ * `consultarListas`; uno armado a mano con solo `consultar` (una prueba, una
+ * envoltura) se lee igual, con las filas en objetos puestas en listas aquí.
+ */
+export type AdaptadorLecturaCatalogo = Pick<AdaptadorBase, 'consultar'> & Partial<Pick<AdaptadorBase, 'consultarListas'>>;
+
+async function consultarEnListas(adaptador: AdaptadorLecturaCatalogo, sql: string, parametros: ValorSql[], columnas: readonly string[]) {
+  if (adaptador.consultarListas) return adaptador.consultarListas(sql, parametros);
+  const filas = await adaptador.consultar(sql, parametros);
+  return { columnas: [...columnas], filas: filas.map((f) => columnas.map((c) => f[c] as ValorColumna)) };
+}
+
 /** Los productos vigentes del negocio por nombre, sin distinguir mayúsculas. */
-export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
+export async function listarCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
   const cambios = async () => filasCambios.parse(await adaptador.consultar(SQL_CAMBIOS, []))[0]?.n ?? 0;
   let antes = await cambios();
   for (let vuelta = 1; ; vuelta++) {
@@ -177,8 +193,9 @@ export async function listarCatalogo(adaptador: AdaptadorCatalogo, negocioId: st
   }
 }
 
-async function leerCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
-  const pedir = async <T>(esquema: z.ZodType<T>, sql: string) => esquema.parse(await adaptador.consultar(sql, [negocioId]));
+async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
+  const pedir = async <T>({ esquema, columnas }: ListasRevisadas<T>, sql: string) =>
+    esquema.parse(await consultarEnListas(adaptador, sql, [negocioId], columnas));
   // Todas se piden antes de esperar la primera, y cada parte se arma en cuanto
   // llega: el host las contesta una tras otra y mientras lee los empaques la
   // interfaz ya arma los productos.
@@ -190,71 +207,97 @@ async function leerCatalogo(adaptador: AdaptadorCatalogo, negocioId: string): Pr
   const preciosLista = pedir(filasPreciosLista, SQL_PRECIOS_LISTA);
 
   const armados = Promise.all([categorias, unidades, productos]).then(([c, u, p]) => armarProductos(negocioId, c, u, p));
-  // Los de productos dados de baja no tienen a quién ir y se quedan fuera.
-  const repartir = <T>(filas: Promise<(T & { a: string })[]>, poner: (articulo: ArticuloCatalogo, fila: T) => void) =>
+  // Las filas de cada producto llegan juntas: se busca el producto una vez por
+  // tanda y su lista se arma del largo justo (crecer de a uno cuesta memoria en
+  // 100,000 filas). Los de productos dados de baja no tienen a quién ir y se quedan fuera.
+  const repartir = <F extends readonly [string, ...unknown[]], T>(
+    filas: Promise<F[]>,
+    armar: (fila: F) => T,
+    poner: (articulo: ArticuloCatalogo, de: T[]) => void,
+  ) =>
     Promise.all([armados, filas]).then(([{ porId }, lista]) => {
-      for (const f of lista) {
-        const articulo = porId.get(f.a);
-        if (articulo) poner(articulo, f);
+      for (let desde = 0; desde < lista.length; ) {
+        const id = lista[desde]![0];
+        let hasta = desde + 1;
+        while (hasta < lista.length && lista[hasta]![0] === id) hasta++;
+        const articulo = porId.get(id);
+        if (articulo) {
+          const de = new Array<T>(hasta - desde);
+          for (let j = desde; j < hasta; j++) de[j - desde] = armar(lista[j]!);
+          poner(articulo, de);
+        }
+        desde = hasta;
       }
     });
   const [{ lista }] = await Promise.all([
     armados,
-    repartir(empaques, (articulo, e) =>
-      articulo.presentaciones.push({
-        id: e.i,
-        nombre: e.n,
-        factorMilesimas: e.f,
-        codigo: e.c,
-        precioCentavos: e.p,
-        costoCentavos: e.k,
-        seVende: e.s === 1,
+    // Con índices y no desestructurando: desestructurar una lista recorre su iterador, y son 100,000 filas.
+    repartir(
+      empaques,
+      (e): PresentacionCatalogo => ({
+        id: e[1],
+        nombre: e[2],
+        factorMilesimas: e[3],
+        codigo: e[4],
+        precioCentavos: e[5],
+        costoCentavos: e[6],
+        seVende: e[7] === 1,
       }),
+      (articulo, de) => (articulo.presentaciones = de),
     ),
-    repartir(escalones, (articulo, q) => articulo.preciosCantidad.push({ desdeMilesimas: q.d, precioCentavos: q.p })),
-    repartir(preciosLista, (articulo, l) => articulo.preciosLista.push({ listaPreciosId: l.l, precioCentavos: l.p })),
+    repartir(
+      escalones,
+      (q) => ({ desdeMilesimas: q[1], precioCentavos: q[2] }),
+      (articulo, de) => (articulo.preciosCantidad = de),
+    ),
+    repartir(
+      preciosLista,
+      (l) => ({ listaPreciosId: l[1], precioCentavos: l[2] }),
+      (articulo, de) => (articulo.preciosLista = de),
+    ),
   ]);
   return lista;
 }
 
 function armarProductos(
   negocioId: string,
-  categoriasLeidas: z.output<typeof filasCategorias>,
-  unidadesLeidas: z.output<typeof filasUnidades>,
-  productos: z.output<typeof filasProductos>,
+  categoriasLeidas: z.output<typeof filasCategorias.esquema>,
+  unidadesLeidas: z.output<typeof filasUnidades.esquema>,
+  productos: z.output<typeof filasProductos.esquema>,
 ): { lista: ArticuloCatalogo[]; porId: Map<string, ArticuloCatalogo> } {
-  const categorias = new Map(categoriasLeidas.map((c) => [c.id, c.nombre]));
-  const unidades = new Map(unidadesLeidas.map((u) => [u.id, { abreviatura: u.abreviatura, permiteFraccion: u.permite_fraccion === 1 }]));
-  const lista = new Array<ArticuloCatalogo>(productos.length);
+  const categorias = new Map(categoriasLeidas.map(([id, nombre]) => [id, nombre]));
+  const unidades = new Map(unidadesLeidas.map(([id, abreviatura, fraccion]) => [id, { abreviatura, permiteFraccion: fraccion === 1 }]));
+  const lista: ArticuloCatalogo[] = [];
   const porId = new Map<string, ArticuloCatalogo>();
-  for (let i = 0; i < productos.length; i++) {
-    const f = productos[i]!;
-    const unidad = f.u === null ? undefined : unidades.get(f.u);
+  for (let j = 0; j < productos.length; j++) {
+    const f = productos[j]!;
+    const g = f[3];
+    const unidad = f[4] === null ? undefined : unidades.get(f[4]);
     const articulo: ArticuloCatalogo = {
-      id: f.i,
+      id: f[0],
       negocioId,
-      nombre: f.n,
-      codigo: f.c,
-      categoriaId: f.g,
-      unidadId: f.u,
-      precioCentavos: f.p,
-      costoCentavos: f.k,
-      minimoMilesimas: f.m,
-      llevaIva: f.v === 1,
-      tieneCaducidad: f.t === 1,
-      diasAvisoCaducidad: f.d,
+      nombre: f[1],
+      codigo: f[2],
+      categoriaId: g,
+      unidadId: f[4],
+      precioCentavos: f[5],
+      costoCentavos: f[6],
+      minimoMilesimas: f[7],
+      llevaIva: f[8] === 1,
+      tieneCaducidad: f[9] === 1,
+      diasAvisoCaducidad: f[10],
       anuladoEn: null,
-      categoriaNombre: f.g === null ? null : (categorias.get(f.g) ?? null),
+      categoriaNombre: g === null ? null : (categorias.get(g) ?? null),
       unidadAbreviatura: unidad?.abreviatura ?? null,
       // Sin unidad (o con una que ya no se lee) no hay por qué exigir enteros.
       permiteFraccion: unidad?.permiteFraccion ?? true,
-      existenciaMilesimas: f.e,
+      existenciaMilesimas: f[11],
       presentaciones: [],
       preciosCantidad: [],
       preciosLista: [],
     };
-    lista[i] = articulo;
-    porId.set(f.i, articulo);
+    lista.push(articulo);
+    porId.set(f[0], articulo);
   }
   return { lista, porId };
 }
@@ -295,35 +338,42 @@ const SQL_EXISTENCIAS =
   'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
   'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
 
-const filasExistencias = filasRevisadas('existencias', {
-  i: esTexto, // id
-  n: esTexto, // nombre
-  c: esTextoONulo, // código
-  g: esTextoONulo, // nombre de la categoría
-  u: esTextoONulo, // abreviatura de la unidad
-  p: esEntero, // precio
-  k: esEnteroONulo, // costo
-  m: esEnteroONulo, // mínimo
-  e: esEntero, // existencia
-  en: esTextoONulo, // nombre del empaque más grande
-  ef: esEnteroONulo, // su factor
-});
+const filasExistencias = listasRevisadas('existencias', [
+  ['i', esTexto], // id
+  ['n', esTexto], // nombre
+  ['c', esTextoONulo], // código
+  ['g', esTextoONulo], // nombre de la categoría
+  ['u', esTextoONulo], // abreviatura de la unidad
+  ['p', esEntero], // precio
+  ['k', esEnteroONulo], // costo
+  ['m', esEnteroONulo], // mínimo
+  ['e', esEntero], // existencia
+  ['en', esTextoONulo], // nombre del empaque más grande
+  ['ef', esEnteroONulo], // su factor
+]);
 
 /** Los productos vigentes del negocio por nombre, con lo que muestra la lista de existencias. */
-export async function listarCatalogoExistencias(adaptador: AdaptadorCatalogo, negocioId: string): Promise<ArticuloExistencias[]> {
-  const filas = filasExistencias.parse(await adaptador.consultar(SQL_EXISTENCIAS, [negocioId]));
-  return filas.map((f) => ({
-    id: f.i,
-    nombre: f.n,
-    codigo: f.c,
-    categoriaNombre: f.g,
-    unidadAbreviatura: f.u,
-    precioCentavos: f.p,
-    costoCentavos: f.k,
-    minimoMilesimas: f.m,
-    existenciaMilesimas: f.e,
-    presentaciones: f.en === null || f.ef === null ? [] : [{ nombre: f.en, factorMilesimas: f.ef }],
-  }));
+export async function listarCatalogoExistencias(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloExistencias[]> {
+  const { esquema, columnas } = filasExistencias;
+  const filas = esquema.parse(await consultarEnListas(adaptador, SQL_EXISTENCIAS, [negocioId], columnas));
+  const lista: ArticuloExistencias[] = [];
+  for (const f of filas) {
+    const en = f[9];
+    const ef = f[10];
+    lista.push({
+      id: f[0],
+      nombre: f[1],
+      codigo: f[2],
+      categoriaNombre: f[3],
+      unidadAbreviatura: f[4],
+      precioCentavos: f[5],
+      costoCentavos: f[6],
+      minimoMilesimas: f[7],
+      existenciaMilesimas: f[8],
+      presentaciones: en === null || ef === null ? [] : [{ nombre: en, factorMilesimas: ef }],
+    });
+  }
+  return lista;
 }
 
 // ------------------------------------------------------------ existencias

@@ -1,7 +1,7 @@
 // Catálogo: categorías, unidades, productos, empaques y precios por cantidad.
 export { CLAVE_PRODUCTOS, buscarArticuloVigente, codigoRepetido, crearArticulo, darDeBajaArticulo, diferenciaArticulo, editarArticulo, exigirCambiarPrecios, productoNoEncontrado, revisarPresentaciones, validarArticuloConUnidad, validarDatosArticulo, validarExistenciaInicial, type ArticuloValidado, type DiferenciaArticulo, type LectorCatalogo, type RevisorCodigo } from './articulos';
-export { estadoExistencia, filtrarPorNombreOCodigo, leerPresentacionesPorArticulo, listarCatalogo, normalizarTexto, prepararBusqueda, textoExistenciaEnPaquetes, type ArticuloCatalogo, type EstadoExistencia, type PresentacionCatalogo, type TonoExistencia } from './catalogo';
-export { listarCatalogoExistencias, type ArticuloExistencias } from './catalogo';
+export { estadoExistencia, filtrarPorNombreOCodigo, listarCatalogo, normalizarTexto, prepararBusqueda, textoExistenciaEnPaquetes, type ArticuloCatalogo, type EstadoExistencia, type PresentacionCatalogo, type TonoExistencia } from './catalogo';
+export { listarCatalogoExistencias, type AdaptadorLecturaCatalogo, type ArticuloExistencias } from './catalogo';
 export { CLAVE_CATEGORIAS, crearCategoria, crearUnidad, darDeBajaCategoria, darDeBajaUnidad, editarCategoria, editarUnidad, type DatosUnidad } from './categorias';
 export { COPIAS_MAXIMAS, MS_SEMANA, SUGERENCIAS_MAXIMAS, armarEtiqueta, armarEtiquetas, bytesEtiquetas, imprimirEtiquetas, leerCopias, productoConEnter, sugerenciasEtiqueta, textoBotonImprimir, textoCambiaronEstaSemana, type DatosEtiqueta, type PedidoEtiqueta } from './etiquetas';
 export { dependenciasCatalogo, dependenciasProducto, type DependenciasCatalogo, type DependenciasProducto } from './dependencias';
