@@ -91,20 +91,22 @@ describe('ventana principal con cada tema y su franja de título', () => {
     const ofrece = (nombre: string) =>
       app.ejecutar<boolean>('return document.querySelector(arguments[0]) !== null;', selector(nombre));
     expect(await maximizada()).toBe(true);
+    // El gestor de ventanas contesta cuando puede: con la máquina cargada llegó a pasar de 3 s.
+    const ESPERA_GESTOR = 10000;
 
     await pulsar(app, await boton('Restaurar el tamaño'));
-    await hasta(async () => (await maximizada()) === false, 3000);
+    await hasta(async () => (await maximizada()) === false, ESPERA_GESTOR);
     // El botón sigue a la ventana: ahora ofrece maximizar.
-    await hasta(() => ofrece('Maximizar'), 3000);
+    await hasta(() => ofrece('Maximizar'), ESPERA_GESTOR);
     await pulsar(app, await boton('Maximizar'));
-    await hasta(async () => (await maximizada()) === true, 3000);
-    await hasta(() => ofrece('Restaurar el tamaño'), 3000);
+    await hasta(async () => (await maximizada()) === true, ESPERA_GESTOR);
+    await hasta(() => ofrece('Restaurar el tamaño'), ESPERA_GESTOR);
 
     const franja = await buscar(app, '.franja-ventana');
     await dobleClic(app, franja);
-    await hasta(async () => (await maximizada()) === false, 3000);
+    await hasta(async () => (await maximizada()) === false, ESPERA_GESTOR);
     await dobleClic(app, franja);
-    await hasta(async () => (await maximizada()) === true, 3000);
+    await hasta(async () => (await maximizada()) === true, ESPERA_GESTOR);
   });
 
   it('minimizar deja la ventana minimizada y sin foco', async () => {
