@@ -97,8 +97,7 @@ Resultado<void> sincronizar_carpeta(const std::filesystem::path& carpeta) {
 Resultado<void> sincronizar_ruta(const std::filesystem::path& ruta) {
   Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return error_sistema(errno);
-  if (::fsync(fd.get()) != 0) return error_sistema(errno);
-  return {};
+  return sincronizar(fd.get());
 }
 
 Resultado<void> reemplazar(const std::filesystem::path& destino, std::span<const std::uint8_t> contenido,
