@@ -27,7 +27,6 @@ import {
   guardarTicketEspera,
   maxProductosMostrados,
   recargarTerminal,
-  recargarTrasVenta,
   resolverTicketEspera,
   type CambioTerminal,
   type DatosTerminal,
@@ -111,7 +110,7 @@ async function cobrar(parcial: boolean) {
   const t = calcularTicketTerminal({ carrito, porId: datos.catalogo.porId, listaPreciosId: null, cotizados: null, promociones: datos.promociones, hoy: datos.hoy, ivaPuntosBase: datos.iva, descuento: null });
   await registrarVenta({ ...accion, renglones: aRenglonesVenta(carrito), pagos: [{ metodoPago: 'efectivo', recibidoCentavos: t.cuenta.totalCentavos + 50 }] }, deps);
   const t0 = performance.now();
-  datos = parcial ? await recargarTrasVenta(adaptador, NEGOCIO, datos, [e.producto.id], false) : await cargarDatosTerminal(adaptador, NEGOCIO);
+  datos = parcial ? await recargarTerminal(adaptador, NEGOCIO, datos, { tipo: 'venta', vendidos: [e.producto.id], conCliente: false }) : await cargarDatosTerminal(adaptador, NEGOCIO);
   if (parcial) recargas.push(performance.now() - t0);
 }
 

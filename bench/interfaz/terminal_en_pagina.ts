@@ -7,7 +7,7 @@ import { guion } from './guion_en_pagina';
 import '../../interfaz/pruebas/e2e/apoyo/terminalEnPagina';
 import { listarCatalogo } from '../../interfaz/src/modulos/inventario';
 import { dependenciasVenta, registrarVenta } from '../../interfaz/src/modulos/ventas';
-import { aRenglonesVenta, agregarAlCarrito, buscarMosaicos, buscarPorCodigo, cargarDatosTerminal, maxProductosMostrados, recargarTrasVenta } from '../../interfaz/src/modulos/ventas/terminal';
+import { aRenglonesVenta, agregarAlCarrito, buscarMosaicos, buscarPorCodigo, cargarDatosTerminal, maxProductosMostrados, recargarTerminal } from '../../interfaz/src/modulos/ventas/terminal';
 import { crearGeneradorId } from '../../interfaz/src/nucleo';
 import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
 import { DISPOSITIVO, DUENO, NEGOCIO } from '../../interfaz/pruebas/ayudantes/escenarios/ids';
@@ -118,7 +118,7 @@ async function medirDetalle(): Promise<Record<string, number>> {
     const t0 = performance.now();
     await registrarVenta({ ...accion, renglones: aRenglonesVenta(carrito), pagos: [{ metodoPago: 'efectivo', recibidoCentavos: 10_000_00 }] }, deps);
     const t1 = performance.now();
-    d = await recargarTrasVenta(adaptador, NEGOCIO, d, [e.producto.id], false);
+    d = await recargarTerminal(adaptador, NEGOCIO, d, { tipo: 'venta', vendidos: [e.producto.id], conCliente: false });
     const t2 = performance.now();
     venta.push(t1 - t0);
     recarga.push(t2 - t1);

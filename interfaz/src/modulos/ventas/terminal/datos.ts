@@ -140,18 +140,6 @@ export async function recargarTerminal(
   }
 }
 
-/** Después de una venta: lo que ella cambió (ver `recargarTerminal`). */
-export function recargarTrasVenta(
-  adaptador: Adaptador,
-  negocioId: string,
-  antes: DatosTerminal,
-  vendidos: readonly string[],
-  conCliente: boolean,
-  ahora: Date = new Date(),
-): Promise<DatosTerminal> {
-  return recargarTerminal(adaptador, negocioId, antes, { tipo: 'venta', vendidos, conCliente }, ahora);
-}
-
 // Después de una venta solo cambian la existencia (y con ella las caducidades)
 // de lo vendido, el resumen de la caja y, si hubo cliente, su saldo.
 async function trasVenta(
