@@ -15,7 +15,14 @@ namespace quelma {
 
 namespace {
 
-std::string respuesta_ok(std::string_view valor_json) { return "{\"ok\":" + std::string(valor_json) + "}"; }
+// Una consulta puede contestar megas: se copian una sola vez, al lugar ya reservado.
+std::string respuesta_ok(std::string_view valor_json) {
+  constexpr std::string_view inicio = "{\"ok\":";
+  std::string r;
+  r.reserve(inicio.size() + valor_json.size() + 1);
+  r.append(inicio).append(valor_json).push_back('}');
+  return r;
+}
 std::string respuesta_error(std::string_view texto) { return "{\"error\":" + gtk::texto_json(texto) + "}"; }
 
 // Respuesta a un mensaje de la página: una sola vez y siempre en el hilo principal.
