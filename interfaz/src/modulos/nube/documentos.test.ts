@@ -6,7 +6,7 @@ import { entidadesSync, mutabilidadPorEntidad, ordenRestauracion, validarDocumen
 import { crearMuestras, EN, vigente, type Datos } from './muestras';
 
 const nuevoId = crearGeneradorId();
-const { NEGOCIO, USUARIO, SESION, CLIENTE, ARTICULO, OTRO_ARTICULO, fila, anulado, fiado, proveedor, devolucion, compra: compraMuestra, abono: abonoMuestra } =
+const { NEGOCIO, USUARIO, SESION, CLIENTE, ARTICULO, OTRO_ARTICULO, fila, anulado, fiado, proveedor, devolucion, compra: compraMuestra, abono: abonoMuestra, cotizacion: cotizacionMuestra } =
   crearMuestras(nuevoId);
 
 function venta(opciones: { efectivo?: number; fiado?: number; redondeo?: number; total?: number; cantidad?: number } = {}): Datos {
@@ -172,20 +172,7 @@ function cotizacion(extra: Datos = {}): Datos {
     ...vigente,
     ...mas,
   });
-  return {
-    ...fila(),
-    negocioId: NEGOCIO,
-    folio: 3,
-    usuarioId: USUARIO,
-    clienteId: null,
-    nombreCliente: 'Doña Lupe',
-    vigenteHasta: '2025-03-08',
-    nota: null,
-    totalCentavos: 300,
-    ...vigente,
-    renglones: [renglon(300), renglon(900, anulado)],
-    ...extra,
-  };
+  return cotizacionMuestra(() => [renglon(300), renglon(900, anulado)], extra);
 }
 
 const articulo = (extra: Datos = {}): Datos => ({

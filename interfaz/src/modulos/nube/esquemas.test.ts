@@ -12,7 +12,7 @@ import { crearMuestras, EN, DESPUES, vigente, type Datos } from './muestras';
 let siguiente = 0;
 /** Ids fijos (UUID versión 7) para que la foto no cambie de una corrida a otra. */
 const id = () => `01900000-0000-7000-8000-${(++siguiente).toString(16).padStart(12, '0')}`;
-const { NEGOCIO, USUARIO, SESION, CLIENTE, ARTICULO, OTRO_ARTICULO, fila, propio, anulado, inventario, efectivo, fiado, devolucion, compra, abono } =
+const { NEGOCIO, USUARIO, SESION, CLIENTE, ARTICULO, OTRO_ARTICULO, fila, propio, anulado, inventario, efectivo, fiado, devolucion, compra, abono, cotizacion } =
   crearMuestras(id);
 
 function venta(): Datos {
@@ -173,17 +173,8 @@ const base: Record<EntidadSync, Record<string, () => Datos>> = {
   },
   lista_precios: { vigente: () => ({ ...propio(), nombre: 'Mayoreo', publicoGeneral: false, ...vigente }) },
   cotizacion: {
-    conPaquete: () => ({
-      ...propio(),
-      folio: 3,
-      usuarioId: USUARIO,
-      clienteId: null,
-      nombreCliente: 'Doña Lupe',
-      vigenteHasta: '2025-03-08',
-      nota: null,
-      totalCentavos: 300,
-      ...vigente,
-      renglones: [
+    conPaquete: () =>
+      cotizacion(() => [
         {
           ...fila(),
           articuloId: ARTICULO,
@@ -195,8 +186,7 @@ const base: Record<EntidadSync, Record<string, () => Datos>> = {
           ivaPuntosBase: 1600,
           ...vigente,
         },
-      ],
-    }),
+      ]),
   },
   promocion: {
     combo: () => ({

@@ -121,6 +121,23 @@ export function crearMuestras(id: () => string) {
     };
   }
 
+  /** La cotización de Doña Lupe con los renglones de cada prueba (se arman después de su fila, como antes). */
+  function cotizacion(renglones: () => Datos[], extra: Datos = {}): Datos {
+    return {
+      ...propio(),
+      folio: 3,
+      usuarioId: USUARIO,
+      clienteId: null,
+      nombreCliente: 'Doña Lupe',
+      vigenteHasta: '2025-03-08',
+      nota: null,
+      totalCentavos: 300,
+      ...vigente,
+      renglones: renglones(),
+      ...extra,
+    };
+  }
+
   return {
     NEGOCIO,
     USUARIO,
@@ -139,5 +156,6 @@ export function crearMuestras(id: () => string) {
     devolucion,
     compra,
     abono,
+    cotizacion,
   };
 }
