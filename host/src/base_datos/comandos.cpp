@@ -11,40 +11,40 @@
 
 namespace quelma {
 
-// Los argumentos se leen antes de tomar el candado: una excepción con él tomado lo inutilizaría.
-Resultado<Json> comando_consultar(const Json& args, BaseDatos& base) {
+namespace {
+
+// consultar y consultar_listas comparten argumentos, candado y errores; solo cambia cómo se escriben
+// las filas. Los argumentos se leen antes de tomar el candado: una excepción con él tomado lo
+// inutilizaría.
+Resultado<std::string> consultar_abierta(const Json& args, BaseDatos& base, FormaFilas forma) {
   const auto& sql = args.at("sql").get_ref<const std::string&>();
   const Json& parametros = args.at("parametros");
   auto acceso = base.tomar_abierta();
   if (!acceso) return fallo(acceso.error());
   // tomar_abierta ya comprobó que la conexión está puesta.
-  return consultar_en(*acceso->conexion(), sql, parametros);  // NOLINT(bugprone-unchecked-optional-access)
+  return consultar_texto_en(*acceso->conexion(), sql, parametros,  // NOLINT(bugprone-unchecked-optional-access)
+                            forma);
 }
+
+}  // namespace
 
 // La respuesta de consultar se escribe directo como texto: es el camino de todas las lecturas.
 Resultado<std::string> comando_consultar_texto(const Json& args, BaseDatos& base) {
-  const auto& sql = args.at("sql").get_ref<const std::string&>();
-  const Json& parametros = args.at("parametros");
-  auto acceso = base.tomar_abierta();
-  if (!acceso) return fallo(acceso.error());
-  return consultar_texto_en(*acceso->conexion(), sql, parametros);  // NOLINT(bugprone-unchecked-optional-access)
+  return consultar_abierta(args, base, FormaFilas::objetos);
+}
+
+Resultado<Json> comando_consultar(const Json& args, BaseDatos& base) {
+  return leer_texto_consulta(comando_consultar_texto(args, base));
 }
 
 // Las mismas filas en listas, con los nombres de las columnas una sola vez: para lecturas de miles
 // de filas, donde repetir cada nombre en cada fila pesa al escribir la respuesta y al leerla.
 Resultado<std::string> comando_consultar_listas_texto(const Json& args, BaseDatos& base) {
-  const auto& sql = args.at("sql").get_ref<const std::string&>();
-  const Json& parametros = args.at("parametros");
-  auto acceso = base.tomar_abierta();
-  if (!acceso) return fallo(acceso.error());
-  return consultar_texto_en(*acceso->conexion(), sql, parametros,  // NOLINT(bugprone-unchecked-optional-access)
-                            FormaFilas::listas);
+  return consultar_abierta(args, base, FormaFilas::listas);
 }
 
 Resultado<Json> comando_consultar_listas(const Json& args, BaseDatos& base) {
-  auto texto = comando_consultar_listas_texto(args, base);
-  if (!texto) return fallo(texto.error());
-  return Json::parse(*texto);
+  return leer_texto_consulta(comando_consultar_listas_texto(args, base));
 }
 
 Resultado<Json> comando_ejecutar_lote(const Json& args, BaseDatos& base) {

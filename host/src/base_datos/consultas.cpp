@@ -64,16 +64,22 @@ Resultado<void> revisar_parametros(const Json& parametros) {
   return {};
 }
 
+// Cada columna con su nombre, en el orden del SELECT: las filas en listas.
+std::vector<std::pair<std::string, int>> columnas_en_orden(sqlite3_stmt* s) {
+  const int n = sqlite3_column_count(s);
+  std::vector<std::pair<std::string, int>> columnas;
+  columnas.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const char* nombre = sqlite3_column_name(s, i);
+    columnas.emplace_back(nombre ? nombre : "", i);
+  }
+  return columnas;
+}
+
 // Columnas en el orden de los miembros de la fila: por bytes del nombre, y con un nombre repetido
 // solo la última columna que lo lleva.
 std::vector<std::pair<std::string, int>> orden_columnas(sqlite3_stmt* s) {
-  const int n = sqlite3_column_count(s);
-  std::vector<std::pair<std::string, int>> orden;
-  orden.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    const char* nombre = sqlite3_column_name(s, i);
-    orden.emplace_back(nombre ? nombre : "", i);
-  }
+  auto orden = columnas_en_orden(s);
   std::sort(orden.begin(), orden.end());
   // Con nombres iguales el índice mayor queda al final del grupo: se conserva ese.
   std::vector<std::pair<std::string, int>> unicos;
@@ -179,7 +185,7 @@ class TextoRespuesta {
     agregar(t);
     return *this;
   }
-  // Entre comillas: tal cual si se puede, y si no con los escapes del escritor JSON.
+  // Entre comillas y tal cual: solo para texto que pasó ascii_sin_escapes.
   void agregar_cadena(std::string_view t) {
     char* d = libre(t.size() + 2);
     d[0] = '"';
@@ -249,15 +255,18 @@ Resultado<void> revisar_parametro(const Json& v) {
   }
 }
 
-Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Json& parametros) {
-  // Una sola forma de convertir filas: la del texto, leída de vuelta.
-  auto texto = consultar_texto_en(conexion, sql, parametros);
+Resultado<Json> leer_texto_consulta(const Resultado<std::string>& texto) {
   if (!texto) return fallo(texto.error());
   try {
     return Json::parse(*texto);
   } catch (const std::bad_alloc&) {
     return fallo("No hubo memoria para la respuesta de la consulta; pide menos filas o columnas");
   }
+}
+
+Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Json& parametros) {
+  // Una sola forma de convertir filas: la del texto, leída de vuelta.
+  return leer_texto_consulta(consultar_texto_en(conexion, sql, parametros));
 }
 
 namespace {
@@ -275,16 +284,7 @@ Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_v
   sqlite3_stmt* s = preparada->get();
   const bool listas = forma == FormaFilas::listas;
   // En objetos, una columna por nombre distinto en orden de bytes; en listas, todas en su orden.
-  std::vector<std::pair<std::string, int>> columnas;
-  if (listas) {
-    const int n = sqlite3_column_count(s);
-    for (int i = 0; i < n; ++i) {
-      const char* nombre = sqlite3_column_name(s, i);
-      columnas.emplace_back(nombre ? nombre : "", i);
-    }
-  } else {
-    columnas = orden_columnas(s);
-  }
+  const auto columnas = listas ? columnas_en_orden(s) : orden_columnas(s);
   if (auto r = enlazar(conexion, s, parametros); !r) return fallo(r.error());
 
   // Lo que va antes de cada valor, armado una vez por consulta: en objetos la clave JSON de la

@@ -35,6 +35,9 @@ enum class FormaFilas {
 Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros,
                                           FormaFilas forma = FormaFilas::objetos);
 
+// El texto de una consulta leído como valor, o su error; sin memoria para leerlo, un error también.
+Resultado<Json> leer_texto_consulta(const Resultado<std::string>& texto);
+
 // Un lote de Sentencia ({sql, parametros} o [sql, parametros]) en una sola transacción: todo o nada.
 Resultado<void> ejecutar_lote_en(Conexion& conexion, const Json& sentencias);
 

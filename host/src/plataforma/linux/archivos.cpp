@@ -41,6 +41,15 @@ class Categoria final : public std::error_category {
   }
 };
 
+// Una lectura, repetida si una señal la corta: los bytes leídos, 0 al fin del archivo.
+Resultado<std::size_t> leer_parte(int fd, void* destino, std::size_t n) {
+  for (;;) {
+    ssize_t leidos = ::read(fd, destino, n);
+    if (leidos >= 0) return static_cast<std::size_t>(leidos);
+    if (errno != EINTR) return error_sistema(errno);
+  }
+}
+
 }  // namespace
 
 const std::error_category& categoria() noexcept {
@@ -88,8 +97,7 @@ Resultado<void> sincronizar_carpeta(const std::filesystem::path& carpeta) {
 Resultado<void> sincronizar_ruta(const std::filesystem::path& ruta) {
   Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return error_sistema(errno);
-  if (::fsync(fd.get()) != 0) return error_sistema(errno);
-  return {};
+  return sincronizar(fd.get());
 }
 
 Resultado<void> reemplazar(const std::filesystem::path& destino, std::span<const std::uint8_t> contenido,
@@ -138,13 +146,10 @@ Resultado<std::string> leer_acotado(const std::filesystem::path& ruta, std::size
       const std::size_t tope = maximo < SIZE_MAX ? maximo + 1 : maximo;
       texto.resize(std::min(tope, texto.size() + std::max<std::size_t>(texto.size(), 4096)));
     }
-    ssize_t n = ::read(fd.get(), texto.data() + leidos, texto.size() - leidos);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error_sistema(errno);
-    }
-    if (n == 0) break;
-    leidos += static_cast<std::size_t>(n);
+    auto n = leer_parte(fd.get(), texto.data() + leidos, texto.size() - leidos);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    leidos += *n;
   }
   if (leidos > maximo) return std::unexpected(make_error_code(Fallo::muy_grande));
   texto.resize(leidos);
@@ -183,16 +188,13 @@ Resultado<void> copiar_acotado(const std::filesystem::path& origen, const std::f
   std::vector<std::uint8_t> bufer(1 << 20);
   std::uint64_t total = 0;
   for (;;) {
-    ssize_t leidos = ::read(entrada.get(), bufer.data(), bufer.size());
-    if (leidos < 0) {
-      if (errno == EINTR) continue;
-      return error_sistema(errno);
-    }
-    if (leidos == 0) break;
+    auto leidos = leer_parte(entrada.get(), bufer.data(), bufer.size());
+    if (!leidos) return std::unexpected(leidos.error());
+    if (*leidos == 0) break;
     // Un archivo que crece mientras se copia tampoco pasa del tope.
-    total += static_cast<std::uint64_t>(leidos);
+    total += *leidos;
     if (total > maximo) return std::unexpected(make_error_code(Fallo::muy_grande));
-    if (auto r = escribir_todo(salida.get(), std::span(bufer.data(), static_cast<std::size_t>(leidos))); !r) return r;
+    if (auto r = escribir_todo(salida.get(), std::span(bufer.data(), *leidos)); !r) return r;
   }
   if (int e = salida.cerrar(); e != 0) return error_sistema(e);
   return {};

@@ -67,33 +67,18 @@ const esTextoONulo: Revisor<string | null> = (v): v is string | null => v === nu
 const esEntero: Revisor<number> = (v): v is number => Number.isSafeInteger(v);
 const esEnteroONulo: Revisor<number | null> = (v): v is number | null => v === null || Number.isSafeInteger(v);
 
-type FilaDe<C> = { [K in keyof C]: C[K] extends Revisor<infer T> ? T : never };
-
-/** Las filas de una consulta del catálogo, con cada columna revisada; `que` nombra la consulta en el error. */
-function filasRevisadas<C extends Record<string, Revisor<unknown>>>(que: string, columnas: C): z.ZodType<FilaDe<C>[]> {
-  const claves = Object.keys(columnas);
-  const revisores = claves.map((k) => columnas[k]!);
-  const esFila = (f: unknown): f is FilaDe<C> => {
-    if (typeof f !== 'object' || f === null) return false;
-    const r = f as Record<string, unknown>;
-    for (let j = 0; j < claves.length; j++) if (!revisores[j]!(r[claves[j]!])) return false;
-    return true;
-  };
-  return z.array(z.custom<FilaDe<C>>(esFila, { message: `Una fila de ${que} del catálogo no tiene la forma esperada` }));
-}
-
 type ColumnasEnListas = readonly (readonly [string, Revisor<unknown>])[];
 type FilaEnLista<C extends ColumnasEnListas> = { -readonly [K in keyof C]: C[K] extends readonly [string, Revisor<infer T>] ? T : never };
 
-/**
- * Las filas en listas de una consulta del catálogo: llegan las columnas pedidas, en su orden, y
- * cada valor pasa la revisión de su columna; `que` nombra la consulta en el error.
- */
 interface ListasRevisadas<T> {
   esquema: z.ZodType<T>;
   columnas: readonly string[];
 }
 
+/**
+ * Las filas en listas de una consulta del catálogo: llegan las columnas pedidas, en su orden, y
+ * cada valor pasa la revisión de su columna; `que` nombra la consulta en el error.
+ */
 function listasRevisadas<const C extends ColumnasEnListas>(que: string, columnas: C): ListasRevisadas<FilaEnLista<C>[]> {
   const nombres = columnas.map(([n]) => n);
   const revisores = columnas.map(([, r]) => r);
@@ -164,7 +149,11 @@ const filasUnidades = listasRevisadas('unidades', [
 // de la conexión antes y después, y si alguno entró se lee otra vez, para no
 // juntar un producto de antes con sus empaques de después.
 const SQL_CAMBIOS = 'SELECT total_changes() AS n';
-const filasCambios = filasRevisadas('cambios', { n: esEntero });
+const filasCambios = z.array(
+  z.custom<{ n: number }>((f) => typeof f === 'object' && f !== null && esEntero((f as { n?: unknown }).n), {
+    message: 'Una fila de cambios del catálogo no tiene la forma esperada',
+  }),
+);
 const LECTURAS_CATALOGO = 3;
 
 /**

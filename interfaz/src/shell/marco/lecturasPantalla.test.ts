@@ -103,4 +103,25 @@ describe('lecturasPantalla', () => {
     await vi.advanceTimersByTimeAsync(QUIETO_MS + 1);
     expect(calmada).toBe(true);
   });
+
+  it('cuenta también las lecturas en listas, y sin ellas el envuelto no las inventa', async () => {
+    const lecturas = lecturasPantalla(() => Date.now());
+    let contestar: () => void = () => {};
+    const respuesta = { columnas: ['n'], filas: [[1]] };
+    const consultarListas = vi.fn((_sql: string, _parametros?: unknown[]) => new Promise<typeof respuesta>((r) => (contestar = () => r(respuesta))));
+    const envuelto = lecturas.envolver({ ...base(), consultarListas });
+    const leido = envuelto.consultarListas!('SELECT 1 AS n', [3]);
+    expect(consultarListas).toHaveBeenCalledWith('SELECT 1 AS n', [3]);
+
+    let calmada = false;
+    void lecturas.calma().then(() => (calmada = true));
+    await vi.advanceTimersByTimeAsync(QUIETO_MS * 3);
+    expect(calmada).toBe(false);
+    contestar();
+    expect(await leido).toBe(respuesta);
+    await vi.advanceTimersByTimeAsync(QUIETO_MS + 1);
+    expect(calmada).toBe(true);
+
+    expect(lecturas.envolver(base())).not.toHaveProperty('consultarListas');
+  });
 });

@@ -8,7 +8,7 @@ export const QUIETO_MS = 150;
 /** Una pantalla que no deja de consultar no detiene al marco más que esto. */
 export const ESPERA_MAXIMA_MS = 2000;
 
-type Consultas = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'>;
+type Consultas = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'> & Partial<Pick<AdaptadorBase, 'consultarListas'>>;
 
 export interface LecturasPantalla {
   /** El mismo adaptador, con sus consultas y lotes contados. */
@@ -38,6 +38,8 @@ export function lecturasPantalla(ahora: () => number = () => performance.now()):
       const envuelto = Object.create(adaptador) as A;
       envuelto.consultar = (sql, parametros) => seguir(adaptador.consultar(sql, parametros));
       envuelto.ejecutarLote = (sentencias) => seguir(adaptador.ejecutarLote(sentencias));
+      // El catálogo lee casi todo en listas: heredada sin contar, la pantalla parecería quieta mientras lee.
+      if (adaptador.consultarListas) envuelto.consultarListas = (sql, parametros) => seguir(adaptador.consultarListas!(sql, parametros));
       return envuelto;
     },
     calma() {
