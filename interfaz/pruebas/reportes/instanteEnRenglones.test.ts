@@ -4,7 +4,7 @@
 // reportes sumados con esa copia dan lo mismo que los renglones en memoria.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { crearGeneradorId } from '../../src/nucleo';
-import { anularVenta, dependenciasVentasDelDia, devolverVenta } from '../../src/modulos/devoluciones';
+import { anularVenta, devolverVenta } from '../../src/modulos/devoluciones';
 import { crearClienteApi } from '../../src/modulos/nube/cliente';
 import { entidadesSync, leerDocumentoSync } from '../../src/modulos/nube';
 import {
@@ -19,14 +19,12 @@ import {
 import { comandosCopias, restaurarCopiaPreparada, revisarCopia } from '../../src/modulos/respaldos';
 import { almacenRestauracion, restaurarDesdeNube, type AdaptadorRestauracion } from '../../src/modulos/restauracion';
 import { crearGestorSesion, llamarConAcceso } from '../../src/modulos/sincronizacion';
-import { registrarVenta, type RenglonVenta } from '../../src/modulos/ventas/registrar';
-import type { Pago } from '../../src/modulos/ventas/reglas';
 import { abrirHost } from '../ayudantes/host';
 import { usarNubeFalsa } from '../ayudantes/usarNubeFalsa';
-import { fijarZona } from '../ayudantes/escenarios/bitacora';
 import { DUENO } from '../ayudantes/escenarios/caja';
 import { abrirEscenarioNube, NEGOCIO as NEGOCIO_NUBE, SQL_IDS_POR_ENTIDAD } from '../ayudantes/escenarios/nube';
-import { abrirEscenarioVenta, NEGOCIO, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
+import { NEGOCIO, suelto } from '../ayudantes/escenarios/venta';
+import { abrirEscenarioReportes, type EscenarioReportes } from './escenarioReportes';
 
 const nube = usarNubeFalsa();
 
@@ -49,25 +47,18 @@ async function esperarReportesIguales(adaptador: AdaptadorReportes, negocioId: s
 }
 
 describe('el instante de la venta en sus renglones', () => {
-  let e: EscenarioVenta;
-  let regresarZona = () => {};
-  let d: ReturnType<typeof dependenciasVentasDelDia>;
+  let e: EscenarioReportes['e'];
+  let d: EscenarioReportes['d'];
+  let vender: EscenarioReportes['vender'];
+  let cerrar = async () => {};
   const DIA = { desdeDia: '2025-03-03', hastaDia: '2025-03-03' };
 
   beforeAll(async () => {
-    regresarZona = fijarZona('America/Mexico_City');
-    e = await abrirEscenarioVenta();
-    e.activar();
-    await e.asegurarSesion();
-    d = { ...dependenciasVentasDelDia(e.adaptador), reloj: e.relojCaja, generarId: e.deps.generarId };
+    ({ e, d, vender, cerrar } = await abrirEscenarioReportes());
   });
   afterAll(async () => {
-    await e?.cerrar();
-    regresarZona();
+    await cerrar();
   });
-
-  const vender = async (renglones: RenglonVenta[], pagos: Pago[]) =>
-    (await registrarVenta({ ...e.como(e.cajera), renglones, pagos }, e.venta)).venta.id;
 
   it('registrar, cancelar y devolver la dejan al día, y restaurar una copia la trae como estaba', async () => {
     e.relojCaja.fijar('2025-03-03T15:00:00.000Z');

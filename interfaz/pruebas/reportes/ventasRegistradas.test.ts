@@ -1,7 +1,7 @@
 // Los reportes leen lo que escriben las operaciones de venta de verdad:
 // `registrarVenta`, la cancelación y la devolución, sobre el host real.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { anularVenta, dependenciasVentasDelDia, devolverVenta } from '../../src/modulos/devoluciones';
+import { anularVenta, devolverVenta } from '../../src/modulos/devoluciones';
 import type { AdaptadorReportes } from '../../src/modulos/reportes';
 import {
   leerIvaDelPeriodo,
@@ -13,26 +13,20 @@ import {
   ventasPorCajero,
   ventasPorDia,
 } from '../../src/modulos/reportes';
-import { registrarVenta, type RenglonVenta } from '../../src/modulos/ventas/registrar';
-import type { Pago } from '../../src/modulos/ventas/reglas';
-import { fijarZona } from '../ayudantes/escenarios/bitacora';
+import { registrarVenta } from '../../src/modulos/ventas/registrar';
 import { DUENO } from '../ayudantes/escenarios/caja';
-import { abrirEscenarioVenta, NEGOCIO, suelto, type EscenarioVenta } from '../ayudantes/escenarios/venta';
+import { NEGOCIO, suelto } from '../ayudantes/escenarios/venta';
+import { abrirEscenarioReportes, type EscenarioReportes } from './escenarioReportes';
 
 describe('reportes de ventas registradas', () => {
-  let e: EscenarioVenta;
-  let regresarZona = () => {};
+  let e: EscenarioReportes['e'];
+  let cerrar = async () => {};
   let devuelto = 0;
-  let d: ReturnType<typeof dependenciasVentasDelDia>;
+  let d: EscenarioReportes['d'];
 
   beforeAll(async () => {
-    regresarZona = fijarZona('America/Mexico_City');
-    e = await abrirEscenarioVenta();
-    e.activar();
-    await e.asegurarSesion();
-    d = { ...dependenciasVentasDelDia(e.adaptador), reloj: e.relojCaja, generarId: e.deps.generarId };
-    const vender = async (renglones: RenglonVenta[], pagos: Pago[]) =>
-      (await registrarVenta({ ...e.como(e.cajera), renglones, pagos }, e.venta)).venta.id;
+    let vender: EscenarioReportes['vender'];
+    ({ e, d, vender, cerrar } = await abrirEscenarioReportes());
     e.relojCaja.fijar('2025-03-03T15:00:00.000Z');
     const primera = await vender([suelto(e.a.frijol, 2000)], [{ metodoPago: 'efectivo', recibidoCentavos: 10000 }]);
     const cancelada = await vender([suelto(e.a.refresco, 1000)], [{ metodoPago: 'efectivo', recibidoCentavos: 2000 }]);
@@ -46,8 +40,7 @@ describe('reportes de ventas registradas', () => {
     ).montoCentavos;
   });
   afterAll(async () => {
-    await e?.cerrar();
-    regresarZona();
+    await cerrar();
   });
 
   const DIA = { desdeDia: '2025-03-03', hastaDia: '2025-03-03' };

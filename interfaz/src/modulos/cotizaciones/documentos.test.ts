@@ -3,26 +3,10 @@
 import { describe, expect, it } from 'vitest';
 import { armarTicketCotizacion, contenidoPdfCotizacion, nombreArchivoCotizacion, type DatosDocumentoCotizacion } from './documentos';
 import { estadoCotizacion, filasCotizacion, textoVigencia } from './reglas';
-import { type RenglonCotizacion } from './tipos';
+import { crearRenglonMuestra } from './muestras';
 import type { DocumentoTicket } from '../impresion';
 
-const renglon = (extra: Partial<RenglonCotizacion>): RenglonCotizacion => ({
-  id: 'r',
-  negocioId: 'n',
-  cotizacionId: 'c',
-  articuloId: 'a',
-  nombreArticulo: 'Refresco',
-  cantidadMilesimas: 2000,
-  precioUnitarioCentavos: 1850,
-  presentacion: null,
-  importeCentavos: 3700,
-  ivaPuntosBase: 1600,
-  anuladoEn: null,
-  anuladoPor: null,
-  motivoAnulacion: null,
-  creadoEn: '2025-03-03T15:00:00.000Z',
-  ...extra,
-});
+const renglon = crearRenglonMuestra();
 
 const datos: DatosDocumentoCotizacion = {
   negocio: { nombre: 'Abarrotes Mary', rfc: null, direccion: 'Calle 5 → esquina', telefono: '5551234567', mensajePie: null },

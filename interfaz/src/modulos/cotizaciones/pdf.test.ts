@@ -5,29 +5,20 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import type { DatosDocumentoCotizacion, RenglonCotizacion } from './index';
+import type { DatosDocumentoCotizacion } from './index';
+import { crearRenglonMuestra } from './muestras';
 import { armarPdfCotizacion } from './pdf';
 
 const carpeta = mkdtempSync(join(tmpdir(), 'quelma-pdf-cotizacion-'));
 afterAll(() => rmSync(carpeta, { recursive: true, force: true }));
 
 let n = 0;
-const renglon = (extra: Partial<RenglonCotizacion>): RenglonCotizacion => ({
-  id: `r${String(++n)}`,
-  negocioId: 'n',
-  cotizacionId: 'c',
-  articuloId: 'a',
+const renglon = crearRenglonMuestra({
+  id: () => `r${String(++n)}`,
   nombreArticulo: 'Aceite 1 l',
   cantidadMilesimas: 10000,
   precioUnitarioCentavos: 11600,
-  presentacion: null,
   importeCentavos: 116000,
-  ivaPuntosBase: 1600,
-  anuladoEn: null,
-  anuladoPor: null,
-  motivoAnulacion: null,
-  creadoEn: '2025-03-03T15:00:00.000Z',
-  ...extra,
 });
 
 const datos: DatosDocumentoCotizacion = {

@@ -3,21 +3,11 @@
 import { describe, expect, it } from 'vitest';
 import { crearGeneradorId } from '../../nucleo';
 import { entidadesSync, mutabilidadPorEntidad, ordenRestauracion, validarDocumentoSync, type EntidadSync } from './documentos';
+import { crearMuestras, EN, vigente, type Datos } from './muestras';
 
 const nuevoId = crearGeneradorId();
-const NEGOCIO = nuevoId();
-const USUARIO = nuevoId();
-const SESION = nuevoId();
-const CLIENTE = nuevoId();
-const ARTICULO = nuevoId();
-const OTRO_ARTICULO = nuevoId();
-const PROVEEDOR = nuevoId();
-const EN = '2025-03-01T18:00:00.000Z';
-const fila = () => ({ id: nuevoId(), creadoEn: EN, version: 1 });
-const vigente = { anuladoEn: null, anuladoPor: null, motivoAnulacion: null };
-const anulado = { anuladoEn: '2025-03-02T10:00:00.000Z', anuladoPor: USUARIO, motivoAnulacion: 'Se cobró dos veces' };
-
-type Datos = Record<string, unknown>;
+const { NEGOCIO, USUARIO, SESION, CLIENTE, ARTICULO, OTRO_ARTICULO, fila, anulado, fiado, proveedor, devolucion, compra: compraMuestra, abono: abonoMuestra, cotizacion: cotizacionMuestra } =
+  crearMuestras(nuevoId);
 
 function venta(opciones: { efectivo?: number; fiado?: number; redondeo?: number; total?: number; cantidad?: number } = {}): Datos {
   const cantidad = opciones.cantidad ?? 2000;
@@ -62,19 +52,7 @@ function venta(opciones: { efectivo?: number; fiado?: number; redondeo?: number;
 }
 
 function movimientoFiado(tipo: string, montoCentavos: number, extra: Datos = {}): Datos {
-  return {
-    ...fila(),
-    clienteId: CLIENTE,
-    usuarioId: USUARIO,
-    montoCentavos,
-    sesionCajaId: null,
-    motivo: tipo === 'cargo' || tipo === 'abono' ? null : 'Corrección',
-    formaPago: null,
-    redondeoEfectivoCentavos: 0,
-    anulaId: null,
-    tipo,
-    ...extra,
-  };
+  return fiado(montoCentavos, tipo, tipo === 'cargo' || tipo === 'abono' ? null : 'Corrección', extra);
 }
 
 function anular(v: Datos): Datos {
@@ -109,40 +87,10 @@ function anular(v: Datos): Datos {
   };
 }
 
-function compra(extra: Datos = {}): Datos {
-  return {
-    ...fila(),
-    negocioId: NEGOCIO,
-    usuarioId: USUARIO,
-    proveedorId: PROVEEDOR,
-    fecha: '2025-03-01',
-    formaPago: 'credito',
-    saleDeCaja: false,
-    totalCentavos: 6000,
-    nota: null,
-    ...vigente,
-    renglones: [
-      {
-        ...fila(),
-        articuloId: ARTICULO,
-        cantidadMilesimas: 24000,
-        presentacion: { id: nuevoId(), nombre: 'Caja', factorMilesimas: 12000, cantidad: 2 },
-        costoCentavos: 3000,
-        costoUnidadCentavos: 250,
-        importeCentavos: 6000,
-        caducidad: '2025-12-31',
-        ...vigente,
-      },
-    ],
-    movimientosInventario: [{ ...fila(), articuloId: ARTICULO, cantidadMilesimas: 24000, usuarioId: USUARIO, motivo: null, tipo: 'compra' }],
-    movimientosEfectivo: [],
-    movimientosProveedor: [movimientoProveedor('cargo', 6000)],
-    ...extra,
-  };
-}
+const compra = (extra: Datos = {}): Datos => compraMuestra('credito', extra);
 
 function movimientoProveedor(tipo: string, montoCentavos: number): Datos {
-  return { ...fila(), proveedorId: PROVEEDOR, usuarioId: USUARIO, montoCentavos, tipo, motivo: tipo === 'cargo' || tipo === 'abono' ? null : 'Se anuló' };
+  return proveedor(montoCentavos, tipo, tipo === 'cargo' || tipo === 'abono' ? null : 'Se anuló');
 }
 
 function promocion(extra: Datos): Datos {
@@ -192,24 +140,6 @@ function sesion(extra: Datos): Datos {
   };
 }
 
-function devolucion(forma: string, extra: Datos = {}): Datos {
-  return {
-    ...fila(),
-    negocioId: NEGOCIO,
-    ventaId: nuevoId(),
-    usuarioId: USUARIO,
-    forma,
-    montoCentavos: 500,
-    motivo: 'Venía roto',
-    detalles: [{ ...fila(), detalleVentaId: nuevoId(), cantidadMilesimas: 1000, montoCentavos: 500, motivo: null }],
-    movimientosInventario: [{ ...fila(), articuloId: ARTICULO, cantidadMilesimas: 1000, usuarioId: USUARIO, motivo: 'Venía roto', tipo: 'devolucion' }],
-    movimientosEfectivo:
-      forma === 'efectivo' ? [{ ...fila(), sesionCajaId: SESION, usuarioId: USUARIO, montoCentavos: -500, motivo: 'x', tipo: 'devolucion' }] : [],
-    movimientosFiado: forma === 'fiado' ? [movimientoFiado('ajuste', -500)] : [],
-    ...extra,
-  };
-}
-
 function gasto(extra: Datos = {}): Datos {
   return {
     ...fila(),
@@ -227,22 +157,7 @@ function gasto(extra: Datos = {}): Datos {
   };
 }
 
-function abono(extra: Datos = {}): Datos {
-  return {
-    ...fila(),
-    negocioId: NEGOCIO,
-    proveedorId: PROVEEDOR,
-    usuarioId: USUARIO,
-    formaPago: 'transferencia',
-    saleDeCaja: false,
-    montoCentavos: 700,
-    nota: null,
-    ...vigente,
-    movimientosProveedor: [movimientoProveedor('abono', -700)],
-    movimientosEfectivo: [],
-    ...extra,
-  };
-}
+const abono = (extra: Datos = {}): Datos => abonoMuestra('transferencia', extra);
 
 function cotizacion(extra: Datos = {}): Datos {
   const renglon = (importeCentavos: number, mas: Datos = {}) => ({
@@ -257,20 +172,7 @@ function cotizacion(extra: Datos = {}): Datos {
     ...vigente,
     ...mas,
   });
-  return {
-    ...fila(),
-    negocioId: NEGOCIO,
-    folio: 3,
-    usuarioId: USUARIO,
-    clienteId: null,
-    nombreCliente: 'Doña Lupe',
-    vigenteHasta: '2025-03-08',
-    nota: null,
-    totalCentavos: 300,
-    ...vigente,
-    renglones: [renglon(300), renglon(900, anulado)],
-    ...extra,
-  };
+  return cotizacionMuestra(() => [renglon(300), renglon(900, anulado)], extra);
 }
 
 const articulo = (extra: Datos = {}): Datos => ({

@@ -7,62 +7,13 @@
 // cómo se arman los esquemas no debe mover nada de ella.
 import { describe, expect, it } from 'vitest';
 import { entidadesSync, validarDocumentoSync, type EntidadSync } from './documentos';
-
-type Datos = Record<string, unknown>;
+import { crearMuestras, EN, DESPUES, vigente, type Datos } from './muestras';
 
 let siguiente = 0;
 /** Ids fijos (UUID versión 7) para que la foto no cambie de una corrida a otra. */
 const id = () => `01900000-0000-7000-8000-${(++siguiente).toString(16).padStart(12, '0')}`;
-const NEGOCIO = id();
-const USUARIO = id();
-const SESION = id();
-const CLIENTE = id();
-const ARTICULO = id();
-const OTRO_ARTICULO = id();
-const PROVEEDOR = id();
-const EN = '2025-03-01T18:00:00.000Z';
-const DESPUES = '2025-03-02T10:00:00.000Z';
-const fila = () => ({ id: id(), creadoEn: EN, version: 1 });
-const propio = () => ({ ...fila(), negocioId: NEGOCIO });
-const vigente = { anuladoEn: null, anuladoPor: null, motivoAnulacion: null };
-const anulado = { anuladoEn: DESPUES, anuladoPor: USUARIO, motivoAnulacion: 'Se cobró dos veces' };
-
-const inventario = (cantidadMilesimas: number, tipo: string, motivo: string | null = null): Datos => ({
-  ...fila(),
-  articuloId: ARTICULO,
-  cantidadMilesimas,
-  usuarioId: USUARIO,
-  motivo,
-  tipo,
-});
-const efectivo = (montoCentavos: number, tipo: string, motivo: string | null = null): Datos => ({
-  ...fila(),
-  sesionCajaId: SESION,
-  usuarioId: USUARIO,
-  montoCentavos,
-  motivo,
-  tipo,
-});
-const fiado = (montoCentavos: number, tipo: string, motivo: string | null = null): Datos => ({
-  ...fila(),
-  clienteId: CLIENTE,
-  usuarioId: USUARIO,
-  montoCentavos,
-  sesionCajaId: null,
-  motivo,
-  formaPago: null,
-  redondeoEfectivoCentavos: 0,
-  anulaId: null,
-  tipo,
-});
-const proveedor = (montoCentavos: number, tipo: string, motivo: string | null = null): Datos => ({
-  ...fila(),
-  proveedorId: PROVEEDOR,
-  usuarioId: USUARIO,
-  montoCentavos,
-  tipo,
-  motivo,
-});
+const { NEGOCIO, USUARIO, SESION, CLIENTE, ARTICULO, OTRO_ARTICULO, fila, propio, anulado, inventario, efectivo, fiado, devolucion, compra, abono, cotizacion } =
+  crearMuestras(id);
 
 function venta(): Datos {
   // Anulada, con renglón de paquete y promoción, cobros en efectivo y fiado: todas las listas con filas.
@@ -103,66 +54,6 @@ function venta(): Datos {
     movimientosInventario: [inventario(-12000, 'venta'), inventario(12000, 'anulacion', 'Se cobró dos veces')],
     movimientosEfectivo: [efectivo(50, 'venta'), efectivo(-50, 'anulacion', 'x')],
     movimientosFiado: [fiado(70, 'cargo'), fiado(-70, 'anulacion', 'Corrección')],
-  };
-}
-
-function devolucion(forma: 'efectivo' | 'fiado'): Datos {
-  return {
-    ...propio(),
-    ventaId: id(),
-    usuarioId: USUARIO,
-    forma,
-    montoCentavos: 500,
-    motivo: 'Venía roto',
-    detalles: [{ ...fila(), detalleVentaId: id(), cantidadMilesimas: 1000, montoCentavos: 500, motivo: null }],
-    movimientosInventario: [inventario(1000, 'devolucion', 'Venía roto')],
-    movimientosEfectivo: forma === 'efectivo' ? [efectivo(-500, 'devolucion', 'x')] : [],
-    movimientosFiado: forma === 'fiado' ? [fiado(-500, 'ajuste', 'Corrección')] : [],
-  };
-}
-
-function compra(forma: 'credito' | 'efectivo'): Datos {
-  return {
-    ...propio(),
-    usuarioId: USUARIO,
-    proveedorId: PROVEEDOR,
-    fecha: '2025-03-01',
-    formaPago: forma,
-    saleDeCaja: forma === 'efectivo',
-    totalCentavos: 6000,
-    nota: null,
-    ...vigente,
-    renglones: [
-      {
-        ...fila(),
-        articuloId: ARTICULO,
-        cantidadMilesimas: 24000,
-        presentacion: { id: id(), nombre: 'Caja', factorMilesimas: 12000, cantidad: 2 },
-        costoCentavos: 3000,
-        costoUnidadCentavos: 250,
-        importeCentavos: 6000,
-        caducidad: '2025-12-31',
-        ...vigente,
-      },
-    ],
-    movimientosInventario: [inventario(24000, 'compra')],
-    movimientosEfectivo: forma === 'efectivo' ? [efectivo(-6000, 'salida', 'Compra')] : [],
-    movimientosProveedor: forma === 'credito' ? [proveedor(6000, 'cargo')] : [],
-  };
-}
-
-function abono(forma: 'efectivo' | 'transferencia'): Datos {
-  return {
-    ...propio(),
-    proveedorId: PROVEEDOR,
-    usuarioId: USUARIO,
-    formaPago: forma,
-    saleDeCaja: forma === 'efectivo',
-    montoCentavos: 700,
-    nota: null,
-    ...vigente,
-    movimientosProveedor: [proveedor(-700, 'abono')],
-    movimientosEfectivo: forma === 'efectivo' ? [efectivo(-700, 'salida', 'Abono')] : [],
   };
 }
 
@@ -282,17 +173,8 @@ const base: Record<EntidadSync, Record<string, () => Datos>> = {
   },
   lista_precios: { vigente: () => ({ ...propio(), nombre: 'Mayoreo', publicoGeneral: false, ...vigente }) },
   cotizacion: {
-    conPaquete: () => ({
-      ...propio(),
-      folio: 3,
-      usuarioId: USUARIO,
-      clienteId: null,
-      nombreCliente: 'Doña Lupe',
-      vigenteHasta: '2025-03-08',
-      nota: null,
-      totalCentavos: 300,
-      ...vigente,
-      renglones: [
+    conPaquete: () =>
+      cotizacion(() => [
         {
           ...fila(),
           articuloId: ARTICULO,
@@ -304,8 +186,7 @@ const base: Record<EntidadSync, Record<string, () => Datos>> = {
           ivaPuntosBase: 1600,
           ...vigente,
         },
-      ],
-    }),
+      ]),
   },
   promocion: {
     combo: () => ({
