@@ -105,6 +105,8 @@ describe('ventana principal con cada tema y su franja de título', () => {
     const franja = await buscar(app, '.franja-ventana');
     await dobleClic(app, franja);
     await hasta(async () => (await maximizada()) === false, ESPERA_GESTOR);
+    // Como con los botones: el segundo doble clic va cuando la página ya vio la ventana restaurada.
+    await hasta(() => ofrece('Maximizar'), ESPERA_GESTOR);
     await dobleClic(app, franja);
     await hasta(async () => (await maximizada()) === true, ESPERA_GESTOR);
   });
