@@ -39,7 +39,7 @@ const adaptador: typeof base = {
   ejecutarLote: (s) => base.ejecutarLote(s),
   cerrar: () => base.cerrar(),
   consultar: (sql, parametros) => enVueloMientras(base.consultar(sql, parametros)),
-  consultarListas: (sql, parametros) => enVueloMientras(base.consultarListas(sql, parametros)),
+  consultarColumnas: (sql, parametros) => enVueloMientras(base.consultarColumnas(sql, parametros)),
 };
 async function enVueloMientras<T>(respuesta: Promise<T>): Promise<T> {
   if (enVuelo++ === 0) desdeVuelo = performance.now();
@@ -124,10 +124,10 @@ for (const n of TAMANOS) {
         const t0 = performance.now();
         await adaptador.consultar(SQL_DESNUDA, [NEGOCIO]);
         const desnuda = performance.now() - t0;
-        // La misma consulta desnuda con las filas en listas, como las pide el catálogo: se informa al lado.
+        // La misma consulta desnuda con los valores por columna, como los pide el catálogo: se informa al lado.
         const tl = performance.now();
-        await adaptador.consultarListas(SQL_DESNUDA, [NEGOCIO]);
-        const desnudaEnListas = performance.now() - tl;
+        await adaptador.consultarColumnas(SQL_DESNUDA, [NEGOCIO]);
+        const desnudaEnColumnas = performance.now() - tl;
         tiempoCanal = 0;
         const t1 = performance.now();
         const lista = await listarCatalogo(adaptador, NEGOCIO);
@@ -138,8 +138,8 @@ for (const n of TAMANOS) {
         const deExistencias = performance.now() - t2;
         if (lista.length !== n || existencias.length !== n) throw new Error(`se esperaban ${n} productos y llegaron ${lista.length} y ${existencias.length}`);
         anotar(`desnuda ${n}`, desnuda);
-        anotar(`desnuda en listas ${n}`, desnudaEnListas);
-        anotar(`razon listas ${n}`, listar / desnudaEnListas);
+        anotar(`desnuda en columnas ${n}`, desnudaEnColumnas);
+        anotar(`razon columnas ${n}`, listar / desnudaEnColumnas);
         anotar(`listar ${n}`, listar);
         anotar(`canal ${n}`, canal);
         anotar(`existencias ${n}`, deExistencias);
@@ -161,8 +161,8 @@ afterAll(async () => {
         `${m(`desnuda ${n}`).toFixed(1)} ms (mínimo ${minimo(`desnuda ${n}`).toFixed(1)}); razón ${m(`razon ${n}`).toFixed(2)}× (mediana de las vueltas)`,
     );
     console.log(
-      `  la misma consulta desnuda con las filas en listas: ${m(`desnuda en listas ${n}`).toFixed(1)} ms; ` +
-        `listarCatalogo ${m(`razon listas ${n}`).toFixed(2)}× esa`,
+      `  la misma consulta desnuda con los valores por columna: ${m(`desnuda en columnas ${n}`).toFixed(1)} ms; ` +
+        `listarCatalogo ${m(`razon columnas ${n}`).toFixed(2)}× esa`,
     );
     console.log(
       `listarCatalogoExistencias ${n}: mediana ${m(`existencias ${n}`).toFixed(1)} ms (mínimo ${minimo(`existencias ${n}`).toFixed(1)}); ` +

@@ -5,14 +5,14 @@
 // de la lista de existencias.
 import { listarCatalogo, listarCatalogoExistencias, type AdaptadorLecturaCatalogo } from '../../interfaz/src/modulos/inventario/catalogo';
 import type { AdaptadorCatalogo } from '../../interfaz/src/modulos/inventario/repositorio';
-import type { Fila, FilasEnListas } from '../../interfaz/src/plataforma/baseDatos';
+import type { Fila, ValoresEnColumnas } from '../../interfaz/src/plataforma/baseDatos';
 import { invocar } from '../../interfaz/src/plataforma/invocar';
 import { SQL_DESNUDA } from './consultaDesnuda';
 
 // Los mismos comandos que el adaptador de la base de la aplicación.
 const adaptador: AdaptadorCatalogo & AdaptadorLecturaCatalogo = {
   consultar: (sql, parametros = []) => invocar<Fila[]>('consultar', { sql, parametros }),
-  consultarListas: (sql, parametros = []) => invocar<FilasEnListas>('consultar_listas', { sql, parametros }),
+  consultarColumnas: (sql, parametros = []) => invocar<ValoresEnColumnas>('consultar_columnas', { sql, parametros }),
   ejecutarLote: async (sentencias) => {
     await invocar('ejecutar_lote', { sentencias });
   },

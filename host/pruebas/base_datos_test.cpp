@@ -148,34 +148,55 @@ TEST_F(ConBase, LosTextosSalenConLosEscapesDelEscritorJson) {
   }
 }
 
-TEST_F(ConBase, EnListasCadaColumnaVaEnSuOrdenYSuNombreUnaVez) {
+TEST_F(ConBase, EnColumnasCadaUnaVaEnSuOrdenConSusValores) {
   struct Caso {
     const char* sql;
     const char* respuesta;
   } casos[] = {
-      {"SELECT 1 AS b, 2 AS a", R"({"columnas":["b","a"],"filas":[[1,2]]})"},
-      // En listas no se pierde ninguna columna aunque repita nombre.
-      {"SELECT 1 AS a, 2 AS a", R"({"columnas":["a","a"],"filas":[[1,2]]})"},
+      {"SELECT 1 AS b, 2 AS a", R"({"columnas":["b","a"],"valores":[[1],[2]]})"},
+      // En columnas no se pierde ninguna aunque repita nombre.
+      {"SELECT 1 AS a, 2 AS a", R"({"columnas":["a","a"],"valores":[[1],[2]]})"},
       {"SELECT NULL AS n, 7 AS i, 1.5 AS r, 'x\"y' AS s, 9e999 AS mas",
-       R"({"columnas":["n","i","r","s","mas"],"filas":[[null,7,1.5,"x\"y",null]]})"},
-      {"SELECT 1 AS \"é\" WHERE 0", R"({"columnas":["é"],"filas":[]})"},
-      {"SELECT value AS v, 'Jabón' AS t FROM json_each('[3,1]')",
-       R"({"columnas":["v","t"],"filas":[[3,"Jabón"],[1,"Jabón"]]})"},
+       R"({"columnas":["n","i","r","s","mas"],"valores":[[null],[7],[1.5],["x\"y"],[null]]})"},
+      // Sin filas, cada columna igual llega, vacía.
+      {"SELECT 1 AS \"é\", 2 AS b WHERE 0", R"({"columnas":["é","b"],"valores":[[],[]]})"},
+      {"SELECT value AS v, 'Jabón' AS t FROM json_each('[3,1,2]')",
+       R"({"columnas":["v","t"],"valores":[[3,1,2],["Jabón","Jabón","Jabón"]]})"},
   };
   for (const auto& c : casos) {
-    auto r = comando_consultar_listas_texto(json{{"sql", c.sql}, {"parametros", json::array()}}, base);
+    auto r = comando_consultar_columnas_texto(json{{"sql", c.sql}, {"parametros", json::array()}}, base);
     ASSERT_TRUE(r) << c.sql << ": " << r.error();
     EXPECT_EQ(*r, c.respuesta) << c.sql;
   }
   // Con parámetros y sobre una tabla, igual que consultar.
   ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (id, n, s) VALUES (1, 5, 'uno'), (2, 6, NULL)")})));
-  auto r = comando_consultar_listas(json{{"sql", "SELECT id, s FROM t WHERE n >= ? ORDER BY id"}, {"parametros", {5}}},
-                                    base);
+  auto r = comando_consultar_columnas(
+      json{{"sql", "SELECT id, s FROM t WHERE n >= ? ORDER BY id"}, {"parametros", {5}}}, base);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->dump(), R"({"columnas":["id","s"],"filas":[[1,"uno"],[2,null]]})");
+  EXPECT_EQ(r->dump(), R"({"columnas":["id","s"],"valores":[[1,2],["uno",null]]})");
 }
 
-TEST_F(ConBase, EnListasLosRechazosSonLosDeConsultar) {
+// Muchas filas y textos largos: cada columna crece por su lado y se juntan sin mezclarse.
+TEST_F(ConBase, EnColumnasMilesDeFilasQuedanCadaUnaEnSuLugar) {
+  auto r =
+      comando_consultar_columnas(json{{"sql",
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                       "SELECT i, printf('%0200d', i) AS largo, 'ñ' || i AS corto FROM n"},
+                                      {"parametros", json::array()}},
+                                 base);
+  ASSERT_TRUE(r) << r.error();
+  const auto& v = (*r)["valores"];
+  ASSERT_EQ(v.size(), 3u);
+  for (const auto& c : v) ASSERT_EQ(c.size(), 5000u);
+  for (int i : {0, 1, 2047, 4999}) {
+    EXPECT_EQ(v[0][i], i + 1);
+    EXPECT_EQ(v[1][i].get<std::string>().size(), 200u);
+    EXPECT_EQ(std::stoi(v[1][i].get<std::string>()), i + 1);
+    EXPECT_EQ(v[2][i], "ñ" + std::to_string(i + 1));
+  }
+}
+
+TEST_F(ConBase, EnColumnasLosRechazosSonLosDeConsultar) {
   ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (id, n, b) VALUES (2, 2, x'00ff')")})));
   struct Caso {
     const char* sql;
@@ -188,10 +209,10 @@ TEST_F(ConBase, EnListasLosRechazosSonLosDeConsultar) {
   };
   for (const auto& c : casos) {
     auto objetos = consultar(c.sql, c.parametros);
-    auto listas = comando_consultar_listas_texto(json{{"sql", c.sql}, {"parametros", c.parametros}}, base);
+    auto columnas = comando_consultar_columnas_texto(json{{"sql", c.sql}, {"parametros", c.parametros}}, base);
     ASSERT_FALSE(objetos) << c.sql;
-    ASSERT_FALSE(listas) << c.sql;
-    EXPECT_EQ(listas.error(), objetos.error()) << c.sql;
+    ASSERT_FALSE(columnas) << c.sql;
+    EXPECT_EQ(columnas.error(), objetos.error()) << c.sql;
   }
 }
 
@@ -353,6 +374,14 @@ TEST_F(ConBase, UnaRespuestaDemasiadoGrandeSeRehusaYLaSiguienteConsultaSeAtiende
   r = consultar("SELECT printf('%.*c', 70000000, 'x') AS s");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), texto);
+  // En columnas el tope es el de toda la respuesta, no el de cada columna.
+  for (const char* sql : {grande.c_str(), "SELECT printf('%.*c', 70000000, 'x') AS s",
+                          "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 40000) "
+                          "SELECT printf('%.900c', 'x') AS a, printf('%.900c', 'y') AS b FROM c"}) {
+    auto columnas = comando_consultar_columnas_texto(json{{"sql", sql}, {"parametros", json::array()}}, base);
+    ASSERT_FALSE(columnas) << sql;
+    EXPECT_EQ(columnas.error(), texto) << sql;
+  }
   auto siguiente = consultar("SELECT 7 AS n");
   ASSERT_TRUE(siguiente) << siguiente.error();
   EXPECT_EQ(*siguiente, json::parse(R"([{"n":7}])"));

@@ -75,11 +75,11 @@ TEST_F(Despacho, DecodificaArgumentosConLosTextosExactos) {
        "invalid args `sql` for command `consultar`: invalid type: integer `5`, expected a string"},
       {"consultar", R"({"sql":"x","parametros":{}})",
        "invalid args `parametros` for command `consultar`: invalid type: map, expected a sequence"},
-      {"consultar_listas", R"({"sql":"select 1"})",
-       "invalid args `parametros` for command `consultar_listas`: command consultar_listas missing required key "
+      {"consultar_columnas", R"({"sql":"select 1"})",
+       "invalid args `parametros` for command `consultar_columnas`: command consultar_columnas missing required key "
        "parametros"},
-      {"consultar_listas", R"({"sql":[],"parametros":[]})",
-       "invalid args `sql` for command `consultar_listas`: invalid type: sequence, expected a string"},
+      {"consultar_columnas", R"({"sql":[],"parametros":[]})",
+       "invalid args `sql` for command `consultar_columnas`: invalid type: sequence, expected a string"},
       {"imprimir_crudo", R"({"impresora":"T","datos":[1,256]})",
        "invalid args `datos` for command `imprimir_crudo`: invalid value: integer `256`, expected u8"},
       {"imprimir_crudo", R"({"impresora":"T","datos":[-1]})",

@@ -1,4 +1,4 @@
-// Esquema de la base: las 31 migraciones incrustadas, la forma final que
+// Esquema de la base: las 32 migraciones incrustadas, la forma final que
 // dejan, las actualizaciones desde versiones viejas sin perder filas y las
 // reglas de negocio que cargan los CHECK, índices y disparadores.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUltimaVersion = 31;
+constexpr int kUltimaVersion = 32;
 
 using Fila = std::vector<std::string>;
 
@@ -240,6 +240,7 @@ TEST(EsquemaMigraciones, SonTreintaYUnaEnOrdenYLasPublicadasNoCambian) {
       "48e03c644a775eb55defc1cd94a8c7279376eb0fd9fec1fe07cb73de37204bd2",  // 029
       "e3e07b7b0b9f6701ff17df16a96882625ca67b01b553e7e090154199feedf7ff",  // 030
       "992ddf68857440016fa94213e090661ac40a1083f8d83c16116e3326f44b1627",  // 031
+      "089c46b59f0df1b72d99f13ecb11da3ead01f3f21d471fd7313d427aad2bb895",  // 032
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -354,7 +355,7 @@ const std::vector<TablaEsperada>& esquema_esperado() {
         "tiene_caducidad INTEGER NN =0", "dias_aviso_caducidad INTEGER"},
        {"categoria_id>categoria.id", "unidad_id>unidad.id"},
        {"articulo_por_negocio (negocio_id,nombre)", "articulo_por_codigo (negocio_id,codigo) WHERE codigo IS NOT NULL",
-        "articulo_por_nombre (negocio_id,nombre NOCASE,id) WHERE anulado_en IS NULL",
+        "articulo_catalogo (negocio_id,anulado_en,nombre NOCASE,id) WHERE anulado_en IS NULL",
         "articulo_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL"}},
       {"categoria",
        true,
@@ -1159,6 +1160,42 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion30CadaRenglonTomaElInstanteDeSuVentaV
                "AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-05-02'"))
     plan += f.back() + ";";
   EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_tasa"), std::string::npos) << plan;
+}
+
+TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoJuntaCadaProductoConLoSuyoSinVolverAOrdenar) {
+  Base b(ruta());
+  preparar(b, {{31, R"sql(
+    INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
+    INSERT INTO articulo (id, negocio_id, creado_en, nombre, precio_centavos) VALUES ('a1', 'n1', 'T', 'jabón', 1500),
+      ('a2', 'n1', 'T', 'Arroz', 2000);
+  )sql"}});
+  migrar_conservando(b);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'articulo_por_nombre'"), 0);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM articulo WHERE negocio_id = 'n1' AND anulado_en IS NULL"), 2);
+  const auto plan = [&](const std::string& sql) {
+    std::string detalle;
+    for (const auto& f : b.filas("EXPLAIN QUERY PLAN " + sql)) detalle += f.back() + ";";
+    return detalle;
+  };
+  const std::string vigentes = "WHERE a.negocio_id = 'n1' AND a.anulado_en IS NULL";
+  const std::string orden = " ORDER BY a.nombre COLLATE NOCASE, a.id, a.rowid";
+  const std::string casos[] = {
+      "SELECT a.rowid, a.nombre, a.precio_centavos FROM articulo a " + vigentes + orden,
+      "SELECT a.rowid, e.id FROM articulo a JOIN presentacion e ON e.negocio_id = 'n1' AND e.articulo_id = a.id "
+      "AND e.anulado_en IS NULL " +
+          vigentes + orden + ", e.factor_milesimas DESC, e.nombre COLLATE NOCASE, e.id",
+      "SELECT a.rowid, q.desde_milesimas FROM articulo a JOIN precio_cantidad q ON q.negocio_id = 'n1' "
+      "AND q.articulo_id = a.id AND q.anulado_en IS NULL " +
+          vigentes + orden + ", q.desde_milesimas, q.id",
+  };
+  for (const auto& sql : casos) {
+    const auto p = plan(sql);
+    EXPECT_NE(p.find("articulo_catalogo"), std::string::npos) << sql << ": " << p;
+    EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos) << sql << ": " << p;
+  }
+  // Para un id o el número de fila ni siquiera lee la tabla.
+  EXPECT_NE(plan("SELECT a.rowid, a.id FROM articulo a " + vigentes + orden).find("COVERING INDEX articulo_catalogo"),
+            std::string::npos);
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {

@@ -13,7 +13,7 @@ namespace quelma {
 
 namespace {
 
-// consultar y consultar_listas comparten argumentos, candado y errores; solo cambia cómo se escriben
+// consultar y consultar_columnas comparten argumentos, candado y errores; solo cambia cómo se escriben
 // las filas. Los argumentos se leen antes de tomar el candado: una excepción con él tomado lo
 // inutilizaría.
 Resultado<std::string> consultar_abierta(const Json& args, BaseDatos& base, FormaFilas forma) {
@@ -36,15 +36,15 @@ Resultado<std::string> comando_consultar_texto(const Json& args, BaseDatos& base
 Resultado<Json> comando_consultar(const Json& args, BaseDatos& base) {
   return leer_texto_consulta(comando_consultar_texto(args, base));
 }
-
-// Las mismas filas en listas, con los nombres de las columnas una sola vez: para lecturas de miles
-// de filas, donde repetir cada nombre en cada fila pesa al escribir la respuesta y al leerla.
-Resultado<std::string> comando_consultar_listas_texto(const Json& args, BaseDatos& base) {
-  return consultar_abierta(args, base, FormaFilas::listas);
+// Las mismas filas en columnas, con el nombre de cada una una sola vez: para lecturas de miles de
+// filas, donde repetir cada nombre en cada fila pesa al escribir la respuesta, y una lista por fila
+// pesa al leerla.
+Resultado<std::string> comando_consultar_columnas_texto(const Json& args, BaseDatos& base) {
+  return consultar_abierta(args, base, FormaFilas::columnas);
 }
 
-Resultado<Json> comando_consultar_listas(const Json& args, BaseDatos& base) {
-  return leer_texto_consulta(comando_consultar_listas_texto(args, base));
+Resultado<Json> comando_consultar_columnas(const Json& args, BaseDatos& base) {
+  return leer_texto_consulta(comando_consultar_columnas_texto(args, base));
 }
 
 Resultado<Json> comando_ejecutar_lote(const Json& args, BaseDatos& base) {

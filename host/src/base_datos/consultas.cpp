@@ -163,7 +163,7 @@ bool ascii_sin_escapes(std::string_view t) {
 // capacidad en cada byte es lo que más pesa cuando la respuesta trae miles de filas.
 class TextoRespuesta {
  public:
-  TextoRespuesta() { texto_.resize(std::size_t{1} << 16); }
+  TextoRespuesta() : TextoRespuesta(std::size_t{1} << 16) {}
   // Deja al menos `k` bytes libres y devuelve dónde escribirlos.
   char* libre(std::size_t k) {
     if (usados_ + k > texto_.size()) texto_.resize(std::max(texto_.size() * 2, usados_ + k));
@@ -194,12 +194,16 @@ class TextoRespuesta {
     usados_ += t.size() + 2;
   }
   std::size_t size() const { return usados_; }
+  std::string_view vista() const { return {texto_.data(), usados_}; }
+  // Sin reserva: para soltar la memoria de un texto ya copiado.
+  static TextoRespuesta vacio() { return TextoRespuesta(0); }
   std::string tomar() && {
     texto_.resize(usados_);
     return std::move(texto_);
   }
 
  private:
+  explicit TextoRespuesta(std::size_t reserva) { texto_.resize(reserva); }
   std::string texto_;
   std::size_t usados_ = 0;
 };
@@ -276,99 +280,141 @@ std::string texto_respuesta_grande() {
          " MiB; pide menos filas o columnas";
 }
 
-Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_view sql, const Json& parametros,
-                                               FormaFilas forma) {
-  if (auto r = revisar_parametros(parametros); !r) return fallo(r.error());
-  auto preparada = conexion.preparar(sql);
-  if (!preparada) return fallo(preparada.error());
-  sqlite3_stmt* s = preparada->get();
-  const bool listas = forma == FormaFilas::listas;
-  // En objetos, una columna por nombre distinto en orden de bytes; en listas, todas en su orden.
-  const auto columnas = listas ? columnas_en_orden(s) : orden_columnas(s);
-  if (auto r = enlazar(conexion, s, parametros); !r) return fallo(r.error());
+// Una celda escrita como valor JSON: el tipo y el contenido salen de un solo valor del motor, porque
+// cada llamada por columna pasa otra vez por la revisión de la sentencia y son cientos de miles de
+// celdas. `antes` es lo ya escrito de la respuesta, para cortar un texto enorme antes de copiarlo.
+Resultado<void> escribir_celda(TextoRespuesta& salida, sqlite3_value* valor, const std::string& nombre,
+                               std::size_t antes) {
+  switch (sqlite3_value_type(valor)) {
+    case SQLITE_INTEGER: {
+      char* d = salida.libre(24);
+      auto [fin, ec] = std::to_chars(d, d + 24, static_cast<std::int64_t>(sqlite3_value_int64(valor)));
+      salida.avanzar(static_cast<std::size_t>(fin - d));
+      return {};
+    }
+    case SQLITE_FLOAT: {
+      double d = sqlite3_value_double(valor);
+      if (!std::isfinite(d)) {
+        salida.agregar("null");
+        return {};
+      }
+      // El más corto que se lee de vuelta al mismo valor.
+      char buf[32];
+      auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, d);
+      std::string_view n(buf, static_cast<std::size_t>(fin - buf));
+      salida.agregar(n);
+      if (n.find_first_of(".e") == std::string_view::npos) salida.agregar(".0");
+      return {};
+    }
+    case SQLITE_TEXT: {
+      const char* t = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+      std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(valor)));
+      if (antes + texto.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
+      if (ascii_sin_escapes(texto)) {
+        salida.agregar_cadena(texto);
+        return {};
+      }
+      if (!utf8_valido(texto)) return fallo("La columna " + nombre + " no es texto UTF-8 válido");
+      escribir_cadena(salida, texto);
+      return {};
+    }
+    case SQLITE_BLOB:
+      return fallo("La columna " + nombre + " es binaria");
+    default:
+      salida.agregar("null");
+      return {};
+  }
+}
 
-  // Lo que va antes de cada valor, armado una vez por consulta: en objetos la clave JSON de la
-  // columna (la primera con "{" delante y las demás con ","); en listas solo "[" o ",".
+// Las filas en objetos: [{columna: valor, ...}, ...].
+Resultado<std::string> escribir_objetos(Conexion& conexion, sqlite3_stmt* s,
+                                        const std::vector<std::pair<std::string, int>>& columnas) {
+  // Lo que va antes de cada valor, armado una vez por consulta: la clave JSON de la columna, la
+  // primera con "{" delante y las demás con ",".
   std::vector<std::string> claves;
   claves.reserve(columnas.size());
   for (std::size_t k = 0; k < columnas.size(); ++k) {
-    std::string c(k ? "," : (listas ? "[" : "{"));
-    if (!listas) {
-      escribir_cadena(c, columnas[k].first);
-      c.push_back(':');
-    }
+    std::string c(k ? "," : "{");
+    escribir_cadena(c, columnas[k].first);
+    c.push_back(':');
     claves.push_back(std::move(c));
   }
   TextoRespuesta salida;
-  if (listas) {
-    salida.agregar("{\"columnas\":[");
-    for (std::size_t k = 0; k < columnas.size(); ++k) {
-      if (k) salida.agregar(',');
-      escribir_cadena(salida, columnas[k].first);
-    }
-    salida.agregar("],\"filas\":");
-  }
   salida.agregar('[');
   int rc;
   bool primera = true;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     if (!primera) salida.agregar(',');
     primera = false;
-    if (columnas.empty()) salida.agregar(listas ? '[' : '{');
+    if (columnas.empty()) salida.agregar('{');
     for (std::size_t k = 0; k < columnas.size(); ++k) {
       const auto& [nombre, i] = columnas[k];
       salida.agregar(claves[k]);
-      // Un valor por celda y de él el tipo y el contenido: cada llamada por columna pasa otra vez
-      // por la revisión de la sentencia, y son cientos de miles de celdas. La conexión es de este
-      // comando mientras tiene el candado, así que nadie más la toca mientras se lee el valor.
-      sqlite3_value* valor = sqlite3_column_value(s, i);
-      switch (sqlite3_value_type(valor)) {
-        case SQLITE_INTEGER: {
-          char* d = salida.libre(24);
-          auto [fin, ec] = std::to_chars(d, d + 24, static_cast<std::int64_t>(sqlite3_value_int64(valor)));
-          salida.avanzar(static_cast<std::size_t>(fin - d));
-          break;
-        }
-        case SQLITE_FLOAT: {
-          double d = sqlite3_value_double(valor);
-          if (!std::isfinite(d)) {
-            salida.agregar("null");
-            break;
-          }
-          // El más corto que se lee de vuelta al mismo valor.
-          char buf[32];
-          auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, d);
-          std::string_view n(buf, static_cast<std::size_t>(fin - buf));
-          salida.agregar(n);
-          if (n.find_first_of(".e") == std::string_view::npos) salida.agregar(".0");
-          break;
-        }
-        case SQLITE_TEXT: {
-          const char* t = reinterpret_cast<const char*>(sqlite3_value_text(valor));
-          std::string_view texto(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(valor)));
-          if (salida.size() + texto.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
-          if (ascii_sin_escapes(texto)) {
-            salida.agregar_cadena(texto);
-            break;
-          }
-          if (!utf8_valido(texto)) return fallo("La columna " + nombre + " no es texto UTF-8 válido");
-          escribir_cadena(salida, texto);
-          break;
-        }
-        case SQLITE_BLOB:
-          return fallo("La columna " + nombre + " es binaria");
-        default:
-          salida.agregar("null");
-      }
+      // La conexión es de este comando mientras tiene el candado: nadie más toca el valor.
+      if (auto r = escribir_celda(salida, sqlite3_column_value(s, i), nombre, salida.size()); !r)
+        return fallo(r.error());
     }
-    salida.agregar(listas ? ']' : '}');
+    salida.agregar('}');
     // Se corta antes de que la respuesta agote la memoria del proceso.
     if (salida.size() > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
   }
   if (rc != SQLITE_DONE) return fallo(error_motor(conexion.get()));
   salida.agregar(']');
-  if (listas) salida.agregar('}');
   return std::move(salida).tomar();
+}
+
+// Las filas en columnas: {"columnas": [nombre, ...], "valores": [[valores de la primera], ...]}.
+// Cada columna se escribe en su propio texto y al final se juntan.
+Resultado<std::string> escribir_columnas(Conexion& conexion, sqlite3_stmt* s,
+                                         const std::vector<std::pair<std::string, int>>& columnas) {
+  std::vector<TextoRespuesta> valores(columnas.size());
+  for (auto& v : valores) v.agregar('[');
+  std::size_t escritos = 0;
+  int rc;
+  bool primera = true;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    for (std::size_t k = 0; k < columnas.size(); ++k) {
+      const auto& [nombre, i] = columnas[k];
+      auto& v = valores[k];
+      const std::size_t antes = v.size();
+      if (!primera) v.agregar(',');
+      if (auto r = escribir_celda(v, sqlite3_column_value(s, i), nombre, escritos); !r) return fallo(r.error());
+      escritos += v.size() - antes;
+    }
+    primera = false;
+    if (escritos > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
+  }
+  if (rc != SQLITE_DONE) return fallo(error_motor(conexion.get()));
+  TextoRespuesta salida;
+  // Todo el espacio de una vez: juntar columnas de megas creciendo de a poco las copiaría varias veces.
+  salida.libre(escritos + columnas.size() * 2 + 64);
+  salida.agregar("{\"columnas\":[");
+  for (std::size_t k = 0; k < columnas.size(); ++k) {
+    if (k) salida.agregar(',');
+    escribir_cadena(salida, columnas[k].first);
+  }
+  salida.agregar("],\"valores\":[");
+  for (std::size_t k = 0; k < valores.size(); ++k) {
+    if (k) salida.agregar(',');
+    valores[k].agregar(']');
+    salida.agregar(valores[k].vista());
+    valores[k] = TextoRespuesta::vacio();
+  }
+  salida.agregar("]}");
+  return std::move(salida).tomar();
+}
+
+Resultado<std::string> consultar_texto_acotado(Conexion& conexion, std::string_view sql, const Json& parametros,
+                                               FormaFilas forma) {
+  if (auto r = revisar_parametros(parametros); !r) return fallo(r.error());
+  auto preparada = conexion.preparar(sql);
+  if (!preparada) return fallo(preparada.error());
+  sqlite3_stmt* s = preparada->get();
+  // En objetos, una columna por nombre distinto en orden de bytes; en columnas, todas en su orden.
+  const bool en_columnas = forma == FormaFilas::columnas;
+  const auto columnas = en_columnas ? columnas_en_orden(s) : orden_columnas(s);
+  if (auto r = enlazar(conexion, s, parametros); !r) return fallo(r.error());
+  return en_columnas ? escribir_columnas(conexion, s, columnas) : escribir_objetos(conexion, s, columnas);
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Jso
 // Cómo van las filas en el texto de una consulta.
 enum class FormaFilas {
   objetos,  // [{columna: valor, ...}, ...] como `consultar_en`
-  listas,   // {"columnas": [nombre, ...], "filas": [[valor, ...], ...]}: cada columna en el orden del
-            // SELECT, también las de nombre repetido, y su nombre una sola vez por respuesta
+  columnas,  // {"columnas": [nombre, ...], "valores": [[valores de la columna], ...]}: cada columna en
+             // el orden del SELECT, también las de nombre repetido, con su nombre una sola vez
 };
 
 // La misma consulta escrita directo como texto JSON, sin armar el valor intermedio: es la respuesta
-// de `consultar` (en objetos) y de `consultar_listas` (en listas), que pueden traer miles de filas.
+// de `consultar` (en objetos) y de `consultar_columnas` (en columnas), que pueden traer miles de filas.
 Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view sql, const Json& parametros,
                                           FormaFilas forma = FormaFilas::objetos);
 

@@ -13,7 +13,7 @@ const std::vector<std::string_view>& nombres_comandos() {
       "crear_copia",     "listar_copias",   "borrar_copia",      "copiar_a",           "preparar_copia",
       "consultar_copia", "restaurar_copia", "calcular_hash_pin", "verificar_hash_pin", "listar_impresoras",
       "imprimir_crudo",  "leer_secreto",    "guardar_secreto",   "borrar_secreto",     "guardar_archivo",
-      "datos_equipo",    "consultar_listas"};
+      "datos_equipo",    "consultar_columnas"};
   return nombres;
 }
 

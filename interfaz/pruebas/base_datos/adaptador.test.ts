@@ -7,7 +7,7 @@ import { abrirBaseDatos, borrarBaseDatos, type AdaptadorBase } from '../../src/p
 import { establecerTransporte } from '../../src/plataforma';
 import { abrirHost, type HostPrueba } from '../ayudantes/host';
 
-const ULTIMA_VERSION = 31;
+const ULTIMA_VERSION = 32;
 
 describe('adaptador de la base de datos', () => {
   let host: HostPrueba;

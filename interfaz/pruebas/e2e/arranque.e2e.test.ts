@@ -40,7 +40,7 @@ describe('ventana principal', () => {
     // La base de verdad, en la carpeta de datos de la aplicación.
     // La página ya la abrió al arrancar: abrirla otra vez la deja en la misma versión.
     const apertura = await app.llamar('comando', 'abrir_base', { archivo: 'quelma.db' });
-    expect(apertura).toEqual({ ok: { version: 31, versionAnterior: 31, respaldo: null } });
+    expect(apertura).toEqual({ ok: { version: 32, versionAnterior: 32, respaldo: null } });
     expect(existsSync(join(app.datos, 'mx.quelma.quelma', 'quelma.db'))).toBe(true);
     expect(await app.llamar('comando', 'consultar', { sql: 'select 40 + ? as x', parametros: [2] })).toEqual({ ok: [{ x: 42 }] });
     expect(await app.llamar('comando', 'cerrar_base')).toEqual({ ok: null });

@@ -132,21 +132,21 @@ describe('listarCatalogo', () => {
     let lecturasProductos = 0;
     const espia: typeof esc.adaptador = {
       ...esc.adaptador,
-      async consultarListas(sql, parametros) {
-        if (sql.includes('FROM articulo a')) {
+      async consultarColumnas(sql, parametros) {
+        if (sql.includes('a.dias_aviso_caducidad')) {
           lecturasProductos++;
-          const leidos = esc.adaptador.consultarListas(sql, parametros);
+          const leidos = esc.adaptador.consultarColumnas(sql, parametros);
           productosLeidos ??= leidos;
           return leidos;
         }
-        if (sql.includes('FROM presentacion') && !escrito) {
+        if (sql.includes('JOIN presentacion') && !escrito) {
           // El producto ya se leyó con su precio de antes; el lote cambia los dos precios.
           escrito = true;
           await productosLeidos;
           await esc.ejecutar('UPDATE articulo SET precio_centavos = 1900 WHERE id = ?', [refresco]);
           await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10500 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
         }
-        return esc.adaptador.consultarListas(sql, parametros);
+        return esc.adaptador.consultarColumnas(sql, parametros);
       },
     };
     try {
@@ -156,6 +156,27 @@ describe('listarCatalogo', () => {
     } finally {
       await esc.ejecutar('UPDATE articulo SET precio_centavos = 1800 WHERE id = ?', [refresco]);
       await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10000 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
+    }
+  });
+
+  it.each([
+    ['unos empaques de un producto que no está entre los leídos', 'JOIN presentacion'],
+    ['existencias de otra lista de productos', ') AS e FROM articulo'],
+  ])('con %s vuelve a leer, y si nunca cuadran lo dice en vez de dar un catálogo torcido', async (_caso, trozo) => {
+    for (const torcidas of [1, 3]) {
+      let vistas = 0;
+      const espia: typeof esc.adaptador = {
+        ...esc.adaptador,
+        async consultarColumnas(sql, parametros) {
+          const leidas = await esc.adaptador.consultarColumnas(sql, parametros);
+          if (!sql.includes(trozo) || vistas++ >= torcidas) return leidas;
+          // El número de fila de un producto que no se leyó.
+          const [filas, ...resto] = leidas.valores;
+          return { ...leidas, valores: [filas!.map((r) => Number(r) + 1_000_000), ...resto] };
+        },
+      };
+      if (torcidas === 1) expect(await listarCatalogo(espia, NEGOCIO)).toEqual(await listarCatalogo(esc.adaptador, NEGOCIO));
+      else await expect(listarCatalogo(espia, NEGOCIO)).rejects.toThrow('El catálogo cambió mientras se leía; vuelve a intentarlo');
     }
   });
 
@@ -169,39 +190,44 @@ describe('listarCatalogo', () => {
 
 describe('el catálogo ante filas que no cuadran', () => {
   // Única forma de recibir del host una fila torcida: un adaptador que la inventa.
-  const fila = { i: 'p1', n: 'Pan', c: null, g: null, u: null, p: 100, k: null, m: null, v: 1, t: 0, d: null, e: 0, en: null, ef: null };
-  const COLUMNAS_PRODUCTOS = ['i', 'n', 'c', 'g', 'u', 'p', 'k', 'm', 'v', 't', 'd', 'e'];
+  const fila = { r: 1, i: 'p1', n: 'Pan', c: null, g: null, u: null, p: 100, k: null, m: null, v: 1, t: 0, d: null, e: 0, en: null, ef: null };
+  const COLUMNAS_PRODUCTOS = ['r', 'i', 'n', 'c', 'g', 'u', 'p', 'k', 'm', 'v', 't', 'd'];
   const COLUMNAS_EXISTENCIAS = ['i', 'n', 'c', 'g', 'u', 'p', 'k', 'm', 'e', 'en', 'ef'];
+  // Cada consulta del catálogo con las columnas que le tocan de la fila; las demás llegan vacías.
+  const CONSULTAS: [string, string[], boolean][] = [
+    ['a.dias_aviso_caducidad', COLUMNAS_PRODUCTOS, true],
+    [' AS en', COLUMNAS_EXISTENCIAS, true],
+    [') AS e FROM articulo', ['r', 'e'], true],
+    ['FROM categoria', ['id', 'nombre'], false],
+    ['FROM unidad', ['id', 'abreviatura', 'permite_fraccion'], false],
+    ['presentacion', ['r', 'i', 'n', 'f', 'c', 'p', 'k', 's'], false],
+    ['precio_cantidad', ['r', 'd', 'p'], false],
+    ['precio_lista', ['r', 'l', 'p'], false],
+    ['total_changes', ['n'], false],
+  ];
+  const consulta = (sql: string) => CONSULTAS.find(([trozo]) => sql.includes(trozo))!;
   const torcido = (columna: string, valor: unknown) => ({
-    consultar: async (sql: string) => (sql.includes('FROM articulo a') ? [{ ...fila, [columna]: valor }] : []),
+    consultar: async (sql: string) => (consulta(sql)[2] ? [{ ...fila, [columna]: valor }] : []),
     ejecutarLote: async () => {},
   });
-  // Lo mismo por el camino de las listas, el que toma el adaptador de la base. Las demás
-  // consultas del catálogo llegan vacías con sus columnas.
-  const VACIAS: [string, string[]][] = [
-    ['FROM categoria', ['id', 'nombre']],
-    ['FROM unidad', ['id', 'abreviatura', 'permite_fraccion']],
-    ['FROM presentacion', ['a', 'i', 'n', 'f', 'c', 'p', 'k', 's']],
-    ['FROM precio_cantidad', ['a', 'd', 'p']],
-    ['FROM precio_lista', ['a', 'l', 'p']],
-  ];
-  const torcidoEnListas = (columna: string, valor: unknown, columnas?: string[]) => ({
+  // Lo mismo por el camino de las columnas, el que toma el adaptador de la base.
+  const torcidoEnColumnas = (columna: string, valor: unknown, columnas?: string[], sinLaUltima = false) => ({
     ...torcido(columna, valor),
-    consultarListas: async (sql: string) => {
-      if (sql.includes('FROM articulo a')) {
-        const cuales = columnas ?? (sql.includes(' AS en') ? COLUMNAS_EXISTENCIAS : COLUMNAS_PRODUCTOS);
-        const torcida: Record<string, unknown> = { ...fila, [columna]: valor };
-        return { columnas: cuales, filas: [cuales.map((c) => torcida[c])] };
-      }
-      return { columnas: VACIAS.find(([tabla]) => sql.includes(tabla))![1], filas: [] };
+    consultarColumnas: async (sql: string) => {
+      const [, propias, conFila] = consulta(sql);
+      const cuales = columnas && propias === COLUMNAS_PRODUCTOS ? columnas : propias;
+      const torcida: Record<string, unknown> = { ...fila, [columna]: valor };
+      const valores = cuales.map((c) => (conFila ? [torcida[c]] : []));
+      if (sinLaUltima && conFila) valores[valores.length - 1] = [];
+      return { columnas: cuales, valores };
     },
   });
 
   it('la misma fila sin torcer se lee', async () => {
     expect((await listarCatalogo(torcido('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
-    expect((await listarCatalogo(torcidoEnListas('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
+    expect((await listarCatalogo(torcidoEnColumnas('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
     expect((await listarCatalogoExistencias(torcido('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
-    expect((await listarCatalogoExistencias(torcidoEnListas('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
+    expect((await listarCatalogoExistencias(torcidoEnColumnas('e', 0) as never, NEGOCIO)).map((a) => a.nombre)).toEqual(['Pan']);
   });
 
   it.each([
@@ -212,14 +238,19 @@ describe('el catálogo ante filas que no cuadran', () => {
     for (const leer of [listarCatalogo, listarCatalogoExistencias])
       await expect(leer(torcido(columna, valor) as never, NEGOCIO)).rejects.toThrow(/no tiene la forma esperada/);
     for (const leer of [listarCatalogo, listarCatalogoExistencias])
-      await expect(leer(torcidoEnListas(columna, valor) as never, NEGOCIO)).rejects.toThrow(/no tiene la forma esperada/);
+      await expect(leer(torcidoEnColumnas(columna, valor) as never, NEGOCIO)).rejects.toThrow(/no tiene la forma esperada/);
   });
 
   it.each([
     ['una columna de menos', COLUMNAS_PRODUCTOS.slice(0, -1)],
-    ['dos columnas cambiadas de lugar', ['n', 'i', ...COLUMNAS_PRODUCTOS.slice(2)]],
-  ])('rechaza las listas con %s', async (_caso, columnas) => {
-    await expect(listarCatalogo(torcidoEnListas('e', 0, columnas) as never, NEGOCIO)).rejects.toThrow(/productos del catálogo no tiene la forma esperada/);
+    ['dos columnas cambiadas de lugar', ['r', 'n', 'i', ...COLUMNAS_PRODUCTOS.slice(3)]],
+  ])('rechaza las columnas con %s', async (_caso, columnas) => {
+    await expect(listarCatalogo(torcidoEnColumnas('e', 0, columnas) as never, NEGOCIO)).rejects.toThrow(/productos del catálogo no tiene la forma esperada/);
+  });
+
+  it('rechaza columnas de largos distintos', async () => {
+    for (const leer of [listarCatalogo, listarCatalogoExistencias])
+      await expect(leer(torcidoEnColumnas('e', 0, undefined, true) as never, NEGOCIO)).rejects.toThrow(/no tiene la forma esperada/);
   });
 });
 

@@ -19,12 +19,13 @@ export type ValorColumna = string | number | null;
 export type Fila = Record<string, ValorColumna>;
 
 /**
- * Las filas de una consulta en listas: cada columna en el orden del SELECT (también las de
- * nombre repetido) y su nombre una sola vez, en `columnas`.
+ * Las filas de una consulta en columnas: cada columna en el orden del SELECT (también las de
+ * nombre repetido), su nombre una sola vez en `columnas` y sus valores, fila por fila, en la
+ * lista del mismo lugar de `valores`.
  */
-export interface FilasEnListas {
+export interface ValoresEnColumnas {
   columnas: string[];
-  filas: ValorColumna[][];
+  valores: ValorColumna[][];
 }
 
 /** Lo que respondió `abrir_base`. */
@@ -41,8 +42,8 @@ export interface AdaptadorBase {
   /** Corre la lista como un solo lote: todo o nada. */
   ejecutarLote(sentencias: Sentencia[]): Promise<void>;
   consultar(sql: string, parametros?: ValorSql[]): Promise<Fila[]>;
-  /** La misma consulta con las filas en listas: para lecturas de miles de filas. */
-  consultarListas(sql: string, parametros?: ValorSql[]): Promise<FilasEnListas>;
+  /** La misma consulta con los valores por columna: para lecturas de miles de filas. */
+  consultarColumnas(sql: string, parametros?: ValorSql[]): Promise<ValoresEnColumnas>;
   cerrar(): Promise<void>;
 }
 
@@ -61,8 +62,8 @@ const adaptador = (apertura: Apertura): AdaptadorBase => ({
   consultar(sql, parametros = []) {
     return invocar<Fila[]>('consultar', { sql, parametros });
   },
-  consultarListas(sql, parametros = []) {
-    return invocar<FilasEnListas>('consultar_listas', { sql, parametros });
+  consultarColumnas(sql, parametros = []) {
+    return invocar<ValoresEnColumnas>('consultar_columnas', { sql, parametros });
   },
   async cerrar() {
     await invocar('cerrar_base');

@@ -3,7 +3,7 @@
 import { z } from 'zod';
 import { formatearCantidad, normalizarBusqueda } from '../../nucleo';
 import type { PreciosArticulo } from './tipos';
-import type { AdaptadorBase, FilasEnListas, ValorColumna, ValorSql } from '../../plataforma/baseDatos';
+import type { AdaptadorBase, ValoresEnColumnas, ValorColumna, ValorSql } from '../../plataforma/baseDatos';
 import type { Articulo } from './tipos';
 
 export interface PresentacionCatalogo {
@@ -32,28 +32,46 @@ export interface ArticuloCatalogo extends Articulo {
 // viajan a la vez: mientras la interfaz arma los productos, el host ya lee los
 // empaques. Filas planas y no listas JSON armadas por el motor: agregar en SQL
 // le cuesta más al motor que al host escribir las filas, y en una lista JSON
-// cada texto viaja escapado dos veces. Las filas llegan en listas (el nombre de
-// cada columna viaja una vez por respuesta y no en cada fila: 20,000 productos,
-// varias veces eso de empaques); cada lista de columnas de abajo dice qué es cada una.
-// La existencia se suma por producto leyendo solo el índice de sus movimientos.
+// cada texto viaja escapado dos veces. Los valores llegan por columna: el nombre
+// de cada una viaja una vez por respuesta y no en cada fila, y la interfaz no arma
+// una lista por fila (20,000 productos, varias veces eso de empaques) que tira en
+// cuanto arma el producto; cada lista de columnas de abajo dice qué es cada una.
+//
+// Todas salen en el orden de los productos, y cada fila de empaques, reglas o
+// existencias lleva el número de fila del producto en la base (`r`), no su id:
+// así la interfaz las reparte recorriendo los productos en orden, sin buscar
+// cada id en un mapa ni leer 100,000 veces un id de 36 letras. El número de fila
+// vale solo dentro de una lectura, y el orden termina en él para que el motor
+// sepa que cada producto va una sola vez y siga el orden del índice de empaques
+// de cada uno sin volver a ordenar.
+const ORDEN_PRODUCTOS = 'a.nombre COLLATE NOCASE, a.id, a.rowid';
+const DE_PRODUCTOS = 'FROM articulo a WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL';
 const SQL_PRODUCTOS =
-  'SELECT a.id AS i, a.nombre AS n, a.codigo AS c, a.categoria_id AS g, a.unidad_id AS u, a.precio_centavos AS p, ' +
-  'a.costo_centavos AS k, a.minimo_milesimas AS m, a.lleva_iva AS v, a.tiene_caducidad AS t, a.dias_aviso_caducidad AS d, ' +
-  '(SELECT coalesce(sum(x.cantidad_milesimas), 0) FROM movimiento_inventario x WHERE x.negocio_id = ?1 AND x.articulo_id = a.id) AS e ' +
-  'FROM articulo a WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
+  'SELECT a.rowid AS r, a.id AS i, a.nombre AS n, a.codigo AS c, a.categoria_id AS g, a.unidad_id AS u, a.precio_centavos AS p, ' +
+  'a.costo_centavos AS k, a.minimo_milesimas AS m, a.lleva_iva AS v, a.tiene_caducidad AS t, a.dias_aviso_caducidad AS d ' +
+  `${DE_PRODUCTOS} ORDER BY ${ORDEN_PRODUCTOS}`;
+// La existencia, una fila por producto: aparte de los productos para que estos lleguen sin
+// esperar las 20,000 sumas, y al final porque repartirla es lo que menos cuesta.
+const SQL_EXISTENCIA =
+  'SELECT a.rowid AS r, (SELECT coalesce(sum(x.cantidad_milesimas), 0) FROM movimiento_inventario x ' +
+  `WHERE x.negocio_id = ?1 AND x.articulo_id = a.id) AS e ${DE_PRODUCTOS} ORDER BY ${ORDEN_PRODUCTOS}`;
 
-// Empaques y reglas, agrupados por producto en el orden en que cada uno los muestra.
+// Empaques y reglas de cada producto en el orden en que cada uno los muestra.
+const conProductos = (tabla: string, alias: string) =>
+  `FROM articulo a JOIN ${tabla} ${alias} ON ${alias}.negocio_id = ?1 AND ${alias}.articulo_id = a.id AND ${alias}.anulado_en IS NULL ` +
+  'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL';
 const SQL_EMPAQUES =
-  'SELECT articulo_id AS a, id AS i, nombre AS n, factor_milesimas AS f, codigo AS c, precio_centavos AS p, costo_centavos AS k, ' +
-  'se_vende AS s FROM presentacion WHERE negocio_id = ?1 AND anulado_en IS NULL ' +
-  'ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id';
+  'SELECT a.rowid AS r, e.id AS i, e.nombre AS n, e.factor_milesimas AS f, e.codigo AS c, e.precio_centavos AS p, ' +
+  `e.costo_centavos AS k, e.se_vende AS s ${conProductos('presentacion', 'e')} ` +
+  `ORDER BY ${ORDEN_PRODUCTOS}, e.factor_milesimas DESC, e.nombre COLLATE NOCASE, e.id`;
 const SQL_ESCALONES =
-  'SELECT articulo_id AS a, desde_milesimas AS d, precio_centavos AS p FROM precio_cantidad WHERE negocio_id = ?1 AND anulado_en IS NULL ' +
-  'ORDER BY articulo_id, desde_milesimas, id';
+  `SELECT a.rowid AS r, q.desde_milesimas AS d, q.precio_centavos AS p ${conProductos('precio_cantidad', 'q')} ` +
+  `ORDER BY ${ORDEN_PRODUCTOS}, q.desde_milesimas, q.id`;
 const SQL_PRECIOS_LISTA =
-  'SELECT p.articulo_id AS a, p.lista_precios_id AS l, p.precio_centavos AS p FROM precio_lista p ' +
-  'JOIN lista_precios l ON l.id = p.lista_precios_id AND l.negocio_id = p.negocio_id ' +
-  'WHERE p.negocio_id = ?1 AND p.anulado_en IS NULL AND l.anulado_en IS NULL ORDER BY p.articulo_id, l.nombre COLLATE NOCASE, l.id';
+  'SELECT a.rowid AS r, p.lista_precios_id AS l, p.precio_centavos AS p ' +
+  'FROM articulo a JOIN precio_lista p ON p.negocio_id = ?1 AND p.articulo_id = a.id AND p.anulado_en IS NULL ' +
+  'JOIN lista_precios l ON l.id = p.lista_precios_id AND l.negocio_id = p.negocio_id AND l.anulado_en IS NULL ' +
+  `WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY ${ORDEN_PRODUCTOS}, l.nombre COLLATE NOCASE, l.id`;
 // Categorías y unidades, también las dadas de baja: un producto que aún las lleva muestra su nombre.
 const SQL_CATEGORIAS = 'SELECT id, nombre FROM categoria WHERE negocio_id = ?1';
 const SQL_UNIDADES = 'SELECT id, abreviatura, permite_fraccion FROM unidad WHERE negocio_id = ?1';
@@ -67,40 +85,44 @@ const esTextoONulo: Revisor<string | null> = (v): v is string | null => v === nu
 const esEntero: Revisor<number> = (v): v is number => Number.isSafeInteger(v);
 const esEnteroONulo: Revisor<number | null> = (v): v is number | null => v === null || Number.isSafeInteger(v);
 
-type ColumnasEnListas = readonly (readonly [string, Revisor<unknown>])[];
-type FilaEnLista<C extends ColumnasEnListas> = { -readonly [K in keyof C]: C[K] extends readonly [string, Revisor<infer T>] ? T : never };
+type ColumnasPedidas = readonly (readonly [string, Revisor<unknown>])[];
+type ValoresDe<C extends ColumnasPedidas> = { -readonly [K in keyof C]: C[K] extends readonly [string, Revisor<infer T>] ? T[] : never };
 
-interface ListasRevisadas<T> {
+interface ColumnasRevisadas<T> {
   esquema: z.ZodType<T>;
   columnas: readonly string[];
 }
 
 /**
- * Las filas en listas de una consulta del catálogo: llegan las columnas pedidas, en su orden, y
- * cada valor pasa la revisión de su columna; `que` nombra la consulta en el error.
+ * Los valores por columna de una consulta del catálogo: llegan las columnas pedidas, en su orden,
+ * todas del mismo largo, y cada valor pasa la revisión de su columna; `que` nombra la consulta en el error.
  */
-function listasRevisadas<const C extends ColumnasEnListas>(que: string, columnas: C): ListasRevisadas<FilaEnLista<C>[]> {
+function columnasRevisadas<const C extends ColumnasPedidas>(que: string, columnas: C): ColumnasRevisadas<ValoresDe<C>> {
   const nombres = columnas.map(([n]) => n);
   const revisores = columnas.map(([, r]) => r);
   const n = columnas.length;
-  const sonLasFilas = (r: unknown): r is FilasEnListas => {
+  const sonLasColumnas = (r: unknown): r is ValoresEnColumnas => {
     if (typeof r !== 'object' || r === null) return false;
-    const { columnas: llegadas, filas } = r as Partial<FilasEnListas>;
+    const { columnas: llegadas, valores } = r as Partial<ValoresEnColumnas>;
     if (!Array.isArray(llegadas) || llegadas.length !== n || llegadas.some((c, j) => c !== nombres[j])) return false;
-    if (!Array.isArray(filas)) return false;
-    for (const f of filas as unknown[]) {
-      if (!Array.isArray(f) || f.length !== n) return false;
-      for (let j = 0; j < n; j++) if (!revisores[j]!(f[j])) return false;
+    if (!Array.isArray(valores) || valores.length !== n) return false;
+    const filas = Array.isArray(valores[0]) ? valores[0].length : 0;
+    for (let j = 0; j < n; j++) {
+      const columna: unknown = valores[j];
+      const revisar = revisores[j]!;
+      if (!Array.isArray(columna) || columna.length !== filas) return false;
+      for (let i = 0; i < filas; i++) if (!revisar(columna[i])) return false;
     }
     return true;
   };
   const esquema = z
-    .custom<FilasEnListas>(sonLasFilas, { message: `Una fila de ${que} del catálogo no tiene la forma esperada` })
-    .transform((r) => r.filas as FilaEnLista<C>[]);
+    .custom<ValoresEnColumnas>(sonLasColumnas, { message: `Una fila de ${que} del catálogo no tiene la forma esperada` })
+    .transform((r) => r.valores as ValoresDe<C>);
   return { esquema, columnas: nombres };
 }
 
-const filasProductos = listasRevisadas('productos', [
+const columnasProductos = columnasRevisadas('productos', [
+  ['r', esEntero], // número de fila
   ['i', esTexto], // id
   ['n', esTexto], // nombre
   ['c', esTextoONulo], // código
@@ -112,10 +134,13 @@ const filasProductos = listasRevisadas('productos', [
   ['v', esEntero], // lleva IVA
   ['t', esEntero], // tiene caducidad
   ['d', esEnteroONulo], // días de aviso de caducidad
-  ['e', esEntero], // existencia
 ]);
-const filasEmpaques = listasRevisadas('empaques', [
-  ['a', esTexto], // producto
+const columnasExistencia = columnasRevisadas('existencias', [
+  ['r', esEntero],
+  ['e', esEntero],
+]);
+const columnasEmpaques = columnasRevisadas('empaques', [
+  ['r', esEntero], // número de fila del producto
   ['i', esTexto], // id
   ['n', esTexto], // nombre
   ['f', esEntero], // factor
@@ -124,21 +149,21 @@ const filasEmpaques = listasRevisadas('empaques', [
   ['k', esEnteroONulo], // costo
   ['s', esEntero], // se vende
 ]);
-const filasEscalones = listasRevisadas('precios por cantidad', [
-  ['a', esTexto],
+const columnasEscalones = columnasRevisadas('precios por cantidad', [
+  ['r', esEntero],
   ['d', esEntero],
   ['p', esEntero],
 ]);
-const filasPreciosLista = listasRevisadas('precios de lista', [
-  ['a', esTexto],
+const columnasPreciosLista = columnasRevisadas('precios de lista', [
+  ['r', esEntero],
   ['l', esTexto],
   ['p', esEntero],
 ]);
-const filasCategorias = listasRevisadas('categorías', [
+const columnasCategorias = columnasRevisadas('categorías', [
   ['id', esTexto],
   ['nombre', esTexto],
 ]);
-const filasUnidades = listasRevisadas('unidades', [
+const columnasUnidades = columnasRevisadas('unidades', [
   ['id', esTexto],
   ['abreviatura', esTexto],
   ['permite_fraccion', esEntero],
@@ -158,15 +183,20 @@ const LECTURAS_CATALOGO = 3;
 
 /**
  * Lo que el catálogo completo necesita del adaptador. El de la base siempre trae
- * `consultarListas`; uno armado a mano con solo `consultar` (una prueba, una
- * envoltura) se lee igual, con las filas en objetos puestas en listas aquí.
+ * `consultarColumnas`; uno armado a mano con solo `consultar` (una prueba, una
+ * envoltura) se lee igual, con las filas en objetos puestas en columnas aquí.
  */
-export type AdaptadorLecturaCatalogo = Pick<AdaptadorBase, 'consultar'> & Partial<Pick<AdaptadorBase, 'consultarListas'>>;
+export type AdaptadorLecturaCatalogo = Pick<AdaptadorBase, 'consultar'> & Partial<Pick<AdaptadorBase, 'consultarColumnas'>>;
 
-async function consultarEnListas(adaptador: AdaptadorLecturaCatalogo, sql: string, parametros: ValorSql[], columnas: readonly string[]) {
-  if (adaptador.consultarListas) return adaptador.consultarListas(sql, parametros);
+async function consultarEnColumnas(
+  adaptador: AdaptadorLecturaCatalogo,
+  sql: string,
+  parametros: ValorSql[],
+  columnas: readonly string[],
+): Promise<ValoresEnColumnas> {
+  if (adaptador.consultarColumnas) return adaptador.consultarColumnas(sql, parametros);
   const filas = await adaptador.consultar(sql, parametros);
-  return { columnas: [...columnas], filas: filas.map((f) => columnas.map((c) => f[c] as ValorColumna)) };
+  return { columnas: [...columnas], valores: columnas.map((c) => filas.map((f) => f[c] as ValorColumna)) };
 }
 
 /** Los productos vigentes del negocio por nombre, sin distinguir mayúsculas. */
@@ -176,119 +206,140 @@ export async function listarCatalogo(adaptador: AdaptadorLecturaCatalogo, negoci
   for (let vuelta = 1; ; vuelta++) {
     const lista = await leerCatalogo(adaptador, negocioId);
     const despues = await cambios();
-    // Con escrituras sin pausa se queda la última lectura: cada parte es de un momento válido y la siguiente recarga la pone al día.
-    if (despues === antes || vuelta === LECTURAS_CATALOGO) return lista;
+    // Con escrituras sin pausa se queda la última lectura cuyas partes cuadran: cada parte es de
+    // un momento válido y la siguiente recarga la pone al día. Si ninguna cuadró no hay catálogo que dar.
+    if (lista && (despues === antes || vuelta === LECTURAS_CATALOGO)) return lista;
+    if (vuelta === LECTURAS_CATALOGO) throw new Error('El catálogo cambió mientras se leía; vuelve a intentarlo');
     antes = despues;
   }
 }
 
-async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
-  const pedir = async <T>({ esquema, columnas }: ListasRevisadas<T>, sql: string) =>
-    esquema.parse(await consultarEnListas(adaptador, sql, [negocioId], columnas));
+/** El catálogo, o null si sus partes no son de la misma lista de productos (algo se escribió entre ellas). */
+async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloCatalogo[] | null> {
+  const pedir = async <T>({ esquema, columnas }: ColumnasRevisadas<T>, sql: string) =>
+    esquema.parse(await consultarEnColumnas(adaptador, sql, [negocioId], columnas));
   // Todas se piden antes de esperar la primera, y cada parte se arma en cuanto
   // llega: el host las contesta una tras otra y mientras lee los empaques la
   // interfaz ya arma los productos.
-  const categorias = pedir(filasCategorias, SQL_CATEGORIAS);
-  const unidades = pedir(filasUnidades, SQL_UNIDADES);
-  const productos = pedir(filasProductos, SQL_PRODUCTOS);
-  const empaques = pedir(filasEmpaques, SQL_EMPAQUES);
-  const escalones = pedir(filasEscalones, SQL_ESCALONES);
-  const preciosLista = pedir(filasPreciosLista, SQL_PRECIOS_LISTA);
+  const categorias = pedir(columnasCategorias, SQL_CATEGORIAS);
+  const unidades = pedir(columnasUnidades, SQL_UNIDADES);
+  const productos = pedir(columnasProductos, SQL_PRODUCTOS);
+  const empaques = pedir(columnasEmpaques, SQL_EMPAQUES);
+  const escalones = pedir(columnasEscalones, SQL_ESCALONES);
+  const existencia = pedir(columnasExistencia, SQL_EXISTENCIA);
+  const preciosLista = pedir(columnasPreciosLista, SQL_PRECIOS_LISTA);
 
   const armados = Promise.all([categorias, unidades, productos]).then(([c, u, p]) => armarProductos(negocioId, c, u, p));
-  // Las filas de cada producto llegan juntas: se busca el producto una vez por
-  // tanda y su lista se arma del largo justo (crecer de a uno cuesta memoria en
-  // 100,000 filas). Los de productos dados de baja no tienen a quién ir y se quedan fuera.
-  const repartir = <F extends readonly [string, ...unknown[]], T>(
-    filas: Promise<F[]>,
-    armar: (fila: F) => T,
+  // Las filas de cada producto llegan juntas y en el orden de los productos: se
+  // avanza por los productos hasta el de cada tanda y su lista se arma del largo
+  // justo (crecer de a uno cuesta memoria en 100,000 filas). Una tanda de un
+  // producto que no está más adelante dice que la parte es de otra lista de
+  // productos. `armar` recibe las columnas una vez y devuelve cómo armar la fila j.
+  const repartir = <V extends readonly [number[], ...unknown[][]], T>(
+    valores: Promise<V>,
+    armar: (columnas: V) => (j: number) => T,
     poner: (articulo: ArticuloCatalogo, de: T[]) => void,
   ) =>
-    Promise.all([armados, filas]).then(([{ porId }, lista]) => {
-      for (let desde = 0; desde < lista.length; ) {
-        const id = lista[desde]![0];
+    Promise.all([armados, valores]).then(([{ lista, filas }, columnas]) => {
+      const deFila = columnas[0];
+      const fila = armar(columnas);
+      const n = deFila.length;
+      let k = 0;
+      for (let desde = 0; desde < n; ) {
+        const clave = deFila[desde]!;
         let hasta = desde + 1;
-        while (hasta < lista.length && lista[hasta]![0] === id) hasta++;
-        const articulo = porId.get(id);
-        if (articulo) {
-          const de = new Array<T>(hasta - desde);
-          for (let j = desde; j < hasta; j++) de[j - desde] = armar(lista[j]!);
-          poner(articulo, de);
-        }
+        while (hasta < n && deFila[hasta] === clave) hasta++;
+        while (k < filas.length && filas[k] !== clave) k++;
+        if (k === filas.length) return false;
+        const de = new Array<T>(hasta - desde);
+        for (let j = desde; j < hasta; j++) de[j - desde] = fila(j);
+        poner(lista[k]!, de);
+        k++;
         desde = hasta;
       }
+      return true;
     });
-  const [{ lista }] = await Promise.all([
+  const [{ lista }, ...repartidas] = await Promise.all([
     armados,
-    // Con índices y no desestructurando: desestructurar una lista recorre su iterador, y son 100,000 filas.
     repartir(
       empaques,
-      (e): PresentacionCatalogo => ({
-        id: e[1],
-        nombre: e[2],
-        factorMilesimas: e[3],
-        codigo: e[4],
-        precioCentavos: e[5],
-        costoCentavos: e[6],
-        seVende: e[7] === 1,
-      }),
+      ([, ids, nombres, factores, codigos, precios, costos, seVende]) =>
+        (j): PresentacionCatalogo => ({
+          id: ids[j]!,
+          nombre: nombres[j]!,
+          factorMilesimas: factores[j]!,
+          codigo: codigos[j]!,
+          precioCentavos: precios[j]!,
+          costoCentavos: costos[j]!,
+          seVende: seVende[j] === 1,
+        }),
       (articulo, de) => (articulo.presentaciones = de),
     ),
     repartir(
       escalones,
-      (q) => ({ desdeMilesimas: q[1], precioCentavos: q[2] }),
+      ([, desde, precios]) =>
+        (j) => ({ desdeMilesimas: desde[j]!, precioCentavos: precios[j]! }),
       (articulo, de) => (articulo.preciosCantidad = de),
     ),
     repartir(
       preciosLista,
-      (l) => ({ listaPreciosId: l[1], precioCentavos: l[2] }),
+      ([, listas, precios]) =>
+        (j) => ({ listaPreciosId: listas[j]!, precioCentavos: precios[j]! }),
       (articulo, de) => (articulo.preciosLista = de),
     ),
+    // Una fila por producto, en su mismo lugar.
+    Promise.all([armados, existencia]).then(([{ lista, filas }, [deFila, sumas]]) => {
+      if (deFila.length !== filas.length) return false;
+      for (let j = 0; j < deFila.length; j++) {
+        if (deFila[j] !== filas[j]) return false;
+        lista[j]!.existenciaMilesimas = sumas[j]!;
+      }
+      return true;
+    }),
   ]);
-  return lista;
+  return repartidas.every(Boolean) ? lista : null;
 }
-
 function armarProductos(
   negocioId: string,
-  categoriasLeidas: z.output<typeof filasCategorias.esquema>,
-  unidadesLeidas: z.output<typeof filasUnidades.esquema>,
-  productos: z.output<typeof filasProductos.esquema>,
-): { lista: ArticuloCatalogo[]; porId: Map<string, ArticuloCatalogo> } {
-  const categorias = new Map(categoriasLeidas.map(([id, nombre]) => [id, nombre]));
-  const unidades = new Map(unidadesLeidas.map(([id, abreviatura, fraccion]) => [id, { abreviatura, permiteFraccion: fraccion === 1 }]));
-  const lista: ArticuloCatalogo[] = [];
-  const porId = new Map<string, ArticuloCatalogo>();
-  for (let j = 0; j < productos.length; j++) {
-    const f = productos[j]!;
-    const g = f[3];
-    const unidad = f[4] === null ? undefined : unidades.get(f[4]);
-    const articulo: ArticuloCatalogo = {
-      id: f[0],
+  [idsCategoria, nombresCategoria]: z.output<typeof columnasCategorias.esquema>,
+  [idsUnidad, abreviaturas, fracciones]: z.output<typeof columnasUnidades.esquema>,
+  [filas, ids, nombres, codigos, categoriasId, unidadesId, precios, costos, minimos, llevanIva, tienenCaducidad, diasAviso]: z.output<
+    typeof columnasProductos.esquema
+  >,
+): { lista: ArticuloCatalogo[]; filas: number[] } {
+  const categorias = new Map(idsCategoria.map((id, j) => [id, nombresCategoria[j]!]));
+  const unidades = new Map(idsUnidad.map((id, j) => [id, { abreviatura: abreviaturas[j]!, permiteFraccion: fracciones[j] === 1 }]));
+  const n = ids.length;
+  const lista = new Array<ArticuloCatalogo>(n);
+  for (let j = 0; j < n; j++) {
+    const g = categoriasId[j]!;
+    const u = unidadesId[j]!;
+    const unidad = u === null ? undefined : unidades.get(u);
+    lista[j] = {
+      id: ids[j]!,
       negocioId,
-      nombre: f[1],
-      codigo: f[2],
+      nombre: nombres[j]!,
+      codigo: codigos[j]!,
       categoriaId: g,
-      unidadId: f[4],
-      precioCentavos: f[5],
-      costoCentavos: f[6],
-      minimoMilesimas: f[7],
-      llevaIva: f[8] === 1,
-      tieneCaducidad: f[9] === 1,
-      diasAvisoCaducidad: f[10],
+      unidadId: u,
+      precioCentavos: precios[j]!,
+      costoCentavos: costos[j]!,
+      minimoMilesimas: minimos[j]!,
+      llevaIva: llevanIva[j] === 1,
+      tieneCaducidad: tienenCaducidad[j] === 1,
+      diasAvisoCaducidad: diasAviso[j]!,
       anuladoEn: null,
       categoriaNombre: g === null ? null : (categorias.get(g) ?? null),
       unidadAbreviatura: unidad?.abreviatura ?? null,
       // Sin unidad (o con una que ya no se lee) no hay por qué exigir enteros.
       permiteFraccion: unidad?.permiteFraccion ?? true,
-      existenciaMilesimas: f[11],
+      existenciaMilesimas: 0,
       presentaciones: [],
       preciosCantidad: [],
       preciosLista: [],
     };
-    lista.push(articulo);
-    porId.set(f[0], articulo);
   }
-  return { lista, porId };
+  return { lista, filas };
 }
 
 // ------------------------------------------------- la lista de existencias
@@ -327,7 +378,7 @@ const SQL_EXISTENCIAS =
   'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
   'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
 
-const filasExistencias = listasRevisadas('existencias', [
+const columnasExistencias = columnasRevisadas('existencias', [
   ['i', esTexto], // id
   ['n', esTexto], // nombre
   ['c', esTextoONulo], // código
@@ -343,24 +394,27 @@ const filasExistencias = listasRevisadas('existencias', [
 
 /** Los productos vigentes del negocio por nombre, con lo que muestra la lista de existencias. */
 export async function listarCatalogoExistencias(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloExistencias[]> {
-  const { esquema, columnas } = filasExistencias;
-  const filas = esquema.parse(await consultarEnListas(adaptador, SQL_EXISTENCIAS, [negocioId], columnas));
-  const lista: ArticuloExistencias[] = [];
-  for (const f of filas) {
-    const en = f[9];
-    const ef = f[10];
-    lista.push({
-      id: f[0],
-      nombre: f[1],
-      codigo: f[2],
-      categoriaNombre: f[3],
-      unidadAbreviatura: f[4],
-      precioCentavos: f[5],
-      costoCentavos: f[6],
-      minimoMilesimas: f[7],
-      existenciaMilesimas: f[8],
+  const { esquema, columnas } = columnasExistencias;
+  const [ids, nombres, codigos, categorias, unidades, precios, costos, minimos, existencias, empaques, factores] = esquema.parse(
+    await consultarEnColumnas(adaptador, SQL_EXISTENCIAS, [negocioId], columnas),
+  );
+  const n = ids.length;
+  const lista = new Array<ArticuloExistencias>(n);
+  for (let j = 0; j < n; j++) {
+    const en = empaques[j]!;
+    const ef = factores[j]!;
+    lista[j] = {
+      id: ids[j]!,
+      nombre: nombres[j]!,
+      codigo: codigos[j]!,
+      categoriaNombre: categorias[j]!,
+      unidadAbreviatura: unidades[j]!,
+      precioCentavos: precios[j]!,
+      costoCentavos: costos[j]!,
+      minimoMilesimas: minimos[j]!,
+      existenciaMilesimas: existencias[j]!,
       presentaciones: en === null || ef === null ? [] : [{ nombre: en, factorMilesimas: ef }],
-    });
+    };
   }
   return lista;
 }

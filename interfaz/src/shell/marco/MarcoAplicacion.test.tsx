@@ -20,7 +20,7 @@ afterEach(() => {
 const nube = { tono: 'bien' as const, titulo: 'Todo guardado y sincronizado', detalle: null };
 
 function contextoDe(permisos: Permisos, consultar: Contexto['adaptador']['consultar'] = async () => []): Contexto {
-  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar, consultarListas: async () => ({ columnas: [], filas: [] }), ejecutarLote: async () => {}, cerrar: async () => {} };
+  const adaptador = { nombre: 'x', apertura: { version: 27, versionAnterior: 27, respaldo: null }, consultar, consultarColumnas: async () => ({ columnas: [], valores: [] }), ejecutarLote: async () => {}, cerrar: async () => {} };
   return {
     adaptador,
     versionEsquema: 27,

@@ -107,11 +107,11 @@ describe('lecturasPantalla', () => {
   it('cuenta también las lecturas en listas, y sin ellas el envuelto no las inventa', async () => {
     const lecturas = lecturasPantalla(() => Date.now());
     let contestar: () => void = () => {};
-    const respuesta = { columnas: ['n'], filas: [[1]] };
-    const consultarListas = vi.fn((_sql: string, _parametros?: unknown[]) => new Promise<typeof respuesta>((r) => (contestar = () => r(respuesta))));
-    const envuelto = lecturas.envolver({ ...base(), consultarListas });
-    const leido = envuelto.consultarListas!('SELECT 1 AS n', [3]);
-    expect(consultarListas).toHaveBeenCalledWith('SELECT 1 AS n', [3]);
+    const respuesta = { columnas: ['n'], valores: [[1]] };
+    const consultarColumnas = vi.fn((_sql: string, _parametros?: unknown[]) => new Promise<typeof respuesta>((r) => (contestar = () => r(respuesta))));
+    const envuelto = lecturas.envolver({ ...base(), consultarColumnas });
+    const leido = envuelto.consultarColumnas!('SELECT 1 AS n', [3]);
+    expect(consultarColumnas).toHaveBeenCalledWith('SELECT 1 AS n', [3]);
 
     let calmada = false;
     void lecturas.calma().then(() => (calmada = true));
@@ -122,6 +122,6 @@ describe('lecturasPantalla', () => {
     await vi.advanceTimersByTimeAsync(QUIETO_MS + 1);
     expect(calmada).toBe(true);
 
-    expect(lecturas.envolver(base())).not.toHaveProperty('consultarListas');
+    expect(lecturas.envolver(base())).not.toHaveProperty('consultarColumnas');
   });
 });

@@ -8,7 +8,7 @@ export const QUIETO_MS = 150;
 /** Una pantalla que no deja de consultar no detiene al marco más que esto. */
 export const ESPERA_MAXIMA_MS = 2000;
 
-type Consultas = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'> & Partial<Pick<AdaptadorBase, 'consultarListas'>>;
+type Consultas = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'> & Partial<Pick<AdaptadorBase, 'consultarColumnas'>>;
 
 export interface LecturasPantalla {
   /** El mismo adaptador, con sus consultas y lotes contados. */
@@ -39,7 +39,7 @@ export function lecturasPantalla(ahora: () => number = () => performance.now()):
       envuelto.consultar = (sql, parametros) => seguir(adaptador.consultar(sql, parametros));
       envuelto.ejecutarLote = (sentencias) => seguir(adaptador.ejecutarLote(sentencias));
       // El catálogo lee casi todo en listas: heredada sin contar, la pantalla parecería quieta mientras lee.
-      if (adaptador.consultarListas) envuelto.consultarListas = (sql, parametros) => seguir(adaptador.consultarListas!(sql, parametros));
+      if (adaptador.consultarColumnas) envuelto.consultarColumnas = (sql, parametros) => seguir(adaptador.consultarColumnas!(sql, parametros));
       return envuelto;
     },
     calma() {

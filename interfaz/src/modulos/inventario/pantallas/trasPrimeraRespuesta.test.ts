@@ -48,14 +48,14 @@ describe('trasPrimeraRespuesta', () => {
   });
 
   it('las lecturas en listas del original pasan tal cual y su respuesta también avisa', async () => {
-    const respuesta = { columnas: ['n'], filas: [[1]] };
+    const respuesta = { columnas: ['n'], valores: [[1]] };
     const { adaptador, primeraRespuesta } = trasPrimeraRespuesta({
       consultar: () => new Promise<[]>(() => {}),
-      consultarListas: async (sql: string, parametros?: unknown[]) => ({ ...respuesta, sql, parametros }),
+      consultarColumnas: async (sql: string, parametros?: unknown[]) => ({ ...respuesta, sql, parametros }),
       ejecutarLote: async () => {},
     });
-    expect(await adaptador.consultarListas!('SELECT 1 AS n', ['x'])).toEqual({ ...respuesta, sql: 'SELECT 1 AS n', parametros: ['x'] });
+    expect(await adaptador.consultarColumnas!('SELECT 1 AS n', ['x'])).toEqual({ ...respuesta, sql: 'SELECT 1 AS n', parametros: ['x'] });
     await primeraRespuesta;
-    expect(trasPrimeraRespuesta({ consultar: async () => [], ejecutarLote: async () => {} }).adaptador).not.toHaveProperty('consultarListas');
+    expect(trasPrimeraRespuesta({ consultar: async () => [], ejecutarLote: async () => {} }).adaptador).not.toHaveProperty('consultarColumnas');
   });
 });

@@ -4,8 +4,8 @@
 import type { AdaptadorBase } from '../../../plataforma/baseDatos';
 import type { AdaptadorCatalogo } from '../repositorio';
 
-// Con `consultarListas` si el original la trae: sin ella el catálogo lee filas en objetos, más lentas.
-type AdaptadorPantalla = AdaptadorCatalogo & Partial<Pick<AdaptadorBase, 'consultarListas'>>;
+// Con `consultarColumnas` si el original la trae: sin ella el catálogo lee filas en objetos, más lentas.
+type AdaptadorPantalla = AdaptadorCatalogo & Partial<Pick<AdaptadorBase, 'consultarColumnas'>>;
 
 export interface AdaptadorConAviso {
   adaptador: AdaptadorPantalla;
@@ -28,6 +28,6 @@ export function trasPrimeraRespuesta(adaptador: AdaptadorPantalla): AdaptadorCon
     consultar: (sql, parametros) => avisando(adaptador.consultar(sql, parametros)),
     ejecutarLote: (sentencias) => adaptador.ejecutarLote(sentencias),
   };
-  if (adaptador.consultarListas) envuelto.consultarListas = (sql, parametros) => avisando(adaptador.consultarListas!(sql, parametros));
+  if (adaptador.consultarColumnas) envuelto.consultarColumnas = (sql, parametros) => avisando(adaptador.consultarColumnas!(sql, parametros));
   return { adaptador: envuelto, primeraRespuesta };
 }
