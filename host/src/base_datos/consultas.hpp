@@ -25,7 +25,7 @@ Resultado<Json> consultar_en(Conexion& conexion, std::string_view sql, const Jso
 
 // Cómo van las filas en el texto de una consulta.
 enum class FormaFilas {
-  objetos,  // [{columna: valor, ...}, ...] como `consultar_en`
+  objetos,   // [{columna: valor, ...}, ...] como `consultar_en`
   columnas,  // {"columnas": [nombre, ...], "valores": [[valores de la columna], ...]}: cada columna en
              // el orden del SELECT, también las de nombre repetido, con su nombre una sola vez
 };

@@ -9,10 +9,10 @@ namespace quelma {
 
 const std::vector<std::string_view>& nombres_comandos() {
   static const std::vector<std::string_view> nombres = {
-      "abrir_base",      "cerrar_base",     "borrar_base",       "consultar",          "ejecutar_lote",
-      "crear_copia",     "listar_copias",   "borrar_copia",      "copiar_a",           "preparar_copia",
-      "consultar_copia", "restaurar_copia", "calcular_hash_pin", "verificar_hash_pin", "listar_impresoras",
-      "imprimir_crudo",  "leer_secreto",    "guardar_secreto",   "borrar_secreto",     "guardar_archivo",
+      "abrir_base",      "cerrar_base",       "borrar_base",       "consultar",          "ejecutar_lote",
+      "crear_copia",     "listar_copias",     "borrar_copia",      "copiar_a",           "preparar_copia",
+      "consultar_copia", "restaurar_copia",   "calcular_hash_pin", "verificar_hash_pin", "listar_impresoras",
+      "imprimir_crudo",  "leer_secreto",      "guardar_secreto",   "borrar_secreto",     "guardar_archivo",
       "datos_equipo",    "consultar_columnas"};
   return nombres;
 }
