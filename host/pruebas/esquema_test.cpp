@@ -240,7 +240,7 @@ TEST(EsquemaMigraciones, SonTreintaYUnaEnOrdenYLasPublicadasNoCambian) {
       "48e03c644a775eb55defc1cd94a8c7279376eb0fd9fec1fe07cb73de37204bd2",  // 029
       "e3e07b7b0b9f6701ff17df16a96882625ca67b01b553e7e090154199feedf7ff",  // 030
       "992ddf68857440016fa94213e090661ac40a1083f8d83c16116e3326f44b1627",  // 031
-      "089c46b59f0df1b72d99f13ecb11da3ead01f3f21d471fd7313d427aad2bb895",  // 032
+      "9e1dba057289f4be94156e0790f8524d6b4e4adcb6089aa1383daffa3ff3a524",  // 032
   };
   const auto lista = quelma::migraciones();
   ASSERT_EQ(lista.size(), std::size(kHuellas));
@@ -356,6 +356,8 @@ const std::vector<TablaEsperada>& esquema_esperado() {
        {"categoria_id>categoria.id", "unidad_id>unidad.id"},
        {"articulo_por_negocio (negocio_id,nombre)", "articulo_por_codigo (negocio_id,codigo) WHERE codigo IS NOT NULL",
         "articulo_catalogo (negocio_id,anulado_en,nombre NOCASE,id) WHERE anulado_en IS NULL",
+        "articulo_por_categoria (negocio_id,anulado_en,categoria_id) WHERE anulado_en IS NULL",
+        "articulo_por_unidad (negocio_id,anulado_en,unidad_id) WHERE anulado_en IS NULL",
         "articulo_codigo_por_negocio U (negocio_id,codigo) WHERE codigo IS NOT NULL AND anulado_en IS NULL"}},
       {"categoria",
        true,
@@ -629,7 +631,7 @@ TEST_F(EsquemaFinal, UnArchivoNuevoTieneExactamenteLasTablasColumnasEIndicesDelE
   const auto reales = tablas(b);
   EXPECT_EQ(std::set<std::string>(reales.begin(), reales.end()), esperadas);
   EXPECT_EQ(reales.size(), 38u);
-  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 68);
+  EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 70);
   EXPECT_EQ(b.entero("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                      "AND name NOT LIKE 'sqlite_%' AND strict = 1"),
             38)
@@ -1162,7 +1164,7 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion30CadaRenglonTomaElInstanteDeSuVentaV
   EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_tasa"), std::string::npos) << plan;
 }
 
-TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoJuntaCadaProductoConLoSuyoSinVolverAOrdenar) {
+TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoYLasCuentasPorCategoriaYUnidadSeLeenPorIndice) {
   Base b(ruta());
   preparar(b, {{31, R"sql(
     INSERT INTO negocio (id, nombre, creado_en) VALUES ('n1', 'Abarrotes Lupita', 'T');
@@ -1196,6 +1198,14 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoJuntaCadaProductoConLoSuy
   // Para un id o el número de fila ni siquiera lee la tabla.
   EXPECT_NE(plan("SELECT a.rowid, a.id FROM articulo a " + vigentes + orden).find("COVERING INDEX articulo_catalogo"),
             std::string::npos);
+  // Los productos de cada categoría y de cada unidad se cuentan en su tramo del índice.
+  for (const auto& [sql, indice] : {std::pair{"SELECT count(*) FROM articulo a WHERE a.negocio_id = 'n1' "
+                                              "AND a.categoria_id = 'c1' AND a.anulado_en IS NULL",
+                                              "COVERING INDEX articulo_por_categoria"},
+                                    std::pair{"SELECT count(*) FROM articulo a WHERE a.negocio_id = 'n1' "
+                                              "AND a.unidad_id = 'u1' AND a.anulado_en IS NULL",
+                                              "COVERING INDEX articulo_por_unidad"}})
+    EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {

@@ -180,6 +180,22 @@ describe('listarCatalogo', () => {
     }
   });
 
+  it('una categoría o unidad de otro negocio conserva su id, sin nombre, y no exige enteros', async () => {
+    await esc.ejecutar("INSERT INTO categoria (id, negocio_id, creado_en, nombre) VALUES ('cat-ajena', 'otro', 'T', 'Ajena')", []);
+    await esc.ejecutar(
+      "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES ('uni-ajena', 'otro', 'T', 'Caja', 'cj', 0)",
+      [],
+    );
+    const antes = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), queso);
+    await esc.ejecutar("UPDATE articulo SET categoria_id = 'cat-ajena', unidad_id = 'uni-ajena' WHERE id = ?", [queso]);
+    try {
+      const q = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), queso);
+      expect([q.categoriaId, q.categoriaNombre, q.unidadId, q.unidadAbreviatura, q.permiteFraccion]).toEqual(['cat-ajena', null, 'uni-ajena', null, true]);
+    } finally {
+      await esc.ejecutar('UPDATE articulo SET categoria_id = ?, unidad_id = ? WHERE id = ?', [antes.categoriaId, antes.unidadId, queso]);
+    }
+  });
+
   it('un producto al que se le quitó la unidad cuenta como que admite fracciones', async () => {
     await esc.ejecutar('UPDATE articulo SET unidad_id = NULL WHERE id = ?', [queso]);
     const q = buscar(await listarCatalogo(esc.adaptador, NEGOCIO), queso);

@@ -6,3 +6,8 @@
 
 CREATE INDEX articulo_catalogo ON articulo (negocio_id, anulado_en, nombre COLLATE NOCASE, id) WHERE anulado_en IS NULL;
 DROP INDEX articulo_por_nombre;
+
+-- Cuántos productos vigentes lleva cada categoría y cada unidad se cuenta en
+-- su tramo del índice, no recorriendo todos los productos una vez por cada una.
+CREATE INDEX articulo_por_categoria ON articulo (negocio_id, anulado_en, categoria_id) WHERE anulado_en IS NULL;
+CREATE INDEX articulo_por_unidad ON articulo (negocio_id, anulado_en, unidad_id) WHERE anulado_en IS NULL;
