@@ -89,6 +89,13 @@ class Base {
 
   int64_t entero(const std::string& sql) { return std::stoll(valor(sql)); }
 
+  // El plan de una consulta en una línea: el detalle de cada paso seguido de ";".
+  std::string plan(const std::string& sql) {
+    std::string detalle;
+    for (const auto& f : filas("EXPLAIN QUERY PLAN " + sql)) detalle += f.back() + ";";
+    return detalle;
+  }
+
  private:
   std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> base_{nullptr, &sqlite3_close_v2};
 };
@@ -1030,11 +1037,9 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion27SoloSeAgreganLosIndicesDeLosHijosPo
                      "'devolucion_detalle_por_devolucion', 'precio_lista_de_articulo')"),
             4);
   // Leer los hijos de una venta usa el índice nuevo en vez de recorrer la tabla.
-  const auto plan = b.filas(
-      "EXPLAIN QUERY PLAN SELECT id FROM movimiento_inventario WHERE negocio_id = 'n1' "
+  const std::string detalle = b.plan(
+      "SELECT id FROM movimiento_inventario WHERE negocio_id = 'n1' "
       "AND venta_id = 'v1' AND tipo IN ('venta', 'anulacion') ORDER BY creado_en, id");
-  std::string detalle;
-  for (const auto& f : plan) detalle += f.back() + ";";
   EXPECT_NE(detalle.find("movimiento_inventario_por_venta"), std::string::npos) << detalle;
 }
 
@@ -1055,11 +1060,6 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
           "SELECT sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' AND articulo_id = 'a1'"),
       3000);
   // Cada lectura usa su índice (la existencia, sin tocar la tabla) en vez de recorrer la tabla del negocio.
-  const auto plan = [&](const std::string& sql) {
-    std::string detalle;
-    for (const auto& f : b.filas("EXPLAIN QUERY PLAN " + sql)) detalle += f.back() + ";";
-    return detalle;
-  };
   const std::pair<std::string, std::string> casos[] = {
       {"SELECT articulo_id, sum(cantidad_milesimas) FROM movimiento_inventario WHERE negocio_id = 'n1' GROUP BY "
        "articulo_id",
@@ -1072,8 +1072,10 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion28LaExistenciaElCodigoYElFiadoDeUnaVe
        "ORDER BY articulo_id, factor_milesimas DESC, nombre COLLATE NOCASE, id",
        "COVERING INDEX presentacion_catalogo"},
   };
-  for (const auto& [sql, indice] : casos)
-    EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
+  for (const auto& [sql, indice] : casos) {
+    const auto p = b.plan(sql);
+    EXPECT_NE(p.find(indice), std::string::npos) << sql << ": " << p;
+  }
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'movimiento_inventario_por_articulo'"), 0);
 }
 
@@ -1093,11 +1095,6 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion29LosReportesLeenVentasRenglonesYCobr
   const std::string antes = b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0];
   migrar_conservando(b, 30);
   EXPECT_EQ(b.filas("SELECT group_concat(sql, ';') FROM sqlite_schema WHERE type <> 'index'")[0][0], antes);
-  const auto plan = [&](const std::string& sql) {
-    std::string detalle;
-    for (const auto& f : b.filas("EXPLAIN QUERY PLAN " + sql)) detalle += f.back() + ";";
-    return detalle;
-  };
   // Las ventas de un periodo y sus renglones o cobros salen de los índices, sin leer las tablas;
   // los renglones de un producto se buscan por el producto.
   const std::string ventas =
@@ -1124,7 +1121,7 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion29LosReportesLeenVentasRenglonesYCobr
        {"venta_por_fecha"}},
   };
   for (const auto& [sql, indices] : casos) {
-    const std::string p = plan(sql);
+    const std::string p = b.plan(sql);
     for (const auto& indice : indices) EXPECT_NE(p.find(indice), std::string::npos) << sql << ": " << p;
     EXPECT_EQ(p.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << sql << ": " << p;
   }
@@ -1149,18 +1146,14 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion30CadaRenglonTomaElInstanteDeSuVentaV
   EXPECT_EQ(b.filas("SELECT id, venta_vigente_en FROM detalle_venta ORDER BY id"),
             (std::vector<Fila>{{"'d1'", "'2024-05-01T10:00:00.000Z'"}, {"'d2'", "NULL"}}));
   // Los renglones vigentes de un producto en un periodo salen del índice, sin la venta ni la tabla.
-  std::string plan;
-  for (const auto& f :
-       b.filas("EXPLAIN QUERY PLAN SELECT SUM(importe_centavos) FROM detalle_venta WHERE negocio_id = 'n1' "
-               "AND articulo_id = 'a1' AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-06-01'"))
-    plan += f.back() + ";";
+  std::string plan = b.plan(
+      "SELECT SUM(importe_centavos) FROM detalle_venta WHERE negocio_id = 'n1' "
+      "AND articulo_id = 'a1' AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-06-01'");
   EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_articulo"), std::string::npos) << plan;
-  plan.clear();
-  for (const auto& f :
-       b.filas("EXPLAIN QUERY PLAN SELECT SUM(iva_centavos), SUM(importe_centavos - descuento_centavos) "
-               "FROM detalle_venta WHERE negocio_id = 'n1' AND iva_puntos_base = 1600 "
-               "AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-05-02'"))
-    plan += f.back() + ";";
+  plan = b.plan(
+      "SELECT SUM(iva_centavos), SUM(importe_centavos - descuento_centavos) "
+      "FROM detalle_venta WHERE negocio_id = 'n1' AND iva_puntos_base = 1600 "
+      "AND venta_vigente_en >= '2024-05-01' AND venta_vigente_en < '2024-05-02'");
   EXPECT_NE(plan.find("COVERING INDEX detalle_venta_vigente_por_tasa"), std::string::npos) << plan;
 }
 
@@ -1174,11 +1167,6 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoYLasCuentasPorCategoriaYU
   migrar_conservando(b);
   EXPECT_EQ(b.entero("SELECT count(*) FROM sqlite_schema WHERE name = 'articulo_por_nombre'"), 0);
   EXPECT_EQ(b.entero("SELECT count(*) FROM articulo WHERE negocio_id = 'n1' AND anulado_en IS NULL"), 2);
-  const auto plan = [&](const std::string& sql) {
-    std::string detalle;
-    for (const auto& f : b.filas("EXPLAIN QUERY PLAN " + sql)) detalle += f.back() + ";";
-    return detalle;
-  };
   const std::string vigentes = "WHERE a.negocio_id = 'n1' AND a.anulado_en IS NULL";
   const std::string orden = " ORDER BY a.nombre COLLATE NOCASE, a.id, a.rowid";
   const std::string casos[] = {
@@ -1191,12 +1179,12 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoYLasCuentasPorCategoriaYU
           vigentes + orden + ", q.desde_milesimas, q.id",
   };
   for (const auto& sql : casos) {
-    const auto p = plan(sql);
+    const auto p = b.plan(sql);
     EXPECT_NE(p.find("articulo_catalogo"), std::string::npos) << sql << ": " << p;
     EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos) << sql << ": " << p;
   }
   // Para un id o el número de fila ni siquiera lee la tabla.
-  EXPECT_NE(plan("SELECT a.rowid, a.id FROM articulo a " + vigentes + orden).find("COVERING INDEX articulo_catalogo"),
+  EXPECT_NE(b.plan("SELECT a.rowid, a.id FROM articulo a " + vigentes + orden).find("COVERING INDEX articulo_catalogo"),
             std::string::npos);
   // Los productos de cada categoría y de cada unidad se cuentan en su tramo del índice.
   for (const auto& [sql, indice] : {std::pair{"SELECT count(*) FROM articulo a WHERE a.negocio_id = 'n1' "
@@ -1204,8 +1192,10 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoYLasCuentasPorCategoriaYU
                                               "COVERING INDEX articulo_por_categoria"},
                                     std::pair{"SELECT count(*) FROM articulo a WHERE a.negocio_id = 'n1' "
                                               "AND a.unidad_id = 'u1' AND a.anulado_en IS NULL",
-                                              "COVERING INDEX articulo_por_unidad"}})
-    EXPECT_NE(plan(sql).find(indice), std::string::npos) << sql << ": " << plan(sql);
+                                              "COVERING INDEX articulo_por_unidad"}}) {
+    const auto p = b.plan(sql);
+    EXPECT_NE(p.find(indice), std::string::npos) << sql << ": " << p;
+  }
 }
 
 TEST_F(EsquemaActualizacion, UnArchivoEnLaUltimaVersionNoRecibeNada) {
