@@ -1904,14 +1904,18 @@ TEST_F(EsquemaReglas, CadaRenglonLlevaElInstanteDeSuVentaSoloMientrasSigueVigent
 
   // Los renglones que llegan antes que su venta (una restauración sin llaves) la toman al llegar ella,
   // ya cancelada o no; los de otro negocio nunca.
+  // Un renglón de un producto de 18 pesos, con la copia que se intenta poner al escribirlo.
+  const auto renglon = [](const std::string& id, const std::string& negocio, const std::string& venta,
+                          const std::string& copia) {
+    return "('" + id + "', '" + negocio + "', 'T', '" + venta + "', 'a1', 1000, 1800, 1800, " + copia + ")";
+  };
+  const std::string renglones =
+      "INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
+      "precio_unitario_centavos, importe_centavos, venta_vigente_en) VALUES ";
   ASSERT_EQ(b.ejecutar("PRAGMA foreign_keys = OFF"), "");
-  ASSERT_EQ(
-      b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
-                 "precio_unitario_centavos, importe_centavos, venta_vigente_en) VALUES "
-                 "('d8', 'n1', 'T', 'v8', 'a1', 1000, 1800, 1800, 'inventado'), "
-                 "('d9', 'n1', 'T', 'v9', 'a1', 1000, 1800, 1800, NULL), "
-                 "('d10', 'n2', 'T', 'v8', 'a1', 1000, 1800, 1800, NULL)"),
-      "");
+  ASSERT_EQ(b.ejecutar(renglones + renglon("d8", "n1", "v8", "'inventado'") + ", " + renglon("d9", "n1", "v9", "NULL") +
+                       ", " + renglon("d10", "n2", "v8", "NULL")),
+            "");
   EXPECT_EQ(copia("d8"), "NULL");
   ASSERT_EQ(b.ejecutar("INSERT INTO venta (id, negocio_id, creado_en, dispositivo_id, usuario_id, total_centavos, "
                        "cambio_centavos, folio, anulado_en, anulado_por, motivo_anulacion) VALUES "
@@ -1928,10 +1932,7 @@ TEST_F(EsquemaReglas, CadaRenglonLlevaElInstanteDeSuVentaSoloMientrasSigueVigent
   ASSERT_EQ(b.ejecutar("UPDATE venta SET id = 'v7' WHERE id = 'v8'"), "");
   EXPECT_EQ(copia("d10"), "NULL");
   ASSERT_EQ(b.ejecutar("DELETE FROM detalle_venta WHERE venta_id = 'v9'; DELETE FROM venta WHERE id = 'v9'"), "");
-  ASSERT_EQ(
-      b.ejecutar("INSERT INTO detalle_venta (id, negocio_id, creado_en, venta_id, articulo_id, cantidad_milesimas, "
-                 "precio_unitario_centavos, importe_centavos) VALUES ('d11', 'n1', 'T', 'v7', 'a1', 1000, 1800, 1800)"),
-      "");
+  ASSERT_EQ(b.ejecutar(renglones + renglon("d11", "n1", "v7", "NULL")), "");
   EXPECT_EQ(copia("d11"), "'T8'");
   ASSERT_EQ(b.ejecutar("DELETE FROM venta WHERE id = 'v7'"), "");
   EXPECT_EQ(copia("d11"), "NULL");
