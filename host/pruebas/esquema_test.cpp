@@ -212,7 +212,7 @@ void esperar_filas_intactas(const Foto& antes, const Foto& despues) {
 // ---------------------------------------------------------------------------
 // Lista de migraciones incrustadas
 
-TEST(EsquemaMigraciones, SonTreintaYUnaEnOrdenYLasPublicadasNoCambian) {
+TEST(EsquemaMigraciones, SonTreintaYDosEnOrdenYLasPublicadasNoCambian) {
   ASSERT_GE(sodium_init(), 0);
   // Una migración publicada nunca se edita: un cambio de idea es una migración nueva.
   static const char* const kHuellas[] = {
