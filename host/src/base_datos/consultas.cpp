@@ -385,15 +385,21 @@ Resultado<std::string> escribir_columnas(Conexion& conexion, sqlite3_stmt* s,
     if (escritos > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
   }
   if (rc != SQLITE_DONE) return fallo(error_motor(conexion.get()));
-  TextoRespuesta salida;
-  // Todo el espacio de una vez: juntar columnas de megas creciendo de a poco las copiaría varias veces.
-  salida.libre(escritos + columnas.size() * 2 + 64);
-  salida.agregar("{\"columnas\":[");
+  // El encabezado aparte, para saber el largo exacto de la respuesta y reservarlo de una vez: juntar
+  // columnas de megas creciendo de a poco las copiaría otra vez, y con nombres largos un margen fijo
+  // no alcanza.
+  std::string encabezado = "{\"columnas\":[";
   for (std::size_t k = 0; k < columnas.size(); ++k) {
-    if (k) salida.agregar(',');
-    escribir_cadena(salida, columnas[k].first);
+    if (k) encabezado.push_back(',');
+    escribir_cadena(encabezado, columnas[k].first);
   }
-  salida.agregar("],\"valores\":[");
+  encabezado += "],\"valores\":[";
+  // Cada columna con su "]" y la coma que la separa de la siguiente; al final "]}".
+  std::size_t largo = encabezado.size() + 2;
+  for (const auto& v : valores) largo += v.size() + 2;
+  TextoRespuesta salida = TextoRespuesta::vacio();
+  salida.libre(largo);
+  salida.agregar(encabezado);
   for (std::size_t k = 0; k < valores.size(); ++k) {
     if (k) salida.agregar(',');
     valores[k].agregar(']');
