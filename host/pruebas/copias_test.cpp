@@ -50,7 +50,7 @@ TEST_F(Copias, CrearCopiaEsLaBaseEnteraVerificadaEnUnSoloArchivo) {
   EXPECT_EQ(c["bytes"].get<std::uint64_t>(), fs::file_size(archivo));
 
   EXPECT_EQ(valor(archivo, TEXTOS_PRUEBA), "jabón,arroz");
-  EXPECT_EQ(valor(archivo, "PRAGMA user_version"), "32");
+  EXPECT_EQ(valor(archivo, "PRAGMA user_version"), std::to_string(version_actual()));
   EXPECT_EQ(valor(archivo, "PRAGMA integrity_check"), "ok");
   // Diario clásico (bytes 18 y 19 del encabezado en 1): se copia y se abre sin acompañantes.
   EXPECT_EQ(leer(archivo).substr(18, 2), std::string("\x01\x01", 2));
@@ -313,7 +313,7 @@ TEST_F(Copias, LasCopiasNoEsperanElCandadoYRestaurarYBorrarSi) {
     EXPECT_EQ(ok("listar_copias", {{"archivo", "quelma.db"}}).size(), 1u);
     EXPECT_TRUE(ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "r.quelma").string()}}).is_number());
     EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"ruta", (fuera() / "vieja.quelma").string()}}),
-              json::parse(R"({"valida":true,"version":32})"));
+              copia_valida_actual());
     EXPECT_EQ(ok("consultar_copia", {{"archivo", "quelma.db"}, {"sql", CUENTA_PRUEBA}, {"parametros", json::array()}}),
               json::parse(R"([{"n":2}])"));
     EXPECT_TRUE(ok("borrar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}).is_null());

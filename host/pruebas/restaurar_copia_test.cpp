@@ -66,7 +66,7 @@ class Restaurar : public ConDespachador {
   // La base sigue como antes de la llamada, con sus dos artículos y abierta.
   void base_como_estaba(const char* textos = "jabón,arroz") {
     EXPECT_EQ(consulta(TEXTOS_PRUEBA), json::array({{{"t", textos}}}).dump());
-    EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":32}])");
+    EXPECT_EQ(consulta("PRAGMA user_version"), json::array({{{"user_version", version_actual()}}}).dump());
   }
 
   fs::path respaldos() const { return datos() / "respaldos"; }
@@ -78,7 +78,7 @@ class Restaurar : public ConDespachador {
 TEST_F(Restaurar, PrepararEligeUnSoloOrigenYNoDejaMediaCopia) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
   EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}, {"ruta", nullptr}}),
-            json::parse(R"({"valida":true,"version":32})"));
+            copia_valida_actual());
   fs::create_directories(fuera() / "carpeta");
   struct Caso {
     json args;
@@ -113,8 +113,7 @@ TEST_F(Restaurar, PrepararEligeUnSoloOrigenYNoDejaMediaCopia) {
 TEST_F(Restaurar, LaCopiaPreparadaSeMiraConConsultasDeSoloLectura) {
   json c = ok("crear_copia", {{"archivo", "quelma.db"}});
   lote({agregar_prueba("sal").c_str()});
-  EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}),
-            json::parse(R"({"valida":true,"version":32})"));
+  EXPECT_EQ(ok("preparar_copia", {{"archivo", "quelma.db"}, {"nombre", c["nombre"]}}), copia_valida_actual());
 
   auto consultar = [&](const char* sql, json parametros) {
     return llamar("consultar_copia", {{"archivo", "quelma.db"}, {"sql", sql}, {"parametros", parametros}});
@@ -175,8 +174,9 @@ TEST_F(Restaurar, UnaCopiaQueNoPasaLaRevisionNoSeRestaura) {
 TEST_F(Restaurar, UnaCopiaDeUnaVersionMasNuevaNoSeRestaura) {
   const fs::path nueva = fuera() / "nueva.quelma";
   ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", nueva.string()}});
-  ejecutar(nueva, "PRAGMA user_version = 33; DELETE FROM ajuste_dispositivo;");
-  EXPECT_EQ(preparar_ruta(nueva), json::parse(R"({"valida":true,"version":33})"));
+  const int mas_nueva = version_actual() + 1;
+  ejecutar(nueva, "PRAGMA user_version = " + std::to_string(mas_nueva) + "; DELETE FROM ajuste_dispositivo;");
+  EXPECT_EQ(preparar_ruta(nueva), (json{{"valida", true}, {"version", mas_nueva}}));
   EXPECT_EQ(restaurar(json::array()).texto, "copia_mas_nueva");
   base_como_estaba();
   EXPECT_FALSE(fs::exists(respaldos()));
@@ -193,7 +193,7 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   ASSERT_TRUE(r.ok) << r.texto;
   json apertura = json::parse(r.texto);
   EXPECT_EQ(apertura["versionAnterior"], 20);
-  EXPECT_EQ(apertura["version"], 32);
+  EXPECT_EQ(apertura["version"], version_actual());
   // El respaldo que reporta es el que hizo la migración de la copia restaurada.
   const fs::path respaldo = apertura["respaldo"].get<std::string>();
   EXPECT_EQ(respaldo.parent_path(), respaldos());
@@ -203,7 +203,7 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   // La conexión compartida ya está sobre la copia restaurada y migrada.
   EXPECT_EQ(consulta("SELECT clave FROM ajuste_dispositivo ORDER BY clave"),
             R"([{"clave":"origen"},{"clave":"ponerse_al_dia"}])");
-  EXPECT_EQ(consulta("PRAGMA user_version"), R"([{"user_version":32}])");
+  EXPECT_EQ(consulta("PRAGMA user_version"), json::array({{{"user_version", version_actual()}}}).dump());
   EXPECT_EQ(consulta(CUENTA_PRUEBA), R"([{"n":0}])");
   EXPECT_FALSE(fs::exists(preparada()));
   EXPECT_EQ(en_la_copia("SELECT 1"), "no_hay_copia_preparada");
@@ -211,7 +211,8 @@ TEST_F(Restaurar, UnaCopiaViejaSeRestauraMigradaYConLasSentenciasDeLaInterfaz) {
   // Y la base reemplazada quedó respaldada, verificada, con lo que tenía.
   std::vector<fs::path> de_antes;
   for (auto& e : fs::directory_iterator(respaldos()))
-    if (e.path().filename().string().starts_with("quelma-v32-")) de_antes.push_back(e.path());
+    if (e.path().filename().string().starts_with("quelma-v" + std::to_string(version_actual()) + "-"))
+      de_antes.push_back(e.path());
   ASSERT_EQ(de_antes.size(), 1u);
   EXPECT_EQ(valor(de_antes[0], TEXTOS_PRUEBA), "jabón,arroz");
 }
@@ -352,12 +353,13 @@ TEST_F(Restaurar, UnaCopiaConDisparadoresOVistasDeMasSeRehusaAntesDeRestaurar) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(preparar_ruta(armada), json::parse(R"({"valida":false,"version":0})"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "La copia no pasó la revisión: El esquema de la copia no es el de la versión 32: trigger espia\n");
+            "La copia no pasó la revisión: El esquema de la copia no es el de la versión " +
+                std::to_string(version_actual()) + ": trigger espia\n");
   EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
 
   // Ni aunque el archivo preparado cambie después de una preparación que sí pasó.
   ok("copiar_a", {{"archivo", "quelma.db"}, {"ruta", armada.string()}});
-  EXPECT_EQ(preparar_ruta(armada), json::parse(R"({"valida":true,"version":32})"));
+  EXPECT_EQ(preparar_ruta(armada), copia_valida_actual());
   ejecutar(preparada(), "CREATE VIEW resumen AS SELECT clave FROM ajuste_dispositivo;");
   EXPECT_EQ(restaurar(json::array()).texto, "no_hay_copia_preparada");
   // Ni un índice cambiado.

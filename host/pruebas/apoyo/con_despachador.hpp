@@ -17,6 +17,7 @@
 #include "base_datos/base_datos.hpp"
 #include "comandos/despachador.hpp"
 #include "configuracion/configuracion.hpp"
+#include "migraciones/migraciones.hpp"
 
 namespace quelma::prueba {
 
@@ -25,6 +26,11 @@ inline constexpr const char* TEXTOS_PRUEBA =
     "SELECT group_concat(valor) AS t FROM (SELECT valor FROM ajuste_dispositivo WHERE clave LIKE 'prueba-%' "
     "ORDER BY rowid)";
 inline constexpr const char* CUENTA_PRUEBA = "SELECT count(*) AS n FROM ajuste_dispositivo WHERE clave LIKE 'prueba-%'";
+// La versión en que quedan las bases de la aplicación: la de la última migración incrustada.
+inline int version_actual() { return migraciones().back().version; }
+// Lo que contesta preparar_copia por una copia buena de esa versión.
+inline nlohmann::json copia_valida_actual() { return {{"valida", true}, {"version", version_actual()}}; }
+
 // El INSERT de un artículo de prueba más.
 std::string agregar_prueba(std::string_view texto);
 
