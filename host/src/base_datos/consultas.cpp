@@ -20,6 +20,9 @@ namespace quelma {
 
 namespace {
 
+constexpr const char* TEXTO_SIN_MEMORIA =
+    "No hubo memoria para la respuesta de la consulta; pide menos filas o columnas";
+
 std::string compacto(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Enlaza valores ya revisados por posición (1..n). Los textos se enlazan sin copiar: la lista vive
@@ -264,7 +267,7 @@ Resultado<Json> leer_texto_consulta(const Resultado<std::string>& texto) {
   try {
     return Json::parse(*texto);
   } catch (const std::bad_alloc&) {
-    return fallo("No hubo memoria para la respuesta de la consulta; pide menos filas o columnas");
+    return fallo(TEXTO_SIN_MEMORIA);
   }
 }
 
@@ -432,7 +435,7 @@ Resultado<std::string> consultar_texto_en(Conexion& conexion, std::string_view s
   try {
     return consultar_texto_acotado(conexion, sql, parametros, forma);
   } catch (const std::bad_alloc&) {
-    return fallo("No hubo memoria para la respuesta de la consulta; pide menos filas o columnas");
+    return fallo(TEXTO_SIN_MEMORIA);
   }
 }
 
