@@ -460,6 +460,26 @@ TEST_F(ConBase, ElCandadoAtiendeEnElOrdenEnQueSePidio) {
   EXPECT_EQ(orden, (std::vector<int>{0, 1, 2, 3}));
   // Y se puede volver a tomar: cada turno se soltó.
   EXPECT_TRUE(consultar("SELECT 1 AS n"));
+
+  // Quien suelta y enseguida vuelve a pedir queda detrás del que ya esperaba: un candado sin turnos
+  // se lo devolvería a él, que nunca llegó a dormirse, y el otro podría esperar para siempre.
+  orden.clear();
+  std::thread otro;
+  {
+    auto primero = base.tomar();
+    ASSERT_TRUE(primero);
+    otro = std::thread([&] {
+      auto acceso = base.tomar();
+      orden.push_back(1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  {
+    auto de_nuevo = base.tomar();
+    orden.push_back(0);
+  }
+  otro.join();
+  EXPECT_EQ(orden, (std::vector<int>{1, 0}));
 }
 
 TEST_F(ConBase, LaCacheGuarda16SentenciasYDescartaLaMenosReciente) {
