@@ -169,7 +169,7 @@ class TextoRespuesta {
   TextoRespuesta() : TextoRespuesta(std::size_t{1} << 16) {}
   // Deja al menos `k` bytes libres y devuelve dónde escribirlos.
   char* libre(std::size_t k) {
-    if (usados_ + k > texto_.size()) texto_.resize(std::max(texto_.size() * 2, usados_ + k));
+    if (usados_ + k > texto_.size()) crecer(std::max(texto_.size() * 2, usados_ + k));
     return texto_.data() + usados_;
   }
   void avanzar(std::size_t k) { usados_ += k; }
@@ -206,7 +206,11 @@ class TextoRespuesta {
   }
 
  private:
-  explicit TextoRespuesta(std::size_t reserva) { texto_.resize(reserva); }
+  explicit TextoRespuesta(std::size_t reserva) { crecer(reserva); }
+  // Sin llenar de ceros lo nuevo: siempre se escribe antes de leerse, y son megas en cada respuesta.
+  void crecer(std::size_t n) {
+    texto_.resize_and_overwrite(n, [](char*, std::size_t m) { return m; });
+  }
   std::string texto_;
   std::size_t usados_ = 0;
 };
