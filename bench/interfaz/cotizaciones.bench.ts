@@ -7,10 +7,10 @@ import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/di
 import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
 import { establecerTransporte } from '../../interfaz/src/plataforma';
 import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
-import { crearGeneradorId, normalizarBusqueda, reloj } from '../../interfaz/src/nucleo';
-import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
+import { crearGeneradorId, normalizarBusqueda } from '../../interfaz/src/nucleo';
 import { cargarDatosCotizaciones } from '../../interfaz/src/modulos/cotizaciones';
 import { coincidenciasCotizacion, elegirConEnter } from '../../interfaz/src/modulos/cotizaciones/busqueda';
+import { mediana, sembrarCatalogo } from './terminal_catalogo';
 
 const CUANTOS = Math.max(1, Number.parseInt(process.env.QUELMA_BENCH_PRODUCTOS ?? '', 10) || 20000);
 const NEGOCIO = '01900000-0000-7000-8000-0000000000d1';
@@ -20,38 +20,10 @@ const host = await abrirHost();
 establecerTransporte((nombre, args) => host.invocar(nombre, args));
 const adaptador = await abrirBaseDatos('quelma.db');
 const generarId = crearGeneradorId();
-await vincularEquipoANegocio(adaptador, { negocio: { id: NEGOCIO, nombre: 'Medición' }, dueno: { id: DUENO, nombre: 'Dueña' }, ahora: reloj(), generarId });
-const pieza = generarId();
-await adaptador.ejecutarLote([
-  { sql: "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES (?, ?, ?, 'Pieza', 'pz', 0)", parametros: [pieza, NEGOCIO, reloj()] },
-]);
-const palabras = ['Arroz', 'Frijol', 'Aceite', 'Jabón', 'Galleta', 'Refresco', 'Atún', 'Café', 'Leche', 'Pasta'];
-for (let inicio = 0; inicio < CUANTOS; inicio += 1000) {
-  const lote = [];
-  const ahora = reloj();
-  for (let i = inicio; i < Math.min(CUANTOS, inicio + 1000); i++) {
-    const id = generarId();
-    const codigo = `75${String(i).padStart(11, '0')}`;
-    lote.push({
-      sql: 'INSERT INTO articulo (id, negocio_id, creado_en, nombre, codigo, precio_centavos, unidad_id, lleva_iva) VALUES (?, ?, ?, ?, ?, ?, ?, 1)',
-      parametros: [id, NEGOCIO, ahora, `${palabras[i % palabras.length]} marca ${i}`, codigo, 1000 + (i % 900), pieza],
-    });
-    if (i % 5 === 0) {
-      lote.push({
-        sql: 'INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo, precio_centavos, se_vende) VALUES (?, ?, ?, ?, ?, 12000, ?, ?, 1)',
-        parametros: [generarId(), NEGOCIO, ahora, id, 'Caja 12', `${codigo}C`, 11000],
-      });
-    }
-  }
-  await adaptador.ejecutarLote(lote);
-}
+await sembrarCatalogo(adaptador, { negocioId: NEGOCIO, duenoId: DUENO, cuantos: CUANTOS, generarId, conExistencia: false });
 
 const { catalogo } = await cargarDatosCotizaciones(adaptador, NEGOCIO);
 
-function mediana(muestras: number[]): number {
-  const o = [...muestras].sort((a, b) => a - b);
-  return o[Math.floor(o.length / 2)] ?? 0;
-}
 function medir(veces: number, f: () => unknown): number {
   const muestras: number[] = [];
   for (let i = 0; i < veces; i++) {

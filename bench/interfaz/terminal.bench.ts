@@ -15,7 +15,6 @@ import { crearGeneradorId, reloj } from '../../interfaz/src/nucleo';
 import { abrirCaja, dependenciasCaja, hacerCorte, leerResumenSesion } from '../../interfaz/src/modulos/caja';
 import { crearCliente, dependenciasClientes } from '../../interfaz/src/modulos/clientes';
 import { listarCatalogo } from '../../interfaz/src/modulos/inventario';
-import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
 import { dependenciasVenta, registrarVenta } from '../../interfaz/src/modulos/ventas/registrar';
 import {
   agregarAlCarrito,
@@ -31,6 +30,7 @@ import {
   type CambioTerminal,
   type DatosTerminal,
 } from '../../interfaz/src/modulos/ventas/terminal';
+import { mediana, sembrarCatalogo } from './terminal_catalogo';
 
 const CUANTOS = Math.max(1, Number.parseInt(process.env.QUELMA_BENCH_PRODUCTOS ?? '', 10) || 50000);
 const NEGOCIO = '01900000-0000-7000-8000-0000000000c1';
@@ -41,47 +41,13 @@ const host = await abrirHost();
 establecerTransporte((nombre, args) => host.invocar(nombre, args));
 const adaptador = await abrirBaseDatos('quelma.db');
 const generarId = crearGeneradorId();
-await vincularEquipoANegocio(adaptador, { negocio: { id: NEGOCIO, nombre: 'Medición' }, dueno: { id: DUENO, nombre: 'Dueña' }, ahora: reloj(), generarId });
+const codigos = await sembrarCatalogo(adaptador, { negocioId: NEGOCIO, duenoId: DUENO, cuantos: CUANTOS, generarId, conExistencia: true });
 await adaptador.ejecutarLote([{ sql: "UPDATE negocio SET corte_modo = 'libre', corte_dias_maximos = NULL, vender_sin_existencias = 1 WHERE id = ?", parametros: [NEGOCIO] }]);
-const pieza = generarId();
-await adaptador.ejecutarLote([
-  { sql: "INSERT INTO unidad (id, negocio_id, creado_en, nombre, abreviatura, permite_fraccion) VALUES (?, ?, ?, 'Pieza', 'pz', 0)", parametros: [pieza, NEGOCIO, reloj()] },
-]);
-const palabras = ['Arroz', 'Frijol', 'Aceite', 'Jabón', 'Galleta', 'Refresco', 'Atún', 'Café', 'Leche', 'Pasta'];
-const codigos: string[] = [];
-for (let inicio = 0; inicio < CUANTOS; inicio += 1000) {
-  const lote = [];
-  const ahora = reloj();
-  for (let i = inicio; i < Math.min(CUANTOS, inicio + 1000); i++) {
-    const id = generarId();
-    const codigo = `75${String(i).padStart(11, '0')}`;
-    codigos.push(codigo);
-    lote.push({
-      sql: 'INSERT INTO articulo (id, negocio_id, creado_en, nombre, codigo, precio_centavos, unidad_id, lleva_iva) VALUES (?, ?, ?, ?, ?, ?, ?, 1)',
-      parametros: [id, NEGOCIO, ahora, `${palabras[i % palabras.length]} marca ${i}`, codigo, 1000 + (i % 900), pieza],
-    });
-    lote.push({
-      sql: "INSERT INTO movimiento_inventario (id, negocio_id, creado_en, articulo_id, cantidad_milesimas, tipo) VALUES (?, ?, ?, ?, 100000, 'entrada_inicial')",
-      parametros: [generarId(), NEGOCIO, ahora, id],
-    });
-    if (i % 5 === 0) {
-      lote.push({
-        sql: 'INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas, codigo, precio_centavos, se_vende) VALUES (?, ?, ?, ?, ?, 12000, ?, ?, 1)',
-        parametros: [generarId(), NEGOCIO, ahora, id, 'Caja 12', `${codigo}C`, 11000],
-      });
-    }
-  }
-  await adaptador.ejecutarLote(lote);
-}
 await abrirCaja({ ...accion, fondoInicialCentavos: 0 }, { ...dependenciasCaja(adaptador), generarId });
 
 let datos: DatosTerminal = await cargarDatosTerminal(adaptador, NEGOCIO);
 const deps = { ...dependenciasVenta(adaptador), generarId };
 
-function mediana(muestras: number[]): number {
-  const o = [...muestras].sort((a, b) => a - b);
-  return o[Math.floor(o.length / 2)] ?? 0;
-}
 async function medir(veces: number, f: () => unknown): Promise<number> {
   const muestras: number[] = [];
   for (let i = 0; i < veces; i++) {

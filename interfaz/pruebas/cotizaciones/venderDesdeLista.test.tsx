@@ -1,14 +1,17 @@
 // @vitest-environment jsdom
-// "Convertir en venta" desde la lista de cotizaciones con el host real: la
-// terminal se abre encima, como en el marco, y la lista sigue montada debajo.
-// Al cobrarla, la lista ya dice "Vendida" sin tener que volver a entrar.
-import { useMemo, useState } from 'react';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { cleanup, configure, render, screen, waitFor, within } from '@testing-library/react';
+// "Convertir en venta" desde la lista de cotizaciones con el host real: el marco
+// abre la terminal encima y la lista sigue montada debajo. Al cobrarla y cerrar
+// la terminal, la lista ya dice "Vendida" sin tener que volver a entrar.
+import { act, cleanup, configure, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import type { Contexto } from '../../src/contexto';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+
+vi.mock('../../src/plataforma/ventana', () => ({ ventanaActual: () => ({ arrastrar: async () => {}, alternarMaximizar: async () => {}, estaMaximizada: async () => true }) }));
+
+import type { Contexto, Pantalla } from '../../src/contexto';
 import { PantallaCotizaciones } from '../../src/modulos/cotizaciones';
 import { PantallaTerminal } from '../../src/modulos/ventas';
+import { MarcoAplicacion } from '../../src/shell/marco/MarcoAplicacion';
 import { contextoDeUsuario, usarHoraFija } from '../ayudantes/contexto';
 import { fijarZona } from '../ayudantes/escenarios/bitacora';
 import { DUENO } from '../ayudantes/escenarios/venta';
@@ -31,24 +34,30 @@ afterAll(async () => {
 usarHoraFija('2025-03-03T18:00:00.000Z');
 afterEach(cleanup);
 
-/** Como el marco: la terminal encima de la pantalla, que no se desmonta mientras tanto. */
-function MarcoConTerminal({ base }: { base: Contexto }) {
-  const [cotizacionId, setCotizacionId] = useState<string | null>(null);
-  const contexto = useMemo<Contexto>(() => ({ ...base, venderCotizacion: setCotizacionId }), [base]);
-  return (
-    <>
-      <PantallaCotizaciones contexto={contexto} />
-      {cotizacionId && <PantallaTerminal contexto={contexto} cotizacionId={cotizacionId} alCerrar={() => setCotizacionId(null)} />}
-    </>
-  );
-}
+// La primera pantalla del marco solo da con qué abrir la de cotizaciones.
+let abrirOpcion: Contexto['abrirOpcion'];
+const Inicio: Pantalla = ({ contexto }) => {
+  abrirOpcion = contexto.abrirOpcion;
+  return <p>inicio</p>;
+};
+const nube = { tono: 'bien' as const, titulo: 'Todo guardado y sincronizado', detalle: null };
 
 const filaDe = (folio: string) => screen.getByText(folio, { selector: 'td *, td' }).closest('tr')!;
 
 describe('vender una cotización desde su lista', () => {
   it('al cobrarla en la terminal la lista y el detalle la muestran vendida', async () => {
     const u = userEvent.setup();
-    render(<MarcoConTerminal base={await contextoDeUsuario(e, DUENO)} />);
+    const contexto = await contextoDeUsuario(e, DUENO);
+    render(
+      <MarcoAplicacion
+        contexto={contexto}
+        nube={nube}
+        Terminal={PantallaTerminal}
+        pantallas={{ 'inicio.Resumen': Inicio, 'ventas.Cotizaciones': PantallaCotizaciones }}
+      />,
+    );
+    await screen.findByText('inicio');
+    act(() => abrirOpcion?.('ventas', 'Cotizaciones'));
     await u.click(await screen.findByText('C-0000001'));
     expect(within(filaDe('C-0000001')).getByText('Vigente')).toBeTruthy();
 

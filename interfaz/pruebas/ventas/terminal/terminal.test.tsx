@@ -74,6 +74,9 @@ async function abrir(usuarioId = e.cajera, cotizacionId: string | null = null): 
 const busqueda = () => screen.getByLabelText<HTMLInputElement>('Escanea el código o escribe el nombre');
 const ticket = () => within(screen.getByRole('region', { name: 'Ticket' }));
 const renglones = () => ticket().queryAllByRole('listitem').filter((li) => li.hasAttribute('data-renglon'));
+/** Un ticket en espera de la cajera, con su contenido tal cual se guarda. */
+const dejarEnEspera = (id: string, contenido: string) =>
+  e.ejecutar('INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en) VALUES (?, ?, ?, ?, ?)', [id, NEGOCIO, e.cajera, contenido, ahora()]);
 const dialogo = (nombre: string) => screen.findByRole('dialog', { name: nombre });
 const ventas = async () => (await e.filas('SELECT count(*) AS n FROM venta'))[0]!.n as number;
 
@@ -194,13 +197,7 @@ describe('inventario que no alcanza', () => {
 
 describe('tickets en espera', () => {
   it('uno ilegible se salta y se registra; el bueno se pone en espera y se retoma', async () => {
-    await e.ejecutar('INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en) VALUES (?, ?, ?, ?, ?)', [
-      'roto',
-      NEGOCIO,
-      e.cajera,
-      '{"renglones": "no es lista"',
-      ahora(),
-    ]);
+    await dejarEnEspera('roto', '{"renglones": "no es lista"');
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { u } = await abrir();
     expect(error.mock.calls.some((c) => String(c[0]).includes('ticket en espera ilegible'))).toBe(true);
@@ -223,13 +220,10 @@ describe('tickets en espera', () => {
   });
 
   it('un descuento retomado por quien no puede darlo pide autorización al cobrar', async () => {
-    await e.ejecutar('INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en) VALUES (?, ?, ?, ?, ?)', [
+    await dejarEnEspera(
       'con-descuento',
-      NEGOCIO,
-      e.cajera,
       JSON.stringify({ renglones: [{ articuloId: P.aceite, presentacionId: null, cantidadMilesimas: 1000 }], descuento: { tipo: 'monto', centavos: 330 }, clienteId: null }),
-      ahora(),
-    ]);
+    );
     const { u } = await abrir();
     await u.click(await screen.findByRole('button', { name: 'En espera 1' }));
     await u.click(within(await dialogo('Tickets en espera')).getByRole('button', { name: 'Retomar' }));
@@ -321,13 +315,10 @@ describe('encabezado', () => {
 
 describe('lo que se vuelve a leer tras cada paso', () => {
   it('cancelar un ticket en espera lo quita de la cuenta y deja el inventario igual; abrir la caja quita el aviso y la da por abierta', async () => {
-    await e.ejecutar('INSERT INTO ticket_espera (id, negocio_id, usuario_id, contenido, creado_en) VALUES (?, ?, ?, ?, ?)', [
+    await dejarEnEspera(
       'para-cancelar',
-      NEGOCIO,
-      e.cajera,
       JSON.stringify({ renglones: [{ articuloId: P.vela, presentacionId: null, cantidadMilesimas: 2000 }], descuento: null, clienteId: null }),
-      ahora(),
-    ]);
+    );
     // El corte ya se hizo: la terminal abre con la caja cerrada y lo que quedó en el cajón.
     const [s] = await e.filas('SELECT id FROM sesion_caja WHERE negocio_id = ? AND cerrada_en IS NULL', [NEGOCIO]);
     if (s) {

@@ -88,11 +88,6 @@ export function leerVentasPorFolio(adaptador: AdaptadorDevoluciones, negocioId: 
   return ventas(adaptador, 'WHERE v.negocio_id = ? AND v.folio = ?', [negocioId, folio]);
 }
 
-export async function leerUltimaVentaId(adaptador: AdaptadorDevoluciones, negocioId: string): Promise<string | null> {
-  const [f] = await filas(adaptador, z.object({ id: texto }), 'SELECT v.id FROM venta v WHERE v.negocio_id = ?' + ORDEN_VENTAS + ' LIMIT 1', [negocioId]);
-  return f?.id ?? null;
-}
-
 export interface ResumenVentas {
   tickets: number;
   ventasCentavos: number;

@@ -4,7 +4,6 @@ export { ahorroPromocion, mejorPrecioPromocion, resolverPrecio, respetarPrecioCo
 export { dependenciasVenta, type DependenciasVenta } from './registrar/dependencias';
 export { columnasPresentacionDetalle, presentacionDeDetalle } from './registrar/detalle';
 export { CLAVE_VENTA, registrarVenta, ventaQuedoGuardada } from './registrar/operacion';
-export { alGuardarseVenta, type VentaAvisada } from './registrar/avisos';
 export { estaVendida, leerArticulosParaVenta, leerIva, VentaGuardadaSinFolio } from './registrar/repositorio';
 export { type ArticuloParaVenta, type EntradaRegistrarVenta, type RenglonVenta } from './registrar/tipos';
 export { calcularCobros, metodosPago, type Pago } from './reglas/cobros';

@@ -1,8 +1,8 @@
 // "Cotizaciones": la lista con sus cifras y filtros, el detalle de la elegida y
 // el editor. Abierta con la intención de una nueva, empieza en el editor.
-// La terminal se abre encima sin desmontarla: al guardarse la venta de una
-// cotización se vuelve a leer la lista, para que al cerrar la terminal diga "Vendida".
-import { useCallback, useEffect, useRef, useState } from 'react';
+// La terminal se abre encima sin desmontarla; al cerrarla tras la venta de una
+// cotización, el marco hace que se vuelva a leer y la lista ya dice "Vendida".
+import { useCallback, useState } from 'react';
 import { FileText } from 'lucide-react';
 import type { Contexto } from '../../../contexto';
 import {
@@ -22,11 +22,9 @@ import {
   type ColumnaTabla,
 } from '../../../kit';
 import { diaRelativo, formatearPesos, puedeEscribir } from '../../../nucleo';
-import { alGuardarseVenta } from '../../ventas';
-import { cargarDatosCotizaciones, type DatosPantallaCotizaciones } from '../datos';
+import { cargarDatosCotizaciones } from '../datos';
 import { cifrasCotizaciones, filtrarCotizaciones, filtrosCotizaciones, type FiltroCotizaciones } from '../lista';
 import { CLAVE_COTIZACIONES, numeroCotizacion, PUBLICO_GENERAL } from '../reglas';
-import { leerCotizaciones } from '../repositorio';
 import type { CotizacionCompleta, CotizacionListada } from '../tipos';
 import { DetalleCotizacion, EstadoDeCotizacion } from './DetalleCotizacion';
 import { EditorCotizacion } from './EditorCotizacion';
@@ -38,25 +36,6 @@ export function PantallaCotizaciones({ contexto }: { contexto: Contexto }) {
   const escritor = puedeEscribir(contexto.permisos, CLAVE_COTIZACIONES);
   const cargador = useCallback(() => cargarDatosCotizaciones(contexto.adaptador, contexto.negocio.id), [contexto.adaptador, contexto.negocio.id]);
   const { datos, fallo, recargar } = cargarDatos(cargador);
-  // La lista releída tras una venta vale solo sobre los datos con que se leyó.
-  const [releida, setReleida] = useState<{ de: DatosPantallaCotizaciones; cotizaciones: CotizacionListada[] } | null>(null);
-  const vistos = useRef(datos);
-  vistos.current = datos;
-  const lectura = useRef(0);
-  useEffect(() => {
-    const negocioId = contexto.negocio.id;
-    return alGuardarseVenta((venta) => {
-      const de = vistos.current;
-      if (venta.cotizacionId === null || venta.negocioId !== negocioId || !de) return;
-      const mia = ++lectura.current;
-      leerCotizaciones(contexto.adaptador, negocioId, de.hoy).then(
-        (cotizaciones) => {
-          if (mia === lectura.current) setReleida({ de, cotizaciones });
-        },
-        (error: unknown) => console.error('No se pudo volver a leer la lista de cotizaciones', error),
-      );
-    });
-  }, [contexto.adaptador, contexto.negocio.id]);
   const [vista, setVista] = useState<Vista>(() =>
     contexto.intencion?.tipo === 'nuevo' && escritor ? { tipo: 'editor', guardada: null } : { tipo: 'lista' },
   );
@@ -93,8 +72,7 @@ export function PantallaCotizaciones({ contexto }: { contexto: Contexto }) {
     );
   }
 
-  const { hoy } = datos;
-  const cotizaciones = releida?.de === datos ? releida.cotizaciones : datos.cotizaciones;
+  const { cotizaciones, hoy } = datos;
   if (cotizaciones.length === 0) {
     return (
       <Tarjeta>

@@ -4,4 +4,3 @@ export * from './repositorio';
 export * from './dependencias';
 export * from './operacion';
 export * from './detalle';
-export * from './avisos';

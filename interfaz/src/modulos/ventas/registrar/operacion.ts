@@ -17,7 +17,6 @@ import {
 import { armarRegistrosVenta, guardarRegistrosVenta, type RegistrosVentaGuardados, type RenglonEntradaVenta } from '../reglas';
 import type { DependenciasVenta } from './dependencias';
 import { VentaGuardadaSinFolio } from './repositorio';
-import { avisarVentaGuardada } from './avisos';
 import type { ArticuloParaVenta, CotizacionConRenglones, EntradaRegistrarVenta, RenglonVenta } from './tipos';
 
 /** Clave de permiso del módulo de venta. */
@@ -279,16 +278,7 @@ export async function registrarVenta(entrada: EntradaRegistrarVenta, d: Dependen
   }
   if (rastroCredito) rastros.push(rastroCredito);
 
-  const aviso = { negocioId, cotizacionId };
-  try {
-    const guardados = await guardarRegistrosVenta(registros, d, rastros);
-    avisarVentaGuardada(aviso);
-    return guardados;
-  } catch (error) {
-    // Guardada aunque sin folio legible: también cuenta.
-    if (ventaQuedoGuardada(error)) avisarVentaGuardada(aviso);
-    throw error;
-  }
+  return guardarRegistrosVenta(registros, d, rastros);
 }
 
 /** Si el error llegó después de escribir la venta: volver a cobrar la duplicaría. */
