@@ -1,4 +1,4 @@
-import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
@@ -144,7 +144,9 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
   const focoPendiente = useRef<number | null>(null);
   const elegible = alElegir !== undefined;
   const enVentana = filas.length > FILAS_SIN_VENTANA;
-  const [rect] = useState(() => (enVentana ? rectInicial() : RECT_RESPALDO));
+  // Una lista entra en ventana también ya montada (llegan sus filas, se suelta una búsqueda) y la
+  // ventana parte otra vez de esta medida: se toma cada vez que entra, no solo al montar.
+  const rect = useMemo(() => (enVentana ? rectInicial() : RECT_RESPALDO), [enVentana]);
 
   const ventana = useVirtualizer({
     count: filas.length,
