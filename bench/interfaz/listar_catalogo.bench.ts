@@ -7,7 +7,7 @@
 import { afterAll, bench, describe } from '../../interfaz/node_modules/vitest/dist/index.js';
 import { abrirHost } from '../../interfaz/pruebas/ayudantes/host';
 import { establecerTransporte } from '../../interfaz/src/plataforma';
-import { abrirBaseDatos } from '../../interfaz/src/plataforma/baseDatos';
+import { abrirBaseDatos, observarAdaptador } from '../../interfaz/src/plataforma/baseDatos';
 import { crearGeneradorId, reloj } from '../../interfaz/src/nucleo';
 import { vincularEquipoANegocio } from '../../interfaz/src/modulos/usuarios';
 import {
@@ -34,21 +34,15 @@ const base = await abrirBaseDatos('quelma.db');
 let enVuelo = 0;
 let desdeVuelo = 0;
 let tiempoCanal = 0;
-const adaptador: typeof base = {
-  ...base,
-  ejecutarLote: (s) => base.ejecutarLote(s),
-  cerrar: () => base.cerrar(),
-  consultar: (sql, parametros) => enVueloMientras(base.consultar(sql, parametros)),
-  consultarColumnas: (sql, parametros) => enVueloMientras(base.consultarColumnas(sql, parametros)),
-};
-async function enVueloMientras<T>(respuesta: Promise<T>): Promise<T> {
-  if (enVuelo++ === 0) desdeVuelo = performance.now();
-  try {
-    return await respuesta;
-  } finally {
-    if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
-  }
-}
+const adaptador = observarAdaptador(base, {
+  consultas: (respuesta) => {
+    if (enVuelo++ === 0) desdeVuelo = performance.now();
+    const fin = () => {
+      if (--enVuelo === 0) tiempoCanal += performance.now() - desdeVuelo;
+    };
+    respuesta.then(fin, fin);
+  },
+});
 const generarId = crearGeneradorId();
 await vincularEquipoANegocio(adaptador, {
   negocio: { id: NEGOCIO, nombre: 'Abarrotes de medición' },

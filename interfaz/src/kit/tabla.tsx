@@ -1,4 +1,4 @@
-import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
@@ -81,13 +81,19 @@ const FILAS_EXTRA = 5;
 /** Sin medidas (sin diseño, o antes del primer pintado) se supone una ventana de este tamaño. */
 const RECT_RESPALDO: Rect = { width: 1024, height: 720 };
 
+// El alto máximo de la ventana de filas: lo que queda de la pantalla bajo el marco, y nunca menos
+// que el mínimo. Su estilo y la medida de antes de pintar salen de los mismos números.
+const VENTANA_MINIMA_REM = 18;
+const VENTANA_MARGEN_REM = 16;
+const ESTILO_VENTANA = { maxHeight: `max(${VENTANA_MINIMA_REM}rem, calc(100vh - ${VENTANA_MARGEN_REM}rem))` } as const;
+
 /**
- * El alto que tendrá la ventana según tabla.css (`max(18rem, 100vh - 16rem)`): con él la primera
- * pintada ya monta las filas que caben y no se rehace al medir la ventana de verdad.
+ * El alto que tendrá la ventana (el de `ESTILO_VENTANA`): con él la primera pintada ya monta las
+ * filas que caben y no se rehace al medir la ventana de verdad.
  */
 function rectInicial(): Rect {
   const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-  const alto = Math.max(18 * rem, window.innerHeight - 16 * rem);
+  const alto = Math.max(VENTANA_MINIMA_REM * rem, window.innerHeight - VENTANA_MARGEN_REM * rem);
   return alto > 0 ? { width: window.innerWidth, height: alto } : RECT_RESPALDO;
 }
 
@@ -138,7 +144,9 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
   const focoPendiente = useRef<number | null>(null);
   const elegible = alElegir !== undefined;
   const enVentana = filas.length > FILAS_SIN_VENTANA;
-  const [rect] = useState(() => (enVentana ? rectInicial() : RECT_RESPALDO));
+  // Una lista entra en ventana también ya montada (llegan sus filas, se suelta una búsqueda) y la
+  // ventana parte otra vez de esta medida: se toma cada vez que entra, no solo al montar.
+  const rect = useMemo(() => (enVentana ? rectInicial() : RECT_RESPALDO), [enVentana]);
 
   const ventana = useVirtualizer({
     count: filas.length,
@@ -243,7 +251,7 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
         <div className="tabla-vacia">{vacio}</div>
       ) : (
         <div className="tabla-desplazable">
-          <div ref={desplazable} className={enVentana ? 'tabla-ventana' : undefined}>
+          <div ref={desplazable} className={enVentana ? 'tabla-ventana' : undefined} style={enVentana ? ESTILO_VENTANA : undefined}>
             <table className={['tabla', elegible && 'tabla-elegible', enVentana && 'tabla-fija'].filter(Boolean).join(' ')}>
               <thead>
                 <tr>

@@ -47,6 +47,37 @@ export interface AdaptadorBase {
   cerrar(): Promise<void>;
 }
 
+/** Lo que una envoltura del adaptador pasa de largo: consultar, en filas y en columnas si la trae, y los lotes. */
+export type ConsultasYLotes = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'> & Partial<Pick<AdaptadorBase, 'consultarColumnas'>>;
+
+/** Quién ve pasar cada llamada: recibe la promesa recién pedida, la misma que recibe quien llamó. */
+export interface Observadores {
+  /** Cada consulta, en filas o en columnas. */
+  consultas?: (respuesta: Promise<unknown>) => void;
+  lotes?: (hecho: Promise<void>) => void;
+}
+
+/**
+ * El mismo adaptador con sus llamadas a la vista de `observadores`. Hereda del original: lo que no
+ * se observa (nombre, apertura, cerrar) sigue igual, y `consultarColumnas` existe solo si el
+ * original la trae. Toda forma de consultar se observa aquí: una envoltura que olvidara una haría
+ * parecer quieta a una pantalla que lee.
+ */
+export function observarAdaptador<A extends ConsultasYLotes>(adaptador: A, { consultas, lotes }: Observadores): A {
+  const envuelto = Object.create(adaptador) as A;
+  const visto = <T>(respuesta: Promise<T>, observar: (r: Promise<T>) => void) => {
+    observar(respuesta);
+    return respuesta;
+  };
+  if (consultas) {
+    envuelto.consultar = (sql, parametros) => visto(adaptador.consultar(sql, parametros), consultas);
+    const { consultarColumnas } = adaptador;
+    if (consultarColumnas) envuelto.consultarColumnas = (sql, parametros) => visto(consultarColumnas.call(adaptador, sql, parametros), consultas);
+  }
+  if (lotes) envuelto.ejecutarLote = (sentencias) => visto(adaptador.ejecutarLote(sentencias), lotes);
+  return envuelto;
+}
+
 const esquemaApertura = z.object({
   versionAnterior: z.number().int(),
   version: z.number().int(),

@@ -45,21 +45,22 @@ export interface ArticuloCatalogo extends Articulo {
 // sepa que cada producto va una sola vez y siga el orden del índice de empaques
 // de cada uno sin volver a ordenar.
 const ORDEN_PRODUCTOS = 'a.nombre COLLATE NOCASE, a.id, a.rowid';
-const DE_PRODUCTOS = 'FROM articulo a WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL';
+const VIGENTES = 'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL';
+const DE_PRODUCTOS = `FROM articulo a ${VIGENTES}`;
+// La existencia de cada producto, leída solo del índice de sus movimientos; la misma en las dos listas.
+const SUMA_EXISTENCIA =
+  '(SELECT coalesce(sum(x.cantidad_milesimas), 0) FROM movimiento_inventario x WHERE x.negocio_id = ?1 AND x.articulo_id = a.id)';
 const SQL_PRODUCTOS =
   'SELECT a.rowid AS r, a.id AS i, a.nombre AS n, a.codigo AS c, a.categoria_id AS g, a.unidad_id AS u, a.precio_centavos AS p, ' +
   'a.costo_centavos AS k, a.minimo_milesimas AS m, a.lleva_iva AS v, a.tiene_caducidad AS t, a.dias_aviso_caducidad AS d ' +
   `${DE_PRODUCTOS} ORDER BY ${ORDEN_PRODUCTOS}`;
 // La existencia, una fila por producto: aparte de los productos para que estos lleguen sin
 // esperar las 20,000 sumas, y al final porque repartirla es lo que menos cuesta.
-const SQL_EXISTENCIA =
-  'SELECT a.rowid AS r, (SELECT coalesce(sum(x.cantidad_milesimas), 0) FROM movimiento_inventario x ' +
-  `WHERE x.negocio_id = ?1 AND x.articulo_id = a.id) AS e ${DE_PRODUCTOS} ORDER BY ${ORDEN_PRODUCTOS}`;
+const SQL_EXISTENCIA = `SELECT a.rowid AS r, ${SUMA_EXISTENCIA} AS e ${DE_PRODUCTOS} ORDER BY ${ORDEN_PRODUCTOS}`;
 
 // Empaques y reglas de cada producto en el orden en que cada uno los muestra.
 const conProductos = (tabla: string, alias: string) =>
-  `FROM articulo a JOIN ${tabla} ${alias} ON ${alias}.negocio_id = ?1 AND ${alias}.articulo_id = a.id AND ${alias}.anulado_en IS NULL ` +
-  'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL';
+  `FROM articulo a JOIN ${tabla} ${alias} ON ${alias}.negocio_id = ?1 AND ${alias}.articulo_id = a.id AND ${alias}.anulado_en IS NULL ${VIGENTES}`;
 const SQL_EMPAQUES =
   'SELECT a.rowid AS r, e.id AS i, e.nombre AS n, e.factor_milesimas AS f, e.codigo AS c, e.precio_centavos AS p, ' +
   `e.costo_centavos AS k, e.se_vende AS s ${conProductos('presentacion', 'e')} ` +
@@ -71,7 +72,7 @@ const SQL_PRECIOS_LISTA =
   'SELECT a.rowid AS r, p.lista_precios_id AS l, p.precio_centavos AS p ' +
   'FROM articulo a JOIN precio_lista p ON p.negocio_id = ?1 AND p.articulo_id = a.id AND p.anulado_en IS NULL ' +
   'JOIN lista_precios l ON l.id = p.lista_precios_id AND l.negocio_id = p.negocio_id AND l.anulado_en IS NULL ' +
-  `WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY ${ORDEN_PRODUCTOS}, l.nombre COLLATE NOCASE, l.id`;
+  `${VIGENTES} ORDER BY ${ORDEN_PRODUCTOS}, l.nombre COLLATE NOCASE, l.id`;
 // Categorías y unidades, también las dadas de baja: un producto que aún las lleva muestra su nombre.
 const SQL_CATEGORIAS = 'SELECT id, nombre FROM categoria WHERE negocio_id = ?1';
 const SQL_UNIDADES = 'SELECT id, abreviatura, permite_fraccion FROM unidad WHERE negocio_id = ?1';
@@ -372,11 +373,11 @@ const MAYOR_EMPAQUE = (columna: string) =>
 const SQL_EXISTENCIAS =
   'SELECT a.id AS i, a.nombre AS n, a.codigo AS c, g.nombre AS g, u.abreviatura AS u, a.precio_centavos AS p, ' +
   'a.costo_centavos AS k, a.minimo_milesimas AS m, ' +
-  '(SELECT coalesce(sum(x.cantidad_milesimas), 0) FROM movimiento_inventario x WHERE x.negocio_id = ?1 AND x.articulo_id = a.id) AS e, ' +
+  `${SUMA_EXISTENCIA} AS e, ` +
   `${MAYOR_EMPAQUE('nombre')} AS en, ${MAYOR_EMPAQUE('factor_milesimas')} AS ef ` +
   'FROM articulo a LEFT JOIN categoria g ON g.id = a.categoria_id AND g.negocio_id = a.negocio_id ' +
   'LEFT JOIN unidad u ON u.id = a.unidad_id AND u.negocio_id = a.negocio_id ' +
-  'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL ORDER BY a.nombre COLLATE NOCASE, a.id';
+  `${VIGENTES} ORDER BY a.nombre COLLATE NOCASE, a.id`;
 
 const columnasExistencias = columnasRevisadas('existencias', [
   ['i', esTexto], // id

@@ -17,6 +17,7 @@ import {
 import { AvisoCorteRequerido } from '../../modulos/caja';
 import type { AvisoSincronizacion } from '../../modulos/sincronizacion';
 import { puedeVender } from '../../modulos/usuarios';
+import { observarAdaptador } from '../../plataforma/baseDatos';
 import { avisoActualizacion } from '../actualizaciones';
 import { VentanaAtajos } from '../ayuda/VentanaAtajos';
 import { BuscadorGlobal } from '../busqueda/BuscadorGlobal';
@@ -126,11 +127,11 @@ export function MarcoAplicacion({ contexto, nube, pantallas = registroPantallas,
   }, [contexto, adaptadorPantalla, destino.intencion, venderCotizacion, abrirOpcion, puedeAbrir, vende, abrirTerminal]);
 
   const contextoTerminal = useMemo<Contexto>(() => {
-    const adaptador = Object.create(adaptadorPantalla) as Contexto['adaptador'];
-    adaptador.ejecutarLote = (sentencias) => {
-      escribioTerminal.current = true;
-      return adaptadorPantalla.ejecutarLote(sentencias);
-    };
+    const adaptador = observarAdaptador(adaptadorPantalla, {
+      lotes: () => {
+        escribioTerminal.current = true;
+      },
+    });
     return { ...contextoPantalla, adaptador };
   }, [contextoPantalla, adaptadorPantalla]);
 

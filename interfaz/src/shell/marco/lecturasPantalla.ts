@@ -1,18 +1,16 @@
 // Las consultas de la pantalla abierta pasan por aquí. El host contesta una consulta tras otra
 // en una sola conexión: lo que el marco lee por su cuenta (las alertas) mientras la pantalla
 // carga retrasa la lectura de la pantalla, así que el marco espera a que la pantalla se calme.
-import type { AdaptadorBase } from '../../plataforma/baseDatos';
+import { observarAdaptador, type ConsultasYLotes } from '../../plataforma/baseDatos';
 
 /** Sin consultas de la pantalla en curso durante este tiempo, la pantalla ya cargó y se pintó. */
 export const QUIETO_MS = 150;
 /** Una pantalla que no deja de consultar no detiene al marco más que esto. */
 export const ESPERA_MAXIMA_MS = 2000;
 
-type Consultas = Pick<AdaptadorBase, 'consultar' | 'ejecutarLote'> & Partial<Pick<AdaptadorBase, 'consultarColumnas'>>;
-
 export interface LecturasPantalla {
   /** El mismo adaptador, con sus consultas y lotes contados. */
-  envolver<A extends Consultas>(adaptador: A): A;
+  envolver<A extends ConsultasYLotes>(adaptador: A): A;
   /** Se cumple cuando la pantalla lleva `QUIETO_MS` sin consultas en curso, o a los `ESPERA_MAXIMA_MS`. */
   calma(): Promise<void>;
 }
@@ -21,7 +19,7 @@ export function lecturasPantalla(ahora: () => number = () => performance.now()):
   let enCurso = 0;
   let ultimoMovimiento = -Infinity;
 
-  const seguir = <T>(promesa: Promise<T>): Promise<T> => {
+  const seguir = (promesa: Promise<unknown>) => {
     enCurso++;
     ultimoMovimiento = ahora();
     const fin = () => {
@@ -29,19 +27,10 @@ export function lecturasPantalla(ahora: () => number = () => performance.now()):
       ultimoMovimiento = ahora();
     };
     promesa.then(fin, fin);
-    return promesa;
   };
 
   return {
-    envolver<A extends Consultas>(adaptador: A): A {
-      // Hereda del original: lo que no sea consultar o un lote (nombre, apertura, cerrar) sigue igual.
-      const envuelto = Object.create(adaptador) as A;
-      envuelto.consultar = (sql, parametros) => seguir(adaptador.consultar(sql, parametros));
-      envuelto.ejecutarLote = (sentencias) => seguir(adaptador.ejecutarLote(sentencias));
-      // El catálogo lee casi todo en listas: heredada sin contar, la pantalla parecería quieta mientras lee.
-      if (adaptador.consultarColumnas) envuelto.consultarColumnas = (sql, parametros) => seguir(adaptador.consultarColumnas!(sql, parametros));
-      return envuelto;
-    },
+    envolver: (adaptador) => observarAdaptador(adaptador, { consultas: seguir, lotes: seguir }),
     calma() {
       const limite = ahora() + ESPERA_MAXIMA_MS;
       return new Promise<void>((listo) => {
