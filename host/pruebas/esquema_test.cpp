@@ -1169,18 +1169,21 @@ TEST_F(EsquemaActualizacion, DesdeLaVersion31ElCatalogoYLasCuentasPorCategoriaYU
   EXPECT_EQ(b.entero("SELECT count(*) FROM articulo WHERE negocio_id = 'n1' AND anulado_en IS NULL"), 2);
   const std::string vigentes = "WHERE a.negocio_id = 'n1' AND a.anulado_en IS NULL";
   const std::string orden = " ORDER BY a.nombre COLLATE NOCASE, a.id, a.rowid";
-  const std::string casos[] = {
-      "SELECT a.rowid, a.nombre, a.precio_centavos FROM articulo a " + vigentes + orden,
-      "SELECT a.rowid, e.id FROM articulo a JOIN presentacion e ON e.negocio_id = 'n1' AND e.articulo_id = a.id "
-      "AND e.anulado_en IS NULL " +
-          vigentes + orden + ", e.factor_milesimas DESC, e.nombre COLLATE NOCASE, e.id",
-      "SELECT a.rowid, q.desde_milesimas FROM articulo a JOIN precio_cantidad q ON q.negocio_id = 'n1' "
-      "AND q.articulo_id = a.id AND q.anulado_en IS NULL " +
-          vigentes + orden + ", q.desde_milesimas, q.id",
+  // Los productos y lo que se reparte recorriéndolos, en el orden del índice; los empaques, en el de su propio índice.
+  const std::pair<std::string, std::string> casos[] = {
+      {"SELECT a.rowid, a.nombre, a.precio_centavos FROM articulo a " + vigentes + orden, "articulo_catalogo"},
+      {"SELECT a.rowid, q.desde_milesimas FROM articulo a JOIN precio_cantidad q ON q.negocio_id = 'n1' "
+       "AND q.articulo_id = a.id AND q.anulado_en IS NULL " +
+           vigentes + orden + ", q.desde_milesimas, q.id",
+       "articulo_catalogo"},
+      {"SELECT e.articulo_id, e.id, e.nombre, e.factor_milesimas, e.codigo, e.precio_centavos, e.costo_centavos, "
+       "e.se_vende FROM presentacion e WHERE e.negocio_id = 'n1' AND e.anulado_en IS NULL "
+       "ORDER BY e.articulo_id, e.factor_milesimas DESC, e.nombre COLLATE NOCASE, e.id",
+       "COVERING INDEX presentacion_catalogo"},
   };
-  for (const auto& sql : casos) {
+  for (const auto& [sql, indice] : casos) {
     const auto p = b.plan(sql);
-    EXPECT_NE(p.find("articulo_catalogo"), std::string::npos) << sql << ": " << p;
+    EXPECT_NE(p.find(indice), std::string::npos) << sql << ": " << p;
     EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos) << sql << ": " << p;
   }
   // Para un id o el número de fila ni siquiera lee la tabla.

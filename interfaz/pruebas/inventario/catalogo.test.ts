@@ -14,6 +14,7 @@ import {
   type ArticuloCatalogo,
 } from '../../src/modulos/inventario';
 import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
+import type { ValorColumna } from '../../src/plataforma/baseDatos';
 
 let esc: EscenarioCatalogo;
 let bebidas: string;
@@ -139,7 +140,7 @@ describe('listarCatalogo', () => {
           productosLeidos ??= leidos;
           return leidos;
         }
-        if (sql.includes('JOIN presentacion') && !escrito) {
+        if (sql.includes('FROM presentacion') && !escrito) {
           // El producto ya se leyó con su precio de antes; el lote cambia los dos precios.
           escrito = true;
           await productosLeidos;
@@ -160,7 +161,7 @@ describe('listarCatalogo', () => {
   });
 
   it.each([
-    ['unos empaques de un producto que no está entre los leídos', 'JOIN presentacion'],
+    ['unos precios por cantidad de un producto que no está entre los leídos', 'JOIN precio_cantidad'],
     ['existencias de otra lista de productos', ') AS e FROM articulo'],
   ])('con %s vuelve a leer, y si nunca cuadran lo dice en vez de dar un catálogo torcido', async (_caso, trozo) => {
     for (const torcidas of [1, 3]) {
@@ -177,6 +178,36 @@ describe('listarCatalogo', () => {
       };
       if (torcidas === 1) expect(await listarCatalogo(espia, NEGOCIO)).toEqual(await listarCatalogo(esc.adaptador, NEGOCIO));
       else await expect(listarCatalogo(espia, NEGOCIO)).rejects.toThrow('El catálogo cambió mientras se leía; vuelve a intentarlo');
+    }
+  });
+
+  it('los empaques de un producto que no está entre los leídos (dado de baja o recién dado de alta) se dejan fuera sin volver a leer', async () => {
+    const baja = String((await esc.adaptador.consultar("SELECT id FROM articulo WHERE nombre = 'Aaa dado de baja'"))[0]?.id);
+    await esc.ejecutar(
+      "INSERT INTO presentacion (id, negocio_id, creado_en, articulo_id, nombre, factor_milesimas) VALUES ('caja-de-baja', ?, 'T', ?, 'Caja', 12000)",
+      [NEGOCIO, baja],
+    );
+    try {
+      let lecturasProductos = 0;
+      const espia: typeof esc.adaptador = {
+        ...esc.adaptador,
+        async consultarColumnas(sql, parametros) {
+          const leidas = await esc.adaptador.consultarColumnas(sql, parametros);
+          if (sql.includes('a.dias_aviso_caducidad')) lecturasProductos++;
+          if (!sql.includes('FROM presentacion')) return leidas;
+          // Además, los de uno que no se leyó, antes y después de los demás en el orden de los ids.
+          const [deProducto, ...resto] = leidas.valores;
+          const conFantasmas = (c: ValorColumna[], primero: ValorColumna, ultimo: ValorColumna) => [primero, ...c, ultimo];
+          return { ...leidas, valores: [conFantasmas(deProducto!, '', '\uffff'), ...resto.map((c) => conFantasmas(c, c[0]!, c.at(-1)!))] };
+        },
+      };
+      const leidos = await listarCatalogo(espia, NEGOCIO);
+      expect(lecturasProductos).toBe(1);
+      expect(leidos).toEqual(await listarCatalogo(esc.adaptador, NEGOCIO));
+      expect(leidos.map((a) => a.id)).not.toContain(baja);
+      expect(buscar(leidos, refresco).presentaciones.map((e) => e.nombre)).toContain('six');
+    } finally {
+      await esc.ejecutar("DELETE FROM presentacion WHERE id = 'caja-de-baja'", []);
     }
   });
 
@@ -216,7 +247,7 @@ describe('el catálogo ante filas que no cuadran', () => {
     [') AS e FROM articulo', ['r', 'e'], true],
     ['FROM categoria', ['id', 'nombre'], false],
     ['FROM unidad', ['id', 'abreviatura', 'permite_fraccion'], false],
-    ['presentacion', ['r', 'i', 'n', 'f', 'c', 'p', 'k', 's'], false],
+    ['presentacion', ['a', 'i', 'n', 'f', 'c', 'p', 'k', 's'], false],
     ['precio_cantidad', ['r', 'd', 'p'], false],
     ['precio_lista', ['r', 'l', 'p'], false],
     ['total_changes', ['n'], false],

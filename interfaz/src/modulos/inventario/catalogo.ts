@@ -37,13 +37,16 @@ export interface ArticuloCatalogo extends Articulo {
 // una lista por fila (20,000 productos, varias veces eso de empaques) que tira en
 // cuanto arma el producto; cada lista de columnas de abajo dice qué es cada una.
 //
-// Todas salen en el orden de los productos, y cada fila de empaques, reglas o
-// existencias lleva el número de fila del producto en la base (`r`), no su id:
-// así la interfaz las reparte recorriendo los productos en orden, sin buscar
-// cada id en un mapa ni leer 100,000 veces un id de 36 letras. El número de fila
+// Las reglas de precio y la existencia salen en el orden de los productos, y cada
+// fila lleva el número de fila del producto en la base (`r`), no su id: así la
+// interfaz las reparte recorriendo los productos en orden, sin buscar cada id en
+// un mapa ni leer decenas de miles de veces un id de 36 letras. El número de fila
 // vale solo dentro de una lectura, y el orden termina en él para que el motor
-// sepa que cada producto va una sola vez y siga el orden del índice de empaques
-// de cada uno sin volver a ordenar.
+// sepa que cada producto va una sola vez y siga el orden del índice de cada uno
+// sin volver a ordenar. Los empaques no: son la parte más grande y juntarlos con
+// los productos obliga al motor a buscar los de cada producto uno por uno, que le
+// cuesta más que a la interfaz leer el id; salen en el orden de su propio índice,
+// por producto, y se reparten con un mapa de id a producto.
 const ORDEN_PRODUCTOS = 'a.nombre COLLATE NOCASE, a.id, a.rowid';
 const VIGENTES = 'WHERE a.negocio_id = ?1 AND a.anulado_en IS NULL';
 const DE_PRODUCTOS = `FROM articulo a ${VIGENTES}`;
@@ -58,13 +61,14 @@ const SQL_PRODUCTOS =
 // esperar las 20,000 sumas, y al final porque repartirla es lo que menos cuesta.
 const SQL_EXISTENCIA = `SELECT a.rowid AS r, ${SUMA_EXISTENCIA} AS e ${DE_PRODUCTOS} ORDER BY ${ORDEN_PRODUCTOS}`;
 
-// Empaques y reglas de cada producto en el orden en que cada uno los muestra.
+// Las reglas de cada producto en el orden en que cada uno las muestra.
 const conProductos = (tabla: string, alias: string) =>
   `FROM articulo a JOIN ${tabla} ${alias} ON ${alias}.negocio_id = ?1 AND ${alias}.articulo_id = a.id AND ${alias}.anulado_en IS NULL ${VIGENTES}`;
+// Los de cada producto juntos, del más grande al más chico y por nombre, leídos solo de su índice.
 const SQL_EMPAQUES =
-  'SELECT a.rowid AS r, e.id AS i, e.nombre AS n, e.factor_milesimas AS f, e.codigo AS c, e.precio_centavos AS p, ' +
-  `e.costo_centavos AS k, e.se_vende AS s ${conProductos('presentacion', 'e')} ` +
-  `ORDER BY ${ORDEN_PRODUCTOS}, e.factor_milesimas DESC, e.nombre COLLATE NOCASE, e.id`;
+  'SELECT e.articulo_id AS a, e.id AS i, e.nombre AS n, e.factor_milesimas AS f, e.codigo AS c, e.precio_centavos AS p, ' +
+  'e.costo_centavos AS k, e.se_vende AS s FROM presentacion e WHERE e.negocio_id = ?1 AND e.anulado_en IS NULL ' +
+  'ORDER BY e.articulo_id, e.factor_milesimas DESC, e.nombre COLLATE NOCASE, e.id';
 const SQL_ESCALONES =
   `SELECT a.rowid AS r, q.desde_milesimas AS d, q.precio_centavos AS p ${conProductos('precio_cantidad', 'q')} ` +
   `ORDER BY ${ORDEN_PRODUCTOS}, q.desde_milesimas, q.id`;
@@ -77,14 +81,39 @@ const SQL_PRECIOS_LISTA =
 const SQL_CATEGORIAS = 'SELECT id, nombre FROM categoria WHERE negocio_id = ?1';
 const SQL_UNIDADES = 'SELECT id, abreviatura, permite_fraccion FROM unidad WHERE negocio_id = ?1';
 
-// Cada fila se revisa con una función por columna y no con un esquema de objeto
-// de zod: en la vista web zod no puede compilar sus revisiones (la página no
-// permite eval) y revisar objeto por objeto 100,000 filas cuesta más que leerlas.
-type Revisor<T> = (v: unknown) => v is T;
-const esTexto: Revisor<string> = (v): v is string => typeof v === 'string';
-const esTextoONulo: Revisor<string | null> = (v): v is string | null => v === null || typeof v === 'string';
-const esEntero: Revisor<number> = (v): v is number => Number.isSafeInteger(v);
-const esEnteroONulo: Revisor<number | null> = (v): v is number | null => v === null || Number.isSafeInteger(v);
+// Cada columna se revisa con un recorrido propio de su tipo y no con un esquema
+// de objeto de zod: en la vista web zod no puede compilar sus revisiones (la
+// página no permite eval) y revisar objeto por objeto 100,000 filas cuesta más
+// que leerlas. Un recorrido por tipo, y no una función por valor, deja al motor
+// de la página la comparación en línea.
+interface Revisor<T> {
+  /** Que todos los valores de la columna sean de su tipo. */
+  todos(columna: readonly unknown[]): columna is T[];
+}
+const esTexto: Revisor<string> = {
+  todos: (c): c is string[] => {
+    for (let i = 0; i < c.length; i++) if (typeof c[i] !== 'string') return false;
+    return true;
+  },
+};
+const esTextoONulo: Revisor<string | null> = {
+  todos: (c): c is (string | null)[] => {
+    for (let i = 0; i < c.length; i++) if (c[i] !== null && typeof c[i] !== 'string') return false;
+    return true;
+  },
+};
+const esEntero: Revisor<number> = {
+  todos: (c): c is number[] => {
+    for (let i = 0; i < c.length; i++) if (!Number.isSafeInteger(c[i])) return false;
+    return true;
+  },
+};
+const esEnteroONulo: Revisor<number | null> = {
+  todos: (c): c is (number | null)[] => {
+    for (let i = 0; i < c.length; i++) if (c[i] !== null && !Number.isSafeInteger(c[i])) return false;
+    return true;
+  },
+};
 
 type ColumnasPedidas = readonly (readonly [string, Revisor<unknown>])[];
 type ValoresDe<C extends ColumnasPedidas> = { -readonly [K in keyof C]: C[K] extends readonly [string, Revisor<infer T>] ? T[] : never };
@@ -110,9 +139,7 @@ function columnasRevisadas<const C extends ColumnasPedidas>(que: string, columna
     const filas = Array.isArray(valores[0]) ? valores[0].length : 0;
     for (let j = 0; j < n; j++) {
       const columna: unknown = valores[j];
-      const revisar = revisores[j]!;
-      if (!Array.isArray(columna) || columna.length !== filas) return false;
-      for (let i = 0; i < filas; i++) if (!revisar(columna[i])) return false;
+      if (!Array.isArray(columna) || columna.length !== filas || !revisores[j]!.todos(columna)) return false;
     }
     return true;
   };
@@ -141,7 +168,7 @@ const columnasExistencia = columnasRevisadas('existencias', [
   ['e', esEntero],
 ]);
 const columnasEmpaques = columnasRevisadas('empaques', [
-  ['r', esEntero], // número de fila del producto
+  ['a', esTexto], // id del producto
   ['i', esTexto], // id
   ['n', esTexto], // nombre
   ['f', esEntero], // factor
@@ -176,7 +203,7 @@ const columnasUnidades = columnasRevisadas('unidades', [
 // juntar un producto de antes con sus empaques de después.
 const SQL_CAMBIOS = 'SELECT total_changes() AS n';
 const filasCambios = z.array(
-  z.custom<{ n: number }>((f) => typeof f === 'object' && f !== null && esEntero((f as { n?: unknown }).n), {
+  z.custom<{ n: number }>((f) => typeof f === 'object' && f !== null && Number.isSafeInteger((f as { n?: unknown }).n), {
     message: 'Una fila de cambios del catálogo no tiene la forma esperada',
   }),
 );
@@ -260,22 +287,38 @@ async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: stri
       }
       return true;
     });
+  // Los empaques de cada producto, juntos y por id de producto. Los de un producto que no
+  // está en la lista (dado de baja, o dado de alta después de leer los productos) no se muestran.
+  const empaquesRepartidos = Promise.all([armados, empaques]).then(
+    ([{ porId }, [deProducto, ids, nombres, factores, codigos, precios, costos, seVende]]) => {
+      const n = deProducto.length;
+      for (let desde = 0; desde < n; ) {
+        const clave = deProducto[desde]!;
+        let hasta = desde + 1;
+        while (hasta < n && deProducto[hasta] === clave) hasta++;
+        const articulo = porId.get(clave);
+        if (articulo) {
+          const de = new Array<PresentacionCatalogo>(hasta - desde);
+          for (let j = desde; j < hasta; j++)
+            de[j - desde] = {
+              id: ids[j]!,
+              nombre: nombres[j]!,
+              factorMilesimas: factores[j]!,
+              codigo: codigos[j]!,
+              precioCentavos: precios[j]!,
+              costoCentavos: costos[j]!,
+              seVende: seVende[j] === 1,
+            };
+          articulo.presentaciones = de;
+        }
+        desde = hasta;
+      }
+      return true;
+    },
+  );
   const [{ lista }, ...repartidas] = await Promise.all([
     armados,
-    repartir(
-      empaques,
-      ([, ids, nombres, factores, codigos, precios, costos, seVende]) =>
-        (j): PresentacionCatalogo => ({
-          id: ids[j]!,
-          nombre: nombres[j]!,
-          factorMilesimas: factores[j]!,
-          codigo: codigos[j]!,
-          precioCentavos: precios[j]!,
-          costoCentavos: costos[j]!,
-          seVende: seVende[j] === 1,
-        }),
-      (articulo, de) => (articulo.presentaciones = de),
-    ),
+    empaquesRepartidos,
     repartir(
       escalones,
       ([, desde, precios]) =>
@@ -307,16 +350,17 @@ function armarProductos(
   [filas, ids, nombres, codigos, categoriasId, unidadesId, precios, costos, minimos, llevanIva, tienenCaducidad, diasAviso]: z.output<
     typeof columnasProductos.esquema
   >,
-): { lista: ArticuloCatalogo[]; filas: number[] } {
+): { lista: ArticuloCatalogo[]; filas: number[]; porId: Map<string, ArticuloCatalogo> } {
   const categorias = new Map(idsCategoria.map((id, j) => [id, nombresCategoria[j]!]));
   const unidades = new Map(idsUnidad.map((id, j) => [id, { abreviatura: abreviaturas[j]!, permiteFraccion: fracciones[j] === 1 }]));
   const n = ids.length;
   const lista = new Array<ArticuloCatalogo>(n);
+  const porId = new Map<string, ArticuloCatalogo>();
   for (let j = 0; j < n; j++) {
     const g = categoriasId[j]!;
     const u = unidadesId[j]!;
     const unidad = u === null ? undefined : unidades.get(u);
-    lista[j] = {
+    const articulo: ArticuloCatalogo = {
       id: ids[j]!,
       negocioId,
       nombre: nombres[j]!,
@@ -339,8 +383,10 @@ function armarProductos(
       preciosCantidad: [],
       preciosLista: [],
     };
+    lista[j] = articulo;
+    porId.set(articulo.id, articulo);
   }
-  return { lista, filas };
+  return { lista, filas, porId };
 }
 
 // ------------------------------------------------- la lista de existencias
