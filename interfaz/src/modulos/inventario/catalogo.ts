@@ -289,9 +289,13 @@ async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: stri
     });
   // Los empaques de cada producto, juntos y por id de producto. Los de un producto que no
   // está en la lista (dado de baja, o dado de alta después de leer los productos) no se muestran.
+  // El mapa de id a producto se arma solo si hay empaques que repartir.
   const empaquesRepartidos = Promise.all([armados, empaques]).then(
-    ([{ porId }, [deProducto, ids, nombres, factores, codigos, precios, costos, seVende]]) => {
+    ([{ lista }, [deProducto, ids, nombres, factores, codigos, precios, costos, seVende]]) => {
       const n = deProducto.length;
+      if (n === 0) return true;
+      const porId = new Map<string, ArticuloCatalogo>();
+      for (const articulo of lista) porId.set(articulo.id, articulo);
       for (let desde = 0; desde < n; ) {
         const clave = deProducto[desde]!;
         let hasta = desde + 1;
@@ -350,17 +354,16 @@ function armarProductos(
   [filas, ids, nombres, codigos, categoriasId, unidadesId, precios, costos, minimos, llevanIva, tienenCaducidad, diasAviso]: z.output<
     typeof columnasProductos.esquema
   >,
-): { lista: ArticuloCatalogo[]; filas: number[]; porId: Map<string, ArticuloCatalogo> } {
+): { lista: ArticuloCatalogo[]; filas: number[] } {
   const categorias = new Map(idsCategoria.map((id, j) => [id, nombresCategoria[j]!]));
   const unidades = new Map(idsUnidad.map((id, j) => [id, { abreviatura: abreviaturas[j]!, permiteFraccion: fracciones[j] === 1 }]));
   const n = ids.length;
   const lista = new Array<ArticuloCatalogo>(n);
-  const porId = new Map<string, ArticuloCatalogo>();
   for (let j = 0; j < n; j++) {
     const g = categoriasId[j]!;
     const u = unidadesId[j]!;
     const unidad = u === null ? undefined : unidades.get(u);
-    const articulo: ArticuloCatalogo = {
+    lista[j] = {
       id: ids[j]!,
       negocioId,
       nombre: nombres[j]!,
@@ -383,10 +386,8 @@ function armarProductos(
       preciosCantidad: [],
       preciosLista: [],
     };
-    lista[j] = articulo;
-    porId.set(articulo.id, articulo);
   }
-  return { lista, filas, porId };
+  return { lista, filas };
 }
 
 // ------------------------------------------------- la lista de existencias
