@@ -205,6 +205,7 @@ describe('listarCatalogo', () => {
       expect(lecturasProductos).toBe(1);
       expect(leidos).toEqual(await listarCatalogo(esc.adaptador, NEGOCIO));
       expect(leidos.map((a) => a.id)).not.toContain(baja);
+      expect(leidos.flatMap((a) => a.presentaciones.map((e) => e.id))).not.toContain('caja-de-baja');
       expect(buscar(leidos, refresco).presentaciones.map((e) => e.nombre)).toContain('six');
     } finally {
       await esc.ejecutar("DELETE FROM presentacion WHERE id = 'caja-de-baja'", []);

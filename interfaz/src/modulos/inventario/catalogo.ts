@@ -259,65 +259,46 @@ async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: stri
 
   const armados = Promise.all([categorias, unidades, productos]).then(([c, u, p]) => armarProductos(negocioId, c, u, p));
   // Las filas de cada producto llegan juntas y en el orden de los productos: se
-  // avanza por los productos hasta el de cada tanda y su lista se arma del largo
-  // justo (crecer de a uno cuesta memoria en 100,000 filas). Una tanda de un
-  // producto que no está más adelante dice que la parte es de otra lista de
-  // productos. `armar` recibe las columnas una vez y devuelve cómo armar la fila j.
+  // avanza por los productos hasta el de cada tanda. Una tanda de un producto que
+  // no está más adelante dice que la parte es de otra lista de productos.
+  // `armar` recibe las columnas una vez y devuelve cómo armar la fila j.
   const repartir = <V extends readonly [number[], ...unknown[][]], T>(
     valores: Promise<V>,
     armar: (columnas: V) => (j: number) => T,
     poner: (articulo: ArticuloCatalogo, de: T[]) => void,
   ) =>
     Promise.all([armados, valores]).then(([{ lista, filas }, columnas]) => {
-      const deFila = columnas[0];
       const fila = armar(columnas);
-      const n = deFila.length;
       let k = 0;
-      for (let desde = 0; desde < n; ) {
-        const clave = deFila[desde]!;
-        let hasta = desde + 1;
-        while (hasta < n && deFila[hasta] === clave) hasta++;
+      return porTandas(columnas[0], (clave, desde, hasta) => {
         while (k < filas.length && filas[k] !== clave) k++;
         if (k === filas.length) return false;
-        const de = new Array<T>(hasta - desde);
-        for (let j = desde; j < hasta; j++) de[j - desde] = fila(j);
-        poner(lista[k]!, de);
-        k++;
-        desde = hasta;
-      }
-      return true;
+        poner(lista[k++]!, armarTanda(desde, hasta, fila));
+        return true;
+      });
     });
   // Los empaques de cada producto, juntos y por id de producto. Los de un producto que no
   // está en la lista (dado de baja, o dado de alta después de leer los productos) no se muestran.
   // El mapa de id a producto se arma solo si hay empaques que repartir.
   const empaquesRepartidos = Promise.all([armados, empaques]).then(
     ([{ lista }, [deProducto, ids, nombres, factores, codigos, precios, costos, seVende]]) => {
-      const n = deProducto.length;
-      if (n === 0) return true;
+      if (deProducto.length === 0) return true;
       const porId = new Map<string, ArticuloCatalogo>();
       for (const articulo of lista) porId.set(articulo.id, articulo);
-      for (let desde = 0; desde < n; ) {
-        const clave = deProducto[desde]!;
-        let hasta = desde + 1;
-        while (hasta < n && deProducto[hasta] === clave) hasta++;
+      const fila = (j: number): PresentacionCatalogo => ({
+        id: ids[j]!,
+        nombre: nombres[j]!,
+        factorMilesimas: factores[j]!,
+        codigo: codigos[j]!,
+        precioCentavos: precios[j]!,
+        costoCentavos: costos[j]!,
+        seVende: seVende[j] === 1,
+      });
+      return porTandas(deProducto, (clave, desde, hasta) => {
         const articulo = porId.get(clave);
-        if (articulo) {
-          const de = new Array<PresentacionCatalogo>(hasta - desde);
-          for (let j = desde; j < hasta; j++)
-            de[j - desde] = {
-              id: ids[j]!,
-              nombre: nombres[j]!,
-              factorMilesimas: factores[j]!,
-              codigo: codigos[j]!,
-              precioCentavos: precios[j]!,
-              costoCentavos: costos[j]!,
-              seVende: seVende[j] === 1,
-            };
-          articulo.presentaciones = de;
-        }
-        desde = hasta;
-      }
-      return true;
+        if (articulo) articulo.presentaciones = armarTanda(desde, hasta, fila);
+        return true;
+      });
     },
   );
   const [{ lista }, ...repartidas] = await Promise.all([
@@ -347,6 +328,29 @@ async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: stri
   ]);
   return repartidas.every(Boolean) ? lista : null;
 }
+/**
+ * Llama a `tanda` con cada tramo [desde, hasta) de filas seguidas con la misma clave; se detiene
+ * y da false en cuanto `tanda` da false.
+ */
+function porTandas<K>(claves: readonly K[], tanda: (clave: K, desde: number, hasta: number) => boolean): boolean {
+  const n = claves.length;
+  for (let desde = 0; desde < n; ) {
+    const clave = claves[desde]!;
+    let hasta = desde + 1;
+    while (hasta < n && claves[hasta] === clave) hasta++;
+    if (!tanda(clave, desde, hasta)) return false;
+    desde = hasta;
+  }
+  return true;
+}
+
+/** Las filas [desde, hasta) armadas, en una lista de su largo justo (crecer de a uno cuesta memoria en 100,000 filas). */
+function armarTanda<T>(desde: number, hasta: number, fila: (j: number) => T): T[] {
+  const de = new Array<T>(hasta - desde);
+  for (let j = desde; j < hasta; j++) de[j - desde] = fila(j);
+  return de;
+}
+
 function armarProductos(
   negocioId: string,
   [idsCategoria, nombresCategoria]: z.output<typeof columnasCategorias.esquema>,
