@@ -50,6 +50,12 @@ class ConBase : public ::testing::Test {
   Resultado<Json> lote(json sentencias) {
     return comando_ejecutar_lote(json{{"sentencias", std::move(sentencias)}}, base);
   }
+  // La cuenta de escrituras que trae una respuesta en columnas.
+  long long cambios() {
+    auto r = comando_consultar_columnas(json{{"sql", "SELECT 1 AS a"}, {"parametros", json::array()}}, base);
+    EXPECT_TRUE(r) << r.error();
+    return r ? (*r)["cambios"].get<long long>() : -1;
+  }
   long long contar(const std::string& tabla) {
     auto r = consultar("SELECT count(*) AS n FROM " + tabla);
     EXPECT_TRUE(r) << r.error();
@@ -163,17 +169,35 @@ TEST_F(ConBase, EnColumnasCadaUnaVaEnSuOrdenConSusValores) {
       {"SELECT value AS v, 'Jabón' AS t FROM json_each('[3,1,2]')",
        R"({"columnas":["v","t"],"valores":[[3,1,2],["Jabón","Jabón","Jabón"]]})"},
   };
+  // Al final va la cuenta de escrituras de la conexión (ver abajo).
+  const std::string cierre = ",\"cambios\":" + std::to_string(cambios()) + "}";
   for (const auto& c : casos) {
     auto r = comando_consultar_columnas_texto(json{{"sql", c.sql}, {"parametros", json::array()}}, base);
     ASSERT_TRUE(r) << c.sql << ": " << r.error();
-    EXPECT_EQ(*r, c.respuesta) << c.sql;
+    const std::string respuesta = c.respuesta;
+    EXPECT_EQ(*r, respuesta.substr(0, respuesta.size() - 1) + cierre) << c.sql;
   }
   // Con parámetros y sobre una tabla, igual que consultar.
   ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (id, n, s) VALUES (1, 5, 'uno'), (2, 6, NULL)")})));
   auto r = comando_consultar_columnas(
       json{{"sql", "SELECT id, s FROM t WHERE n >= ? ORDER BY id"}, {"parametros", {5}}}, base);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->dump(), R"({"columnas":["id","s"],"valores":[[1,2],["uno",null]]})");
+  EXPECT_EQ((*r)["columnas"].dump(), R"(["id","s"])");
+  EXPECT_EQ((*r)["valores"].dump(), R"([[1,2],["uno",null]])");
+}
+
+// Quien lee en varias consultas compara las cuentas: iguales solo si nada se escribió entre ellas.
+TEST_F(ConBase, EnColumnasCadaRespuestaTraeLaCuentaDeEscrituras) {
+  const auto antes = cambios();
+  EXPECT_EQ(cambios(), antes) << "leer no cuenta";
+  ASSERT_TRUE(lote(json::array({sentencia("INSERT INTO t (id, n) VALUES (1, 1), (2, 2)")})));
+  EXPECT_EQ(cambios(), antes + 2);
+  ASSERT_TRUE(lote(json::array({sentencia("UPDATE t SET n = 3 WHERE id = 9")})));
+  EXPECT_EQ(cambios(), antes + 2) << "un lote que no toca filas no cambia nada";
+  // Un lote revertido también cuenta lo que alcanzó a escribir: quien leía vuelve a leer de más, nunca de menos.
+  ASSERT_FALSE(lote(json::array({sentencia("UPDATE t SET n = 4"), sentencia("INSERT INTO no_existe VALUES (1)")})));
+  EXPECT_GT(cambios(), antes + 2);
+  EXPECT_EQ(consultar("SELECT sum(n) AS s FROM t").value(), json::parse(R"([{"s":3}])"));
 }
 
 // Muchas filas y textos largos: cada columna crece por su lado y se juntan sin mezclarse.

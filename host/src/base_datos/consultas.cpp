@@ -370,8 +370,11 @@ Resultado<std::string> escribir_objetos(Conexion& conexion, sqlite3_stmt* s,
   return std::move(salida).tomar();
 }
 
-// Las filas en columnas: {"columnas": [nombre, ...], "valores": [[valores de la primera], ...]}.
-// Cada columna se escribe en su propio texto y al final se juntan.
+// Las filas en columnas: {"columnas": [nombre, ...], "valores": [[valores de la primera], ...], "cambios": n}.
+// Cada columna se escribe en su propio texto y al final se juntan. `cambios` es la cuenta de filas
+// escritas por la conexión hasta esta lectura, tomada con el mismo candado: quien lee en varias
+// consultas sabe que todas vieron la misma base si todas traen la misma cuenta, sin preguntarla
+// antes y después.
 Resultado<std::string> escribir_columnas(Conexion& conexion, sqlite3_stmt* s,
                                          const std::vector<std::pair<std::string, int>>& columnas) {
   std::vector<TextoRespuesta> valores(columnas.size());
@@ -392,6 +395,7 @@ Resultado<std::string> escribir_columnas(Conexion& conexion, sqlite3_stmt* s,
     if (escritos > BYTES_MAXIMOS_RESPUESTA) return fallo(texto_respuesta_grande());
   }
   if (rc != SQLITE_DONE) return fallo(error_motor(conexion.get()));
+  const std::string cierre = "],\"cambios\":" + std::to_string(sqlite3_total_changes64(conexion.get())) + "}";
   // El encabezado aparte, para saber el largo exacto de la respuesta y reservarlo de una vez: juntar
   // columnas de megas creciendo de a poco las copiaría otra vez, y con nombres largos un margen fijo
   // no alcanza.
@@ -401,8 +405,8 @@ Resultado<std::string> escribir_columnas(Conexion& conexion, sqlite3_stmt* s,
     escribir_cadena(encabezado, columnas[k].first);
   }
   encabezado += "],\"valores\":[";
-  // Cada columna con su "]" y la coma que la separa de la siguiente; al final "]}".
-  std::size_t largo = encabezado.size() + 2;
+  // Cada columna con su "]" y la coma que la separa de la siguiente; al final el cierre con la cuenta.
+  std::size_t largo = encabezado.size() + cierre.size();
   for (const auto& v : valores) largo += v.size() + 2;
   TextoRespuesta salida = TextoRespuesta::vacio();
   salida.libre(largo);
@@ -413,7 +417,7 @@ Resultado<std::string> escribir_columnas(Conexion& conexion, sqlite3_stmt* s,
     salida.agregar(valores[k].vista());
     valores[k] = TextoRespuesta::vacio();
   }
-  salida.agregar("]}");
+  salida.agregar(cierre);
   return std::move(salida).tomar();
 }
 

@@ -47,13 +47,15 @@ describe('adaptador de la base de datos', () => {
 
   it('consultarColumnas da cada columna en el orden del SELECT, sin parámetros o con ellos, y los errores del host sin cambios', async () => {
     const base = await abrirBaseDatos('quelma.db');
-    await expect(base.consultarColumnas('SELECT 1 AS b, 2 AS a')).resolves.toEqual({ columnas: ['b', 'a'], valores: [[1], [2]] });
+    const cambios = expect.any(Number) as unknown as number;
+    await expect(base.consultarColumnas('SELECT 1 AS b, 2 AS a')).resolves.toEqual({ columnas: ['b', 'a'], valores: [[1], [2]], cambios });
     await expect(base.consultarColumnas("SELECT value AS v, ? AS t FROM json_each('[3,1]')", ['año'])).resolves.toEqual({
       columnas: ['v', 't'],
       valores: [
         [3, 1],
         ['año', 'año'],
       ],
+      cambios,
     });
     await expect(base.consultarColumnas('SELECT ? AS v', [])).rejects.toBe('La sentencia espera 1 parámetros y llegaron 0');
   });

@@ -14,7 +14,7 @@ import {
   type ArticuloCatalogo,
 } from '../../src/modulos/inventario';
 import { abrirEscenarioCatalogo, DUENO, NEGOCIO, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
-import type { ValorColumna } from '../../src/plataforma/baseDatos';
+import type { ValorColumna, ValorSql } from '../../src/plataforma/baseDatos';
 
 let esc: EscenarioCatalogo;
 let bebidas: string;
@@ -127,16 +127,17 @@ describe('listarCatalogo', () => {
     expect(await listarCatalogo(esc.adaptador, '01900000-0000-7000-8000-00000000ffff')).toEqual([]);
   });
 
-  it('si un lote entra entre sus consultas vuelve a leer, y no junta un producto de antes con sus empaques de después', async () => {
-    let productosLeidos: Promise<unknown> | null = null;
-    let escrito = false;
-    let lecturasProductos = 0;
-    const espia: typeof esc.adaptador = {
-      ...esc.adaptador,
-      async consultarColumnas(sql, parametros) {
+  // En columnas cada respuesta trae la cuenta de escrituras; en filas se cuenta antes y después.
+  it.each([['en columnas'], ['en filas']])(
+    'si un lote entra entre sus consultas (%s) vuelve a leer, y no junta un producto de antes con sus empaques de después',
+    async (camino) => {
+      let productosLeidos: Promise<unknown> | null = null;
+      let escrito = false;
+      let lecturasProductos = 0;
+      const antesDe = async <T>(sql: string, leer: () => Promise<T>): Promise<T> => {
         if (sql.includes('a.dias_aviso_caducidad')) {
           lecturasProductos++;
-          const leidos = esc.adaptador.consultarColumnas(sql, parametros);
+          const leidos = leer();
           productosLeidos ??= leidos;
           return leidos;
         }
@@ -147,18 +148,22 @@ describe('listarCatalogo', () => {
           await esc.ejecutar('UPDATE articulo SET precio_centavos = 1900 WHERE id = ?', [refresco]);
           await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10500 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
         }
-        return esc.adaptador.consultarColumnas(sql, parametros);
-      },
-    };
-    try {
-      const r = buscar(await listarCatalogo(espia, NEGOCIO), refresco);
-      expect([r.precioCentavos, r.presentaciones.find((p) => p.nombre === 'six')?.precioCentavos]).toEqual([1900, 10500]);
-      expect(lecturasProductos).toBe(2);
-    } finally {
-      await esc.ejecutar('UPDATE articulo SET precio_centavos = 1800 WHERE id = ?', [refresco]);
-      await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10000 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
-    }
-  });
+        return leer();
+      };
+      const espia =
+        camino === 'en columnas'
+          ? { ...esc.adaptador, consultarColumnas: (sql: string, p?: ValorSql[]) => antesDe(sql, () => esc.adaptador.consultarColumnas(sql, p)) }
+          : { consultar: (sql: string, p?: ValorSql[]) => antesDe(sql, () => esc.adaptador.consultar(sql, p)) };
+      try {
+        const r = buscar(await listarCatalogo(espia, NEGOCIO), refresco);
+        expect([r.precioCentavos, r.presentaciones.find((p) => p.nombre === 'six')?.precioCentavos]).toEqual([1900, 10500]);
+        expect(lecturasProductos).toBe(2);
+      } finally {
+        await esc.ejecutar('UPDATE articulo SET precio_centavos = 1800 WHERE id = ?', [refresco]);
+        await esc.ejecutar("UPDATE presentacion SET precio_centavos = 10000 WHERE articulo_id = ? AND nombre = 'six'", [refresco]);
+      }
+    },
+  );
 
   it.each([
     ['unos precios por cantidad de un producto que no está entre los leídos', 'JOIN precio_cantidad'],
@@ -259,7 +264,7 @@ describe('el catálogo ante filas que no cuadran', () => {
     ejecutarLote: async () => {},
   });
   // Lo mismo por el camino de las columnas, el que toma el adaptador de la base.
-  const torcidoEnColumnas = (columna: string, valor: unknown, columnas?: string[], sinLaUltima = false) => ({
+  const torcidoEnColumnas = (columna: string, valor: unknown, columnas?: string[], sinLaUltima = false, cuenta: { cambios?: unknown } = { cambios: 7 }) => ({
     ...torcido(columna, valor),
     consultarColumnas: async (sql: string) => {
       const [, propias, conFila] = consulta(sql);
@@ -267,7 +272,7 @@ describe('el catálogo ante filas que no cuadran', () => {
       const torcida: Record<string, unknown> = { ...fila, [columna]: valor };
       const valores = cuales.map((c) => (conFila ? [torcida[c]] : []));
       if (sinLaUltima && conFila) valores[valores.length - 1] = [];
-      return { columnas: cuales, valores };
+      return { columnas: cuales, valores, ...cuenta };
     },
   });
 
@@ -294,6 +299,15 @@ describe('el catálogo ante filas que no cuadran', () => {
     ['dos columnas cambiadas de lugar', ['r', 'n', 'i', ...COLUMNAS_PRODUCTOS.slice(3)]],
   ])('rechaza las columnas con %s', async (_caso, columnas) => {
     await expect(listarCatalogo(torcidoEnColumnas('e', 0, columnas) as never, NEGOCIO)).rejects.toThrow(/productos del catálogo no tiene la forma esperada/);
+  });
+
+  it.each([
+    ['sin ella', {}],
+    ['como texto', { cambios: '7' }],
+  ])('rechaza una respuesta en columnas con la cuenta de escrituras %s', async (_caso, cuenta) => {
+    await expect(listarCatalogo(torcidoEnColumnas('e', 0, undefined, false, cuenta) as never, NEGOCIO)).rejects.toThrow(
+      'Una respuesta del catálogo no trae su cuenta de escrituras',
+    );
   });
 
   it('rechaza columnas de largos distintos', async () => {

@@ -26,6 +26,11 @@ export type Fila = Record<string, ValorColumna>;
 export interface ValoresEnColumnas {
   columnas: string[];
   valores: ValorColumna[][];
+  /**
+   * Cuántas filas llevaba escritas la conexión del host al leer (la trae siempre el host; no la
+   * tienen las columnas armadas a mano): dos lecturas con la misma cuenta vieron la misma base.
+   */
+  cambios?: number;
 }
 
 /** Lo que respondió `abrir_base`. */

@@ -198,9 +198,13 @@ const columnasUnidades = columnasRevisadas('unidades', [
 ]);
 
 // Las consultas del catálogo son varias y entre una y otra puede entrar un lote
-// (una venta, un producto editado, la sincronización): se cuentan los cambios
-// de la conexión antes y después, y si alguno entró se lee otra vez, para no
-// juntar un producto de antes con sus empaques de después.
+// (una venta, un producto editado, la sincronización): si alguno entró se lee otra
+// vez, para no juntar un producto de antes con sus empaques de después. Cada
+// respuesta en columnas trae la cuenta de escrituras de la conexión al leerla, y
+// todas iguales dicen que nada entró entre ellas: así las consultas salen juntas
+// desde el principio, sin esperar una pregunta de antes (que al abrir una pantalla
+// espera detrás de lo que la página está pintando). Un adaptador sin columnas
+// cuenta los cambios antes y después.
 const SQL_CAMBIOS = 'SELECT total_changes() AS n';
 const filasCambios = z.array(
   z.custom<{ n: number }>((f) => typeof f === 'object' && f !== null && Number.isSafeInteger((f as { n?: unknown }).n), {
@@ -229,23 +233,39 @@ async function consultarEnColumnas(
 
 /** Los productos vigentes del negocio por nombre, sin distinguir mayúsculas. */
 export async function listarCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloCatalogo[]> {
+  const conCuenta = adaptador.consultarColumnas !== undefined;
   const cambios = async () => filasCambios.parse(await adaptador.consultar(SQL_CAMBIOS, []))[0]?.n ?? 0;
-  let antes = await cambios();
+  let antes = conCuenta ? 0 : await cambios();
   for (let vuelta = 1; ; vuelta++) {
-    const lista = await leerCatalogo(adaptador, negocioId);
-    const despues = await cambios();
+    const cuentas: number[] = [];
+    const lista = await leerCatalogo(adaptador, negocioId, conCuenta ? cuentas : null);
+    let igual: boolean;
+    if (conCuenta) igual = cuentas.every((c) => c === cuentas[0]);
+    else {
+      const despues = await cambios();
+      igual = despues === antes;
+      antes = despues;
+    }
     // Con escrituras sin pausa se queda la última lectura cuyas partes cuadran: cada parte es de
     // un momento válido y la siguiente recarga la pone al día. Si ninguna cuadró no hay catálogo que dar.
-    if (lista && (despues === antes || vuelta === LECTURAS_CATALOGO)) return lista;
+    if (lista && (igual || vuelta === LECTURAS_CATALOGO)) return lista;
     if (vuelta === LECTURAS_CATALOGO) throw new Error('El catálogo cambió mientras se leía; vuelve a intentarlo');
-    antes = despues;
   }
 }
 
-/** El catálogo, o null si sus partes no son de la misma lista de productos (algo se escribió entre ellas). */
-async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: string): Promise<ArticuloCatalogo[] | null> {
-  const pedir = async <T>({ esquema, columnas }: ColumnasRevisadas<T>, sql: string) =>
-    esquema.parse(await consultarEnColumnas(adaptador, sql, [negocioId], columnas));
+/**
+ * El catálogo, o null si sus partes no son de la misma lista de productos (algo se escribió entre ellas).
+ * Con `cuentas`, deja ahí la cuenta de escrituras de cada respuesta.
+ */
+async function leerCatalogo(adaptador: AdaptadorLecturaCatalogo, negocioId: string, cuentas: number[] | null): Promise<ArticuloCatalogo[] | null> {
+  const pedir = async <T>({ esquema, columnas }: ColumnasRevisadas<T>, sql: string) => {
+    const respuesta = await consultarEnColumnas(adaptador, sql, [negocioId], columnas);
+    if (cuentas) {
+      if (!Number.isSafeInteger(respuesta.cambios)) throw new Error('Una respuesta del catálogo no trae su cuenta de escrituras');
+      cuentas.push(respuesta.cambios!);
+    }
+    return esquema.parse(respuesta);
+  };
   // Todas se piden antes de esperar la primera, y cada parte se arma en cuanto
   // llega: el host las contesta una tras otra y mientras lee los empaques la
   // interfaz ya arma los productos.
