@@ -161,7 +161,8 @@ describe('arranque', () => {
     await esperarFase('aviso_restaurado');
     expect(screen.getByText('Listo. Ya están los datos de tu negocio')).toBeTruthy();
     expect(restaurar).toHaveBeenCalledOnce();
-    expect(copiarSiToca).toHaveBeenCalled();
+    // La copia del día sale de un efecto que corre tras pintar el aviso: con la máquina ocupada llega después.
+    await waitFor(() => expect(copiarSiToca).toHaveBeenCalled());
     fireEvent.click(screen.getByText('Continuar'));
     await esperarFase('sistema');
     expect(await screen.findByText('Dentro como Rosa en Tienda A')).toBeTruthy();
