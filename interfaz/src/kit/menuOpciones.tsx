@@ -1,7 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { KeyboardEvent } from 'react';
 import { createPortal, flushSync } from 'react-dom';
-import { Ellipsis } from 'lucide-react';
 import './menuOpciones.css';
 
 export interface OpcionMenu {
@@ -28,6 +27,15 @@ export function posicionMenu(boton: DOMRect, entradas: number, altoVentana: numb
   const right = anchoVentana - boton.right;
   if (boton.bottom + separacion + alto <= altoVentana) return { top: boton.bottom + separacion, right };
   return { top: Math.max(margenArriba, boton.top - separacion - alto), right };
+}
+
+// Los tres puntos en un solo trazo y no en tres círculos: va en cada fila de las listas largas.
+function IconoPuntos() {
+  return (
+    <svg width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      <path d="M5 11a1 1 0 1 0 0 2a1 1 0 1 0 0-2M12 11a1 1 0 1 0 0 2a1 1 0 1 0 0-2M19 11a1 1 0 1 0 0 2a1 1 0 1 0 0-2" />
+    </svg>
+  );
 }
 
 /** Botón "Opciones" que abre un menú de acciones; las entradas falsas se omiten. */
@@ -113,7 +121,7 @@ export function MenuOpciones({ etiqueta, opciones }: { etiqueta: string; opcione
         aria-expanded={abierto}
         onClick={() => setAbierto((a) => !a)}
       >
-        <Ellipsis size={18} aria-hidden="true" />
+        <IconoPuntos />
       </button>
       {abierto &&
         createPortal(

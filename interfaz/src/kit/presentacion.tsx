@@ -43,10 +43,7 @@ export function Tarjeta({
 
 export function TextoEstado({ tono, children }: { tono: Tono; children?: ReactNode }) {
   return (
-    <span className={clases('texto-estado', claseTono(tono))}>
-      <span className="punto-tono" aria-hidden="true" />
-      {children}
-    </span>
+    <span className={clases('texto-estado', claseTono(tono))}>{children}</span>
   );
 }
 

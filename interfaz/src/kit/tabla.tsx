@@ -1,5 +1,5 @@
 import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
-import type { KeyboardEvent, ReactNode } from 'react';
+import type { KeyboardEvent, MouseEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
 import './tabla.css';
@@ -15,6 +15,11 @@ export interface ColumnaTabla<F> {
   derecha?: boolean;
   /** Celdas en negritas. */
   principal?: boolean;
+  /**
+   * La celda lleva un control propio (un menú, un botón): sus clics, también los de lo que abra
+   * fuera de la fila, no eligen la fila. Sus teclas no hace falta: la fila solo atiende las suyas.
+   */
+  control?: boolean;
   celda: (fila: F) => ReactNode;
 }
 
@@ -114,6 +119,9 @@ interface PropsRenglon<F> {
   alTecla: (e: KeyboardEvent<HTMLTableRowElement>, fila: F, indice: number) => void;
 }
 
+// En la celda y no en una envoltura del control: un elemento menos en cada fila.
+const SOLO_DEL_CONTROL = { onClick: (e: MouseEvent) => e.stopPropagation() } as const;
+
 // Una fila se vuelve a pintar solo si cambia lo suyo: al escribir en la búsqueda las que siguen
 // montadas con el mismo producto, lugar y columnas se quedan como están.
 function RenglonTabla<F>({ fila, indice, columnas, clases, marcada, elegible, enVentana, conTab, alElegir, alTecla }: PropsRenglon<F>) {
@@ -128,7 +136,7 @@ function RenglonTabla<F>({ fila, indice, columnas, clases, marcada, elegible, en
       onKeyDown={elegible ? (e) => alTecla(e, fila, indice) : undefined}
     >
       {columnas.map((c, n) => (
-        <td key={c.titulo} className={clases[n]}>
+        <td key={c.titulo} className={clases[n]} {...(c.control ? SOLO_DEL_CONTROL : {})}>
           {c.celda(fila)}
         </td>
       ))}

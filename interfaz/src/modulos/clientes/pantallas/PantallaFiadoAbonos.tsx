@@ -98,26 +98,21 @@ export function PantallaFiadoAbonos({ contexto }: { contexto: Contexto }) {
     columnas.push(
       {
         titulo: 'Abonar',
-        celda: (c) =>
-          c.saldoCentavos > 0 ? (
-            <span onClick={(e) => e.stopPropagation()}>
-              <BotonChico onClick={() => setDialogo({ tipo: 'abono', cliente: c })}>Abonar</BotonChico>
-            </span>
-          ) : null,
+        control: true,
+        celda: (c) => (c.saldoCentavos > 0 ? <BotonChico onClick={() => setDialogo({ tipo: 'abono', cliente: c })}>Abonar</BotonChico> : null),
       },
       {
         titulo: ' ',
+        control: true,
         celda: (c) =>
           c.saldoCentavos > 0 || ajusta ? (
-            <span onClick={(e) => e.stopPropagation()}>
-              <MenuOpciones
-                etiqueta={`Opciones de ${c.nombre}`}
-                opciones={[
-                  c.saldoCentavos > 0 && { texto: 'Recordar por WhatsApp', alPulsar: () => void recordar(contexto, c).then(setError) },
-                  ajusta && { texto: 'Ajustar deuda', alPulsar: () => setDialogo({ tipo: 'ajuste', cliente: c }) },
-                ]}
-              />
-            </span>
+            <MenuOpciones
+              etiqueta={`Opciones de ${c.nombre}`}
+              opciones={[
+                c.saldoCentavos > 0 && { texto: 'Recordar por WhatsApp', alPulsar: () => void recordar(contexto, c).then(setError) },
+                ajusta && { texto: 'Ajustar deuda', alPulsar: () => setDialogo({ tipo: 'ajuste', cliente: c }) },
+              ]}
+            />
           ) : null,
       },
     );

@@ -212,16 +212,15 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
       lista.push({
         titulo: '',
         // El menú no debe abrir también el editor de la fila.
+        control: true,
         celda: (p) => (
-          <span onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
-            <MenuOpciones
-              etiqueta={`Opciones de ${p.nombre}`}
-              opciones={[
-                { texto: 'Editar', alPulsar: () => abrir(p) },
-                { texto: 'Dar de baja', peligro: true, alPulsar: () => setModo({ tipo: 'baja', producto: p }) },
-              ]}
-            />
-          </span>
+          <MenuOpciones
+            etiqueta={`Opciones de ${p.nombre}`}
+            opciones={[
+              { texto: 'Editar', alPulsar: () => abrir(p) },
+              { texto: 'Dar de baja', peligro: true, alPulsar: () => setModo({ tipo: 'baja', producto: p }) },
+            ]}
+          />
         ),
       });
     return lista;
