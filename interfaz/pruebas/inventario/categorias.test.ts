@@ -11,7 +11,9 @@ import {
   editarCategoria,
   editarUnidad,
   listarCategorias,
+  listarCategoriasParaElegir,
   listarUnidades,
+  listarUnidadesParaElegir,
 } from '../../src/modulos/inventario';
 import { abrirEscenario, DUENO, NEGOCIO, type Escenario } from '../ayudantes/escenarios/usuarios';
 import { abrirEscenarioCatalogo, bitacoraDe, codigo, colaDe, resultado, type EscenarioCatalogo } from '../ayudantes/escenarios/inventario';
@@ -160,6 +162,12 @@ describe('categorías', () => {
     const nombres = (await listarCategorias(esc.adaptador, NEGOCIO)).map((c) => c.nombre);
     expect(nombres.slice(0, 5)).toEqual(['Bebidas', 'bebidas', 'Botanas', 'Dulces y chocolates', 'Lácteos']);
   });
+
+  it('para elegir son las mismas vigentes en el mismo orden, sin la cuenta de productos', async () => {
+    const contadas = await listarCategorias(esc.adaptador, NEGOCIO);
+    expect(contadas.length).toBeGreaterThan(2);
+    expect(await listarCategoriasParaElegir(esc.adaptador, NEGOCIO)).toEqual(contadas.map(({ id, nombre }) => ({ id, nombre })));
+  });
 });
 
 describe('unidades', () => {
@@ -257,6 +265,10 @@ describe('unidades', () => {
       permiteFraccion: true,
       productos: 1,
     });
+    // Para elegir son las mismas vigentes en el mismo orden, sin la cuenta de productos.
+    expect(await listarUnidadesParaElegir(esc.adaptador, NEGOCIO)).toEqual(
+      (await listarUnidades(esc.adaptador, NEGOCIO)).map(({ productos: _productos, ...unidad }) => unidad),
+    );
 
     await darDeBajaArticulo({ ...dueno, articuloId: cable, motivo: 'Se acabó' }, esc.catalogo);
     await editarUnidad(sinFracciones, esc.catalogo);

@@ -73,35 +73,43 @@ async function buscarUnidad(adaptador: AdaptadorCatalogo, negocioId: string, id:
   return f ? unidadDeFila(f) : null;
 }
 
+// Las vigentes por nombre sin distinguir mayúsculas; con la cuenta de sus productos vigentes o sin
+// ella: contarlos recorre el índice de todo el catálogo, y quien solo las ofrece para elegir no la usa.
+const cuentaProductos = (alias: string, columna: string) =>
+  `, (SELECT count(*) FROM articulo a WHERE a.negocio_id = ${alias}.negocio_id AND a.${columna} = ${alias}.id AND a.anulado_en IS NULL) AS productos`;
+const sqlCategorias = (conCuenta: boolean) =>
+  `SELECT c.id, c.nombre${conCuenta ? cuentaProductos('c', 'categoria_id') : ''} FROM categoria c ` +
+  'WHERE c.negocio_id = ? AND c.anulado_en IS NULL ORDER BY c.nombre COLLATE NOCASE, c.id';
+const sqlUnidades = (conCuenta: boolean) =>
+  `SELECT u.id, u.nombre, u.abreviatura, u.permite_fraccion${conCuenta ? cuentaProductos('u', 'unidad_id') : ''} FROM unidad u ` +
+  'WHERE u.negocio_id = ? AND u.anulado_en IS NULL ORDER BY u.nombre COLLATE NOCASE, u.id';
+const filaUnidadListada = z.object({ id: texto, nombre: texto, abreviatura: texto, permite_fraccion: entero });
+const unidadListada = (f: z.output<typeof filaUnidadListada>) => ({
+  id: f.id,
+  nombre: f.nombre,
+  abreviatura: f.abreviatura,
+  permiteFraccion: f.permite_fraccion === 1,
+});
+
 /** Categorías vigentes por nombre sin distinguir mayúsculas, con sus productos vigentes. */
 export async function listarCategorias(adaptador: AdaptadorCatalogo, negocioId: string): Promise<CategoriaListada[]> {
-  return filas(
-    adaptador,
-    z.object({ id: texto, nombre: texto, productos: entero }),
-    'SELECT c.id, c.nombre, (SELECT count(*) FROM articulo a WHERE a.negocio_id = c.negocio_id AND a.categoria_id = c.id ' +
-      'AND a.anulado_en IS NULL) AS productos FROM categoria c WHERE c.negocio_id = ? AND c.anulado_en IS NULL ' +
-      'ORDER BY c.nombre COLLATE NOCASE, c.id',
-    [negocioId],
-  );
+  return filas(adaptador, z.object({ id: texto, nombre: texto, productos: entero }), sqlCategorias(true), [negocioId]);
+}
+
+/** Las mismas categorías sin contar sus productos: para elegir una. */
+export async function listarCategoriasParaElegir(adaptador: AdaptadorCatalogo, negocioId: string): Promise<Omit<CategoriaListada, 'productos'>[]> {
+  return filas(adaptador, z.object({ id: texto, nombre: texto }), sqlCategorias(false), [negocioId]);
 }
 
 /** Unidades vigentes en el mismo orden, con sus productos vigentes. */
 export async function listarUnidades(adaptador: AdaptadorCatalogo, negocioId: string): Promise<UnidadListada[]> {
-  const lista = await filas(
-    adaptador,
-    z.object({ id: texto, nombre: texto, abreviatura: texto, permite_fraccion: entero, productos: entero }),
-    'SELECT u.id, u.nombre, u.abreviatura, u.permite_fraccion, (SELECT count(*) FROM articulo a WHERE a.negocio_id = u.negocio_id ' +
-      'AND a.unidad_id = u.id AND a.anulado_en IS NULL) AS productos FROM unidad u WHERE u.negocio_id = ? AND u.anulado_en IS NULL ' +
-      'ORDER BY u.nombre COLLATE NOCASE, u.id',
-    [negocioId],
-  );
-  return lista.map((f) => ({
-    id: f.id,
-    nombre: f.nombre,
-    abreviatura: f.abreviatura,
-    permiteFraccion: f.permite_fraccion === 1,
-    productos: f.productos,
-  }));
+  const lista = await filas(adaptador, filaUnidadListada.extend({ productos: entero }), sqlUnidades(true), [negocioId]);
+  return lista.map((f) => ({ ...unidadListada(f), productos: f.productos }));
+}
+
+/** Las mismas unidades sin contar sus productos: para elegir una. */
+export async function listarUnidadesParaElegir(adaptador: AdaptadorCatalogo, negocioId: string): Promise<Omit<UnidadListada, 'productos'>[]> {
+  return (await filas(adaptador, filaUnidadListada, sqlUnidades(false), [negocioId])).map(unidadListada);
 }
 
 // ------------------------------------------------------------- productos

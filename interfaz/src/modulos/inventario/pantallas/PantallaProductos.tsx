@@ -33,7 +33,7 @@ import { coincide, textoParaBuscar } from '../indiceBusqueda';
 import { trasPrimeraRespuesta } from './trasPrimeraRespuesta';
 import { usarIndiceBusqueda } from './usarIndiceBusqueda';
 import { dependenciasCatalogo } from '../dependencias';
-import { leerListasVigentes, leerTasaIva, listarCategorias, listarUnidades } from '../repositorio';
+import { leerListasVigentes, leerTasaIva, listarCategoriasParaElegir, listarUnidadesParaElegir } from '../repositorio';
 import { CeldaExistencia, InsigniaExistencia, valorExistencia } from './existencia';
 import { FormularioProducto } from './FormularioProducto';
 import { PantallaImportarProductos } from './importacion/PantallaImportarProductos';
@@ -136,8 +136,8 @@ export function PantallaProductos({ contexto }: { contexto: Contexto }) {
     const catalogo = trasPrimeraRespuesta(adaptador);
     const apoyo = catalogo.primeraRespuesta.then(() =>
       Promise.all([
-        listarCategorias(adaptador, negocioId),
-        listarUnidades(adaptador, negocioId),
+        listarCategoriasParaElegir(adaptador, negocioId),
+        listarUnidadesParaElegir(adaptador, negocioId),
         leerTasaIva(adaptador, negocioId),
         leerListasVigentes(adaptador, negocioId),
       ]),
