@@ -179,6 +179,13 @@ describe('Tabla larga', () => {
     expect(screen.getByText('Total 20,000')).toBeDefined();
   });
 
+  it('la primera pintada monta solo las filas que caben; las de más entran dos cuadros después', async () => {
+    render(<Tabla columnas={columnas} filas={muchas} claveFila={(f) => f.id} />);
+    const primeras = renglones().length;
+    expect(primeras).toBeGreaterThan(5);
+    await vi.waitFor(() => expect(renglones().length).toBe(primeras + 5));
+  });
+
   it('Fin lleva el foco a la última fila aunque no estuviera montada, y Enter la elige', async () => {
     // jsdom no desplaza: scrollTo sólo guarda la posición y avisa, como haría el navegador.
     const posiciones = new WeakMap<Element, number>();

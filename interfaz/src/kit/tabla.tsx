@@ -1,4 +1,4 @@
-import { isValidElement, memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
+import { isValidElement, memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent, MouseEvent, ReactNode } from 'react';
 import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from '@tanstack/react-virtual';
 import { indiceConTecla } from './teclas';
@@ -156,11 +156,22 @@ export function Tabla<F>({ columnas, filas, claveFila, barra, pie, vacio, alEleg
   // ventana parte otra vez de esta medida: se toma cada vez que entra, no solo al montar.
   const rect = useMemo(() => (enVentana ? rectInicial() : RECT_RESPALDO), [enVentana]);
 
+  // La primera pintada monta solo las filas que caben en la ventana: las de más, que nadie ve todavía,
+  // entran en cuanto la lista quedó en pantalla (dos cuadros después) y ya no se van.
+  const [conExtra, setConExtra] = useState(false);
+  useEffect(() => {
+    if (!enVentana || conExtra) return;
+    let cuadro = requestAnimationFrame(() => {
+      cuadro = requestAnimationFrame(() => setConExtra(true));
+    });
+    return () => cancelAnimationFrame(cuadro);
+  }, [enVentana, conExtra]);
+
   const ventana = useVirtualizer({
     count: filas.length,
     getScrollElement: () => desplazable.current,
     estimateSize: () => ALTO_FILA,
-    overscan: FILAS_EXTRA,
+    overscan: conExtra ? FILAS_EXTRA : 0,
     initialRect: rect,
     observeElementRect: observarConRespaldo,
     enabled: enVentana,
