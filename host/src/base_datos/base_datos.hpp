@@ -61,8 +61,10 @@ class BaseDatos {
   }
 
  private:
-  // El candado atiende por turno, en el orden en que se pidió: las consultas que la interfaz manda
-  // juntas se contestan en el orden en que las mandó, y ninguna espera para siempre detrás de otras.
+  // El candado atiende por turno, en el orden en que los hilos lo piden: ninguna espera para siempre
+  // detrás de otras. Dos consultas que la interfaz manda juntas pueden tomarlas hilos distintos y
+  // contestarse en otro orden; quien necesita que sus partes sean del mismo momento lo comprueba
+  // (las respuestas en columnas traen la cuenta de escrituras).
   void esperar_turno() {
     std::unique_lock l(turnos_);
     const std::uint64_t mio = siguiente_++;
