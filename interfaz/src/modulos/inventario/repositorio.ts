@@ -10,6 +10,7 @@ import type {
   Articulo,
   Categoria,
   CategoriaListada,
+  CategoriaParaElegir,
   ListaPrecios,
   MovimientoInicial,
   PrecioCantidad,
@@ -18,6 +19,7 @@ import type {
   Presentacion,
   Unidad,
   UnidadListada,
+  UnidadParaElegir,
 } from './tipos';
 import { hayFila as hay, leerFilas as filas, entero, enteroONulo, texto, textoONulo } from '../../plataforma/filas';
 
@@ -97,7 +99,7 @@ export async function listarCategorias(adaptador: AdaptadorCatalogo, negocioId: 
 }
 
 /** Las mismas categorías sin contar sus productos: para elegir una. */
-export async function listarCategoriasParaElegir(adaptador: AdaptadorCatalogo, negocioId: string): Promise<Omit<CategoriaListada, 'productos'>[]> {
+export async function listarCategoriasParaElegir(adaptador: AdaptadorCatalogo, negocioId: string): Promise<CategoriaParaElegir[]> {
   return filas(adaptador, z.object({ id: texto, nombre: texto }), sqlCategorias(false), [negocioId]);
 }
 
@@ -108,7 +110,7 @@ export async function listarUnidades(adaptador: AdaptadorCatalogo, negocioId: st
 }
 
 /** Las mismas unidades sin contar sus productos: para elegir una. */
-export async function listarUnidadesParaElegir(adaptador: AdaptadorCatalogo, negocioId: string): Promise<Omit<UnidadListada, 'productos'>[]> {
+export async function listarUnidadesParaElegir(adaptador: AdaptadorCatalogo, negocioId: string): Promise<UnidadParaElegir[]> {
   return (await filas(adaptador, filaUnidadListada, sqlUnidades(false), [negocioId])).map(unidadListada);
 }
 

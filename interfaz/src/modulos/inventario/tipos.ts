@@ -23,6 +23,9 @@ export interface CategoriaListada {
   productos: number;
 }
 
+/** Una categoría vigente para elegirla en un selector: sin la cuenta de sus productos, que recorre el catálogo. */
+export type CategoriaParaElegir = Omit<CategoriaListada, 'productos'>;
+
 export interface UnidadListada {
   id: string;
   nombre: string;
@@ -31,6 +34,9 @@ export interface UnidadListada {
   /** Productos vigentes que se cuentan en esta unidad. */
   productos: number;
 }
+
+/** Una unidad vigente para elegirla, también sin la cuenta de sus productos. */
+export type UnidadParaElegir = Omit<UnidadListada, 'productos'>;
 
 /** Lo que se escribe de un producto; el id, el negocio y la baja van aparte. */
 export interface DatosArticuloValidados {

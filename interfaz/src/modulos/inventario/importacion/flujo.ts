@@ -1,23 +1,23 @@
 // Lo que la pantalla junta para revisar: el catálogo, las categorías y las
 // unidades vigentes, y la revisión de un archivo ya leído sobre ellos.
 import { listarCatalogo, type ArticuloCatalogo } from '../catalogo';
-import { listarCategorias, listarUnidades, type AdaptadorCatalogo } from '../repositorio';
-import type { CategoriaListada, UnidadListada } from '../tipos';
+import { listarCategoriasParaElegir, listarUnidadesParaElegir, type AdaptadorCatalogo } from '../repositorio';
+import type { CategoriaParaElegir, UnidadParaElegir } from '../tipos';
 import type { ErrorFila } from './campos';
 import type { Renglones } from './lectura';
 import { juntarErrores, leerFilasImportacion, revisarImportacion, type Columnas, type LecturaFilas, type RevisionImportacion } from './reglas';
 
 export interface DatosRevision {
   catalogo: ArticuloCatalogo[];
-  categorias: CategoriaListada[];
-  unidades: UnidadListada[];
+  categorias: CategoriaParaElegir[];
+  unidades: UnidadParaElegir[];
 }
 
 export async function leerDatosRevision(adaptador: AdaptadorCatalogo, negocioId: string): Promise<DatosRevision> {
   const [catalogo, categorias, unidades] = await Promise.all([
     listarCatalogo(adaptador, negocioId),
-    listarCategorias(adaptador, negocioId),
-    listarUnidades(adaptador, negocioId),
+    listarCategoriasParaElegir(adaptador, negocioId),
+    listarUnidadesParaElegir(adaptador, negocioId),
   ]);
   return { catalogo, categorias, unidades };
 }

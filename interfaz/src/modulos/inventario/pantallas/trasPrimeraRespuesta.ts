@@ -1,6 +1,6 @@
-// El host contesta las consultas una tras otra, en el orden en que llegan. Una pantalla que
-// además del catálogo lee datos de apoyo los pide cuando el catálogo ya pidió lo suyo: así van
-// detrás de él y el host los contesta mientras la interfaz arma los productos.
+// El host contesta las consultas una tras otra, casi siempre en el orden en que llegan. Una
+// pantalla que además del catálogo lee datos de apoyo los pide cuando el catálogo ya pidió lo
+// suyo: así van detrás de él y el host los contesta mientras la interfaz arma los productos.
 import { observarAdaptador, type ConsultasYLotes } from '../../../plataforma/baseDatos';
 
 export interface AdaptadorConAviso {

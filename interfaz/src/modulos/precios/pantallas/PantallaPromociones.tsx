@@ -24,7 +24,7 @@ import {
   type Tono,
 } from '../../../kit';
 import { diaEnZona, formatearPesos, puedeEscribir } from '../../../nucleo';
-import { listarCategorias } from '../../inventario';
+import { listarCategoriasParaElegir } from '../../inventario';
 import { dependenciasPromociones, type DependenciasPromociones } from '../dependencias';
 import { anularPromocion, pausarPromocion } from '../operacionesPromociones';
 import {
@@ -123,7 +123,7 @@ export function PantallaPromociones({ contexto }: { contexto: Contexto }) {
     const [promociones, productos, categorias, renglones] = await Promise.all([
       leerPromocionesConDetalle(adaptador, negocioId),
       leerProductosParaPromociones(adaptador, negocioId),
-      listarCategorias(adaptador, negocioId),
+      listarCategoriasParaElegir(adaptador, negocioId),
       leerVentasConPromocion(adaptador, negocioId, { desdeDia: primeroDelMes(hoy), hastaDia: hoy }),
     ]);
     return { hoy, promociones, productos, categorias, ventas: ventasPorPromocion(renglones) };
