@@ -186,6 +186,24 @@ describe('Tabla larga', () => {
     await vi.waitFor(() => expect(renglones().length).toBe(primeras + 5));
   });
 
+  it('con un rem de decimales, la primera pintada no arma una fila que la medida de la ventana quita', () => {
+    // Como en la aplicación: 92 % de 16 px, y la ventana que mide lo mismo redondeado.
+    document.documentElement.style.fontSize = '14.72px';
+    const alto = Math.round(Math.max(18 * 14.72, window.innerHeight - 16 * 14.72));
+    vi.spyOn(Element.prototype, 'clientHeight', 'get').mockReturnValue(alto);
+    const pintadas = new Set<string>();
+    const cols: ColumnaTabla<Fila>[] = [{ titulo: 'Producto', celda: (f) => (pintadas.add(f.id), f.nombre) }];
+    try {
+      render(<Tabla columnas={cols} filas={muchas} claveFila={(f) => f.id} />);
+      const caben = Math.ceil(alto / ALTO_FILA);
+      expect(renglones()).toHaveLength(caben);
+      expect(pintadas.has(`p${String(caben)}`)).toBe(false);
+    } finally {
+      vi.restoreAllMocks();
+      document.documentElement.style.fontSize = '';
+    }
+  });
+
   it('Fin lleva el foco a la última fila aunque no estuviera montada, y Enter la elige', async () => {
     // jsdom no desplaza: scrollTo sólo guarda la posición y avisa, como haría el navegador.
     const posiciones = new WeakMap<Element, number>();

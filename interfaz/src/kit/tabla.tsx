@@ -99,7 +99,9 @@ const ESTILO_VENTANA = { maxHeight: `max(${VENTANA_MINIMA_REM}rem, calc(100vh - 
 function rectInicial(): Rect {
   const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
   const alto = Math.max(VENTANA_MINIMA_REM * rem, window.innerHeight - VENTANA_MARGEN_REM * rem);
-  return alto > 0 ? { width: window.innerWidth, height: alto } : RECT_RESPALDO;
+  // Redondeada como la medida de la ventana (clientHeight): con los decimales cabría una fila más
+  // que al medir se quita otra vez.
+  return alto > 0 ? { width: window.innerWidth, height: Math.round(alto) } : RECT_RESPALDO;
 }
 
 function observarConRespaldo(instancia: Virtualizer<HTMLDivElement, Element>, cb: (r: Rect) => void) {
